@@ -1,0 +1,34 @@
+#include "app/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <mutex>
+
+namespace {
+std::mutex g_handlerLock;
+MessageHandler g_handler;  // empty: the message goes to the log only
+}  // namespace
+
+MessageHandler SetMessageHandler(MessageHandler handler) {
+    std::lock_guard<std::mutex> guard(g_handlerLock);
+    std::swap(g_handler, handler);
+    return handler;
+}
+
+void ShowMessage(const QString& text, MessageIcon icon) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [text, icon] { ShowMessage(text, icon); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    MessageHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(g_handlerLock);
+        handler = g_handler;
+    }
+    if (handler)
+        handler(text, icon);
+    else
+        qWarning("%s", qUtf8Printable(text));
+}

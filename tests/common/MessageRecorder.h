@@ -1,0 +1,22 @@
+#pragma once
+// Replaces the message box for the life of a test and keeps what was shown.
+#include <QStringList>
+#include <vector>
+
+#include "app/MessageBox.h"
+
+class MessageRecorder {
+public:
+    MessageRecorder() {
+        m_previous = SetMessageHandler([this](const QString& text, MessageIcon icon) {
+            texts.append(text);
+            icons.push_back(icon);
+        });
+    }
+    ~MessageRecorder() { SetMessageHandler(m_previous); }
+    QStringList texts;
+    std::vector<MessageIcon> icons;
+
+private:
+    MessageHandler m_previous;
+};
