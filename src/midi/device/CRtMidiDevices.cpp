@@ -1,0 +1,234 @@
+#include "midi/device/CRtMidiDevices.h"
+
+#include <QByteArray>
+
+size_t ShortMessageLength(uint8_t status) {
+    if (status < 0x80) return 0;
+    if (status < 0xC0) return 3;
+    if (status < 0xE0) return 2;
+    if (status < 0xF0) return 3;
+    switch (status) {
+        case 0xF0: case 0xF7: return 0;  // system exclusive is a long message
+        case 0xF1: case 0xF3: return 2;
+        case 0xF2: return 3;
+        default: return 1;
+    }
+}
+
+namespace {
+
+void SilentErrors(RtMidiError::Type, const std::string&, void*) {
+    // Errors are reported by return values of this layer; RtMidi would
+    // otherwise print warnings or throw.
+}
+
+class RtInPort : public IMidiInPort {
+public:
+    RtInPort(std::unique_ptr<RtMidiIn> in, IMidiNotify* notify)
+        : m_in(std::move(in)), m_pNotify(notify) {}
+    ~RtInPort() override {
+        try {
+            m_in->cancelCallback();
+            m_in->closePort();
+        } catch (const RtMidiError&) {
+        }
+    }
+    void Start() override {
+        try {
+            // RtMidi's input thread calls Received for every message; it only
+            // hands the word on to the view's queue.
+            m_in->setCallback(&RtInPort::Received, this);
+        } catch (const RtMidiError&) {
+        }
+    }
+    void Stop() override {
+        try {
+            m_in->cancelCallback();
+        } catch (const RtMidiError&) {
+        }
+    }
+    void Reset() override {}
+
+private:
+    static void Received(double, std::vector<unsigned char>* message, void* user) {
+        auto* self = static_cast<RtInPort*>(user);
+        if (!message || message->empty() || message->size() > 3) return;  // long input is not used
+        uint32_t word = 0;
+        for (size_t i = 0; i < message->size(); ++i) word |= uint32_t((*message)[i]) << (8 * i);
+        self->m_pNotify->PostMidiInData(word);
+    }
+    std::unique_ptr<RtMidiIn> m_in;
+    IMidiNotify* m_pNotify;
+};
+
+class RtOutPort : public IMidiOutPort {
+public:
+    RtOutPort(std::unique_ptr<RtMidiOut> out, IMidiNotify* notify)
+        : m_out(std::move(out)), m_pNotify(notify) {}
+    ~RtOutPort() override {
+        try {
+            m_out->closePort();
+        } catch (const RtMidiError&) {
+        }
+    }
+    int SendShort(uint32_t word) override {
+        const uint8_t bytes[3] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16)};
+        const size_t n = ShortMessageLength(bytes[0]);
+        if (n == 0) return 1;
+        return Send(bytes, n);
+    }
+    int PrepareHeader(MidiHeader* header) override {
+        if (header->data.empty()) return 1;
+        header->flags |= MHDR_PREPARED;
+        return 0;
+    }
+    int SendLong(MidiHeader* header) override {
+        if (!(header->flags & MHDR_PREPARED)) return 2;
+        const int result = Send(header->data.data(), header->data.size());
+        if (result != 0) return result;
+        // RtMidi sends at once; the completion still reaches the view as a
+        // notice, like that of any port that sends in the background.
+        header->flags |= MHDR_DONE;
+        m_pNotify->PostMidiOutDone(header);
+        return 0;
+    }
+    int UnprepareHeader(MidiHeader* header) override {
+        header->flags &= ~MHDR_PREPARED;
+        return 0;
+    }
+    void Reset() override {
+        // All notes off (123), sustain off (64) and all sound off (120) on
+        // every channel.
+        for (uint8_t ch = 0; ch < 16; ++ch) {
+            const uint8_t status = uint8_t(0xB0 | ch);
+            const uint8_t msgs[3][3] = {{status, 64, 0}, {status, 123, 0}, {status, 120, 0}};
+            for (const auto& m : msgs) Send(m, 3);
+        }
+    }
+
+private:
+    int Send(const uint8_t* bytes, size_t n) {
+        try {
+            m_out->sendMessage(bytes, n);
+            return 0;
+        } catch (const RtMidiError&) {
+            return 3;
+        }
+    }
+    std::unique_ptr<RtMidiOut> m_out;
+    IMidiNotify* m_pNotify;
+};
+
+template <class T>
+std::unique_ptr<T> MakeClient(RtMidi::Api api) {
+    try {
+        auto client = std::make_unique<T>(api, CRtMidiDevices::kClientName);
+        client->setErrorCallback(&SilentErrors, nullptr);
+        return client;
+    } catch (const RtMidiError&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+CRtMidiDevices::CRtMidiDevices(std::vector<RtMidi::Api> apis) : m_apis(std::move(apis)) {
+    if (m_apis.empty()) m_apis = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK};
+    std::vector<RtMidi::Api> compiled;
+    RtMidi::getCompiledApi(compiled);
+    std::erase_if(m_apis, [&](RtMidi::Api a) {
+        return std::find(compiled.begin(), compiled.end(), a) == compiled.end();
+    });
+}
+
+std::vector<RtMidi::Api> CRtMidiDevices::ApisFromName(const QString& name) {
+    if (name == QLatin1String("alsa")) return {RtMidi::LINUX_ALSA};
+    if (name == QLatin1String("jack")) return {RtMidi::UNIX_JACK};
+    return {};
+}
+
+namespace {
+template <class T>
+void AppendPorts(RtMidi::Api api, std::vector<QString>* names) {
+    auto probe = MakeClient<T>(api);
+    if (!probe) return;
+    try {
+        const unsigned n = probe->getPortCount();
+        for (unsigned i = 0; i < n; ++i) names->push_back(QString::fromStdString(probe->getPortName(i)));
+    } catch (const RtMidiError&) {
+    }
+}
+}  // namespace
+
+std::vector<CRtMidiDevices::PortRef> CRtMidiDevices::ListPorts(bool input) {
+    std::vector<PortRef> ports;
+    for (RtMidi::Api api : m_apis) {
+        std::vector<QString> names;
+        if (input)
+            AppendPorts<RtMidiIn>(api, &names);
+        else
+            AppendPorts<RtMidiOut>(api, &names);
+        for (unsigned i = 0; i < names.size(); ++i) {
+            const QString& name = names[i];
+            if (name.isEmpty() || name.startsWith(QLatin1String(kClientName))) continue;
+            ports.push_back({api, i, name});
+        }
+    }
+    return ports;
+}
+
+uint32_t CRtMidiDevices::InCount() { return uint32_t(ListPorts(true).size()); }
+uint32_t CRtMidiDevices::OutCount() { return uint32_t(ListPorts(false).size()); }
+
+bool CRtMidiDevices::InName(uint32_t dev, QString* name) {
+    const auto ports = ListPorts(true);
+    if (dev >= ports.size()) return false;
+    *name = ports[dev].name;
+    return true;
+}
+
+bool CRtMidiDevices::OutName(uint32_t dev, QString* name) {
+    const auto ports = ListPorts(false);
+    if (dev >= ports.size()) return false;
+    *name = ports[dev].name;
+    return true;
+}
+
+std::unique_ptr<IMidiInPort> CRtMidiDevices::OpenIn(uint32_t dev, IMidiNotify* notify) {
+    const auto ports = ListPorts(true);
+    if (dev >= ports.size()) return nullptr;
+    auto in = MakeClient<RtMidiIn>(ports[dev].api);
+    if (!in) return nullptr;
+    try {
+        // The port list of a new client may differ from the probe's if a
+        // device came or went meanwhile: open by name, not by number.
+        const unsigned n = in->getPortCount();
+        for (unsigned i = 0; i < n; ++i) {
+            if (QString::fromStdString(in->getPortName(i)) != ports[dev].name) continue;
+            in->openPort(i, "MIDI In");
+            if (!in->isPortOpen()) return nullptr;
+            in->ignoreTypes(true, false, false);
+            return std::make_unique<RtInPort>(std::move(in), notify);
+        }
+    } catch (const RtMidiError&) {
+    }
+    return nullptr;
+}
+
+std::unique_ptr<IMidiOutPort> CRtMidiDevices::OpenOut(uint32_t dev, IMidiNotify* notify) {
+    const auto ports = ListPorts(false);
+    if (dev >= ports.size()) return nullptr;
+    auto out = MakeClient<RtMidiOut>(ports[dev].api);
+    if (!out) return nullptr;
+    try {
+        const unsigned n = out->getPortCount();
+        for (unsigned i = 0; i < n; ++i) {
+            if (QString::fromStdString(out->getPortName(i)) != ports[dev].name) continue;
+            out->openPort(i, "MIDI Out");
+            if (!out->isPortOpen()) return nullptr;
+            return std::make_unique<RtOutPort>(std::move(out), notify);
+        }
+    } catch (const RtMidiError&) {
+    }
+    return nullptr;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// MIDI ports of the system through RtMidi: the ALSA sequencer and, when a
+// JACK server runs, JACK. Each API contributes its ports to one list for In
+// and one for Out, in the order the APIs are given; an API that is not
+// available contributes nothing. RtMidi's exceptions stay inside this layer:
+// a driver error is a failed open or send, never a crash.
+#include <rtmidi/RtMidi.h>
+
+#include <vector>
+
+#include "midi/MidiDevice.h"
+
+class CRtMidiDevices : public IMidiDevices {
+public:
+    // `apis` in list order; empty means ALSA, then JACK.
+    explicit CRtMidiDevices(std::vector<RtMidi::Api> apis = {});
+
+    // "alsa", "jack" or "all"; unknown names give the default.
+    static std::vector<RtMidi::Api> ApisFromName(const QString& name);
+
+    uint32_t InCount() override;
+    uint32_t OutCount() override;
+    bool InName(uint32_t dev, QString* name) override;
+    bool OutName(uint32_t dev, QString* name) override;
+    std::unique_ptr<IMidiInPort> OpenIn(uint32_t dev, IMidiNotify* notify) override;
+    std::unique_ptr<IMidiOutPort> OpenOut(uint32_t dev, IMidiNotify* notify) override;
+
+    // The client name under which the program's own ports appear; they are
+    // left out of the lists so that the program never talks to itself.
+    static constexpr const char* kClientName = "Kanvoxer";
+
+private:
+    struct PortRef {
+        RtMidi::Api api;
+        unsigned index;  // port number within that API
+        QString name;
+    };
+    std::vector<PortRef> ListPorts(bool input);
+
+    std::vector<RtMidi::Api> m_apis;
+};
+
+// Bytes of a short message from its status byte: 3 for notes, controllers,
+// pitch bend, song position; 2 for program change, channel pressure, time
+// code, song select; 1 for the other system messages. 0: not a short message.
+size_t ShortMessageLength(uint8_t status);

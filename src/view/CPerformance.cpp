@@ -1,0 +1,381 @@
+#include "view/CPerformance.h"
+
+#include <QCoreApplication>
+#include <chrono>
+
+#include "midi/NoteEvent.h"
+#include "tuning/PitchRule.h"
+
+using namespace NoteEvent;
+
+namespace {
+uint32_t SteadyMilliseconds() {
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+}  // namespace
+
+// What a playback thread owns: its own copy of the phrase, so that a memory
+// rewritten by a recording while it plays is never read half-way.
+struct CPerformance::Playback {
+    explicit Playback(const CPhrase& p) : phrase(p) {}
+    CPhrase phrase;
+    std::thread thread;
+    std::atomic<bool> finished{false};
+};
+
+CPerformance::CPerformance(IMidiDevices* midiDevices)
+    : m_clock(&SteadyMilliseconds), m_pMidiDevices(midiDevices), m_pNotifier(new QObject) {}
+
+CPerformance::~CPerformance() {
+    StopPlaybacks();
+}
+
+void CPerformance::Create() {
+    m_nMidiInDevice = 0;
+    m_nMidiOutDevice = 0;
+    m_nLastNote = 60;
+    m_nTemperament = 0;
+    m_nProgram = 0;
+    m_nSysExLength = 22;
+    m_strTemperament = QStringLiteral("平均律");
+    m_bPlaySample = 1;
+    m_bSynth = 1;
+    m_bSampleFromMemory = 1;
+
+    m_pNoteLock = std::make_unique<std::recursive_mutex>();
+    m_pMidiOutLock = std::make_unique<CMidiOutLock>();
+
+    m_midiPort.SetDevices(m_pMidiDevices);
+    m_midiPort.SetInDevice(&m_nMidiInDevice);
+    m_midiPort.SetOutDevice(&m_nMidiOutDevice);
+    m_midiPort.SetLock(m_pMidiOutLock.get());
+
+    CreatePhrases();
+    m_nMemory = 0;
+    m_nTemperament = 0;
+    m_strInstrument = QStringLiteral("オリジナル音源");
+
+    UpdateMidiOutText();
+    Connect();
+
+    m_nTuningShift = 0;
+    m_nHarmonics = 4;
+    m_dHarmonic = {1.0, 2.0, 3.0, 4.0};
+    m_bMouseUp = 1;
+    for (int j = 0; j < 500; ++j) m_dFade[size_t(j)] = j * 0.002;
+    m_dCents.fill(0.0);
+}
+
+void CPerformance::Destroy() {
+    Disconnect();
+    StopPlaybacks();
+}
+
+void CPerformance::Connect() {
+    if (m_midiPort.OpenPorts(this)) m_midiPort.StartInput();
+}
+
+void CPerformance::Disconnect() {
+    m_midiPort.StopInput();
+    m_midiPort.ClosePorts();
+}
+
+void CPerformance::OnConnect() { Connect(); }
+
+void CPerformance::OnDisconnect() {
+    Disconnect();
+    if (m_nMode == m_nModeRecord) OnRecord();
+}
+
+void CPerformance::PostMidiInData(uint32_t word) {
+    QMetaObject::invokeMethod(
+        m_pNotifier.get(), [this, word] { DispatchNoteEvent(word); }, Qt::QueuedConnection);
+}
+
+void CPerformance::PostMidiOutDone(MidiHeader* header) {
+    QMetaObject::invokeMethod(
+        m_pNotifier.get(), [this, header] { m_midiPort.FinishSysEx(header); },
+        Qt::QueuedConnection);
+}
+
+void CPerformance::DispatchNoteEvent(uint32_t word) {
+    if (!m_midiPort.IsOutOpen()) return;
+    std::lock_guard<std::recursive_mutex> noteGuard(*m_pNoteLock);
+    const int note = Data1(word);
+    const int velocity = Data2(word);
+
+    if (m_nMode == m_nModePlay) {
+        if (IsNoteOn(word)) StartPlayback(note);
+        return;
+    }
+
+    if (m_nMode == m_nModeRecord) {
+        const int c = m_pRecording->m_nCount;
+        if (IsNoteOn(word)) {
+            HighlightKey(note, 1);
+            m_mapVelocity[note] = velocity;
+            m_mapNoteOn[note] = 1;
+            if (c == 0) m_pRecording->m_nFirstPitchClass = note % 12;
+        } else if (IsNoteOff(word)) {
+            m_mapVelocity.erase(note);
+            m_mapNoteOn[note] = 0;
+            HighlightKey(note, 0);
+        }
+        if (m_bSynth == 0) m_midiPort.SendShortLocked(word);
+        if (IsNote(word) && c < m_pRecording->m_nCapacity) m_pRecording->Append(word, m_clock());
+        return;
+    }
+
+    // Idle
+    if (m_bSynth != 0) {
+        if (IsNoteOn(word)) {
+            m_mapVelocity[note] = velocity;
+            m_mapNoteOn[note] = 1;
+            HighlightKey(note, 1);
+        } else if (IsNoteOff(word)) {
+            m_mapVelocity.erase(note);
+            m_mapNoteOn[note] = 0;
+            HighlightKey(note, 0);
+            m_nLastNote = uint8_t(note);
+        }
+        return;
+    }
+    m_midiPort.SendShortLocked(word);
+    if (IsNoteOn(word)) {
+        HighlightKey(note, 1);
+    } else if (IsNoteOff(word)) {
+        HighlightKey(note, 0);
+        m_nLastNote = uint8_t(note);
+    }
+}
+
+void CPerformance::UpdateMidiOutText() {
+    QString name;
+    if (m_pMidiDevices && m_pMidiDevices->OutName(m_nMidiOutDevice, &name))
+        m_strMidiOut = name;
+    else
+        m_strMidiOut = QStringLiteral("デハイスなし");
+}
+
+void CPerformance::SetCents(const std::array<double, 12>& cents) {
+    std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+    m_dCents = cents;
+}
+
+void CPerformance::SetBaseFrequency(double frequency) {
+    std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+    m_dBaseFrequency = frequency;
+}
+
+void CPerformance::SetTuningShift(int shift) {
+    std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+    m_nTuningShift = shift;
+}
+
+void CPerformance::HighlightKey(int, int) {}
+void CPerformance::DrawMemoryStatus() {}
+void CPerformance::DrawView() {}
+void CPerformance::SetModifiedFlag() {}
+
+// ---------------------------------------------------------------------------
+// Phrase memories and modes
+
+void CPerformance::CreatePhrases() {
+    auto on = [](int n) { return Make(kNoteOn, uint8_t(n), 127); };
+    auto off = [](int n) { return Make(kNoteOff, uint8_t(n), 0); };
+    for (size_t i = 0; i < 8; ++i) {
+        m_ppMemories[i] = std::make_unique<CPhrase>(1000);
+        m_ppMemories[i]->m_pView = this;
+    }
+    CPhrase& first = *m_ppMemories[0];
+    first.Append(on(0), 0);
+    first.Append(on(4), 500);
+    first.Append(on(7), 1000);
+    first.Append(off(0), 1800);
+    first.Append(off(4), 1800);
+    first.Append(off(7), 1800);
+    for (size_t i = 1; i < 8; ++i) {
+        m_ppMemories[i]->Append(on(0), 0);
+        m_ppMemories[i]->Append(off(0), 3000);
+    }
+    m_pRecording = std::make_unique<CPhrase>(1000, QStringLiteral("レコードデータ"));
+    m_pInstrumentSample = std::make_unique<CPhrase>(3, QStringLiteral("楽器選択データ"));
+    m_pInstrumentSample->Append(on(0), 0);
+    m_pInstrumentSample->Append(off(0), 1000);
+    m_pTemperamentSample = std::make_unique<CPhrase>(26, QStringLiteral("音律用データ"));
+    const int steps[8] = {0, 2, 4, 5, 7, 9, 11, 12};
+    for (int k = 0; k < 8; ++k) {
+        m_pTemperamentSample->Append(on(steps[k]), uint32_t(200 * k));
+        m_pTemperamentSample->Append(off(steps[k]), uint32_t(200 * k + 180));
+    }
+    for (CPhrase* p : {m_pRecording.get(), m_pInstrumentSample.get(), m_pTemperamentSample.get()})
+        p->m_pView = this;
+    m_nModeIdle = 0;
+    m_nModePlay = 1;
+    m_nModeRecord = 2;
+    m_nMode = m_nModeIdle;
+}
+
+void CPerformance::SelectMemory(int n) {
+    if (n < 0 || n > 7 || m_nMode == m_nModeRecord) return;
+    if (m_nMode == m_nModeIdle) {
+        m_nMode = m_nModePlay;
+        SetTuningShift(0);
+    } else if (n == m_nMemory) {
+        m_nMode = m_nModeIdle;
+        SetTuningShift(0);
+        if (m_midiPort.IsOutOpen() && m_bSynth == 0)
+            m_midiPort.SendSysEx(m_tuningSysEx.data(), m_nSysExLength);
+    }
+    m_nMemory = n;
+    DrawMemoryStatus();
+}
+
+void CPerformance::OnRecord() {
+    if (m_nMode == m_nModePlay) {
+        m_nMode = m_nModeRecord;
+        SetTuningShift(0);
+        m_pRecording->m_nCount = 0;
+    } else if (m_nMode == m_nModeRecord) {
+        m_nMode = m_nModePlay;
+        SetTuningShift(0);
+        FinishRecording();
+    } else {
+        return;  // disabled in Idle
+    }
+    DrawMemoryStatus();
+}
+
+void CPerformance::FinishRecording() {
+    CPhrase& m = *m_ppMemories[size_t(m_nMemory)];
+    CPhrase& r = *m_pRecording;
+    const int n = r.m_nCount;
+    m.m_nCount = n;
+    if (n > 0) {
+        const uint32_t f = r.m_pEvents[0];
+        const uint8_t first = Data1(f);
+        for (int i = 1; i < n; ++i) {
+            const uint32_t w = r.m_pEvents[size_t(i)];
+            if (!IsNote(w)) continue;
+            m.m_pEvents[size_t(i)] = WithData1(w, uint8_t(Data1(w) - first));
+            m.m_pTimes[size_t(i)] = r.m_pTimes[size_t(i)] - r.m_pTimes[0];
+        }
+        m.m_pTimes[0] = 0;
+        m.m_pEvents[0] = WithData1(f, 0);
+        m.m_nFirstPitchClass = r.m_nFirstPitchClass;
+    }
+    r.m_nCount = 0;
+    SetModifiedFlag();
+}
+
+// ---------------------------------------------------------------------------
+// Playback
+
+void CPerformance::StartPlayback(int note) {
+    std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+    CPhrase& m = *m_ppMemories[size_t(m_nMemory)];
+    m_nLastNote = uint8_t(note);
+    m.m_dwProgramChange = ProgramChange(uint8_t(m_nProgram));
+    m.m_nStartNote = int8_t(note);
+    m.m_nTemperament = m_nTemperament;
+    m.m_pTuningSysEx.assign(m_tuningSysEx.begin(), m_tuningSysEx.end());
+    m.m_nSysExLength = m_nSysExLength;
+    m_nTuningShift = TuningShift(note, m.m_nFirstPitchClass);
+    StartPhraseThread(m);
+}
+
+void CPerformance::StartPhraseThread(const CPhrase& phrase) {
+    std::lock_guard<std::mutex> guard(m_playbackLock);
+    if (m_bStopping) return;
+    ReapFinishedPlaybacks();
+    auto run = std::make_unique<Playback>(phrase);
+    Playback* raw = run.get();
+    // Playback thread: owns its copy of the phrase; takes m_pNoteLock around
+    // each map update and the MIDI Out lock around each send, never both.
+    raw->thread = std::thread([this, raw] {
+        PlayPhrase(raw);
+        raw->finished = true;
+    });
+    m_playbacks.push_back(std::move(run));
+}
+
+void CPerformance::ReapFinishedPlaybacks() {
+    for (auto it = m_playbacks.begin(); it != m_playbacks.end();) {
+        if ((*it)->finished) {
+            (*it)->thread.join();
+            it = m_playbacks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t CPerformance::RunningPlaybacks() {
+    std::lock_guard<std::mutex> guard(m_playbackLock);
+    size_t n = 0;
+    for (const auto& p : m_playbacks)
+        if (!p->finished) ++n;
+    return n;
+}
+
+void CPerformance::StopPlaybacks() {
+    std::list<std::unique_ptr<Playback>> runs;
+    {
+        std::lock_guard<std::mutex> guard(m_playbackLock);
+        m_bStopping = true;
+        runs.swap(m_playbacks);
+    }
+    m_stopSignal.notify_all();
+    for (auto& run : runs) run->thread.join();
+    std::lock_guard<std::mutex> guard(m_playbackLock);
+    m_bStopping = false;
+}
+
+bool CPerformance::SleepUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lk(m_playbackLock);
+    return !m_stopSignal.wait_until(lk, deadline, [this] { return m_bStopping; });
+}
+
+void CPerformance::PlayPhrase(Playback* run) {
+    const CPhrase& p = run->phrase;
+    const uint64_t out = m_midiPort.OutGeneration();  // the output read once
+    const int s = p.m_nStartNote;
+    const int n = p.m_nCount;
+
+    if (m_bSynth == 0) {
+        if (p.m_nTemperament > 0 && p.m_nSysExLength > 0 && m_midiPort.OutGeneration() == out &&
+            m_midiPort.IsOutOpen()) {
+            const size_t slot = size_t(TuningShift(s, p.m_nFirstPitchClass)) * 30;
+            if (slot + size_t(p.m_nSysExLength) <= p.m_pTuningSysEx.size())
+                m_midiPort.SendSysEx(p.m_pTuningSysEx.data() + slot, p.m_nSysExLength);
+        }
+        m_midiPort.SendShortIfGeneration(out, p.m_dwProgramChange);
+    }
+
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+        // Anchored to t0: a late event goes out at once, and the schedule
+        // never slides.
+        if (!SleepUntil(t0 + std::chrono::milliseconds(p.m_pTimes[size_t(i)]))) return;
+        uint32_t w = p.m_pEvents[size_t(i)];
+        if (IsNote(w)) {
+            const int note = int(int8_t(Data1(w))) + s;
+            // A note that transposition moves off the MIDI range is skipped.
+            if (note < 0 || note > 127) continue;
+            w = WithData1(w, uint8_t(note));
+            {
+                std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+                if (IsNoteOn(w)) {
+                    m_mapVelocity[note] = Data2(w);
+                    m_mapNoteOn[note] = 1;
+                } else {
+                    m_mapVelocity.erase(note);
+                    m_mapNoteOn[note] = 0;
+                }
+            }
+            HighlightKey(note, IsNoteOn(w) ? 1 : 0);
+        }
+        if (m_bSynth == 0) m_midiPort.SendShortIfGeneration(out, w);
+    }
+}

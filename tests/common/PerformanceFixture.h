@@ -1,0 +1,44 @@
+#pragma once
+// A performance state on the loopback MIDI devices, with the view's hooks
+// recorded, for tests that drive the dispatch without a window.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <utility>
+#include <vector>
+
+#include "midi/CLoopbackMidiDevices.h"
+#include "view/CPerformance.h"
+
+class RecordingPerformance : public CPerformance {
+public:
+    explicit RecordingPerformance(IMidiDevices* devices) : CPerformance(devices) {}
+    ~RecordingPerformance() override { Destroy(); }
+    void HighlightKey(int note, int on) override {
+        std::lock_guard<std::mutex> guard(m_hlLock);
+        highlights.emplace_back(note, on);
+    }
+    void DrawMemoryStatus() override { ++memoryStatusDraws; }
+    void SetModifiedFlag() override { ++modified; }
+    std::vector<std::pair<int, int>> Highlights() {
+        std::lock_guard<std::mutex> guard(m_hlLock);
+        return highlights;
+    }
+    std::vector<std::pair<int, int>> highlights;
+    int memoryStatusDraws = 0;
+    int modified = 0;
+
+private:
+    std::mutex m_hlLock;
+};
+
+// Runs the UI thread's queue until `done` holds or `ms` have passed.
+template <class Pred>
+bool PumpUntil(Pred done, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}

@@ -1,0 +1,42 @@
+# Shared set-up of ./run.sh and ./test.sh: installs the Debian packages that
+# are missing (nothing else), as root or through sudo.
+# shellcheck shell=bash
+
+RUN_PACKAGES=(
+  cmake g++ ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-translations-l10n
+  librtmidi-dev librtaudio-dev libfluidsynth-dev timgm6mb-soundfont
+  fonts-ipafont-gothic libgl-dev
+)
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  jackd2 jack-tools libjack-jackd2-dev
+  xvfb xauth
+  clang libclang-rt-14-dev
+  desktop-file-utils appstream shared-mime-info dpkg-dev file
+)
+
+install_missing() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo="sudo"
+    else
+      echo "These packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  # jackd2 asks about real-time priority; the default answer is fine.
+  echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections 2>/dev/null || true
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
