@@ -1,0 +1,20 @@
+#include "memory/MemoryCommands.h"
+
+namespace {
+constexpr int kIdle = 0;
+constexpr int kPlay = 1;
+constexpr int kRecord = 2;
+}  // namespace
+
+QString MemoryStatusText(int mode, int memoryIndex, const QString& name) {
+    const QString number = QString::number(memoryIndex + 1);
+    if (mode == kPlay) return QStringLiteral("メモリ情報(%1) %2 再生").arg(number, name);
+    if (mode == kRecord) return QStringLiteral("メモリ情報(%1) %2 録音").arg(number, name);
+    return QStringLiteral("演奏");
+}
+
+CommandState MemoryButtonState(int mode, int selectedMemory, int n) {
+    return {mode != kRecord, mode != kIdle && n == selectedMemory};
+}
+
+CommandState RecordButtonState(int mode) { return {mode != kIdle, mode == kRecord}; }
