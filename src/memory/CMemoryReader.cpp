@@ -1,0 +1,187 @@
+#include "memory/CMemoryReader.h"
+
+#include <QStringDecoder>
+#include <cstring>
+
+namespace {
+// Shift_JIS lead bytes of two-byte characters: 0x81-0x9F and 0xE0-0xFC.
+bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Cuts `bytes` so that it does not end in the first half of a two-byte
+// character, for a name line longer than the bytes kept of it.
+qsizetype WholeCharacters(const QByteArray& bytes) {
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const qsizetype width = IsLeadByte(uint8_t(bytes[i])) ? 2 : 1;
+        if (i + width > bytes.size()) break;
+        i += width;
+    }
+    return i;
+}
+}  // namespace
+
+CMemoryReader::CMemoryReader(const MemoryArray& memories) {
+    for (size_t n = 0; n < m_memories.size(); ++n) {
+        const CPhrase& phrase = *memories[n];
+        Memory& memory = m_memories[n];
+        memory.events = phrase.m_pEvents;
+        memory.times = phrase.m_pTimes;
+        memory.count = phrase.m_nCount;
+        memory.firstPitchClass = phrase.m_nFirstPitchClass;
+        memory.name = phrase.m_pstrName;
+    }
+}
+
+void CMemoryReader::Feed(QByteArrayView bytes) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end && !Done()) {
+        // Lines whose remaining bytes change nothing are skipped at memchr
+        // speed: comments, and events lines once the memory is full.
+        const bool skipping = m_line == Line::Comment ||
+                              (m_line == Line::Events && m_nSlot >= int(Current().events.size())) ||
+                              (m_line == Line::Name && m_name.size() > kMaxNameBytes);
+        if (skipping) {
+            const void* lineEnd = std::memchr(p, '\n', size_t(end - p));
+            if (!lineEnd) return;
+            p = static_cast<const char*>(lineEnd);
+        }
+        const char c = *p++;
+        if (c == '\n') {
+            EndLine();
+            continue;
+        }
+        switch (m_line) {
+            case Line::Start:
+                BeginLine(c);
+                break;
+            case Line::StartCR:
+                // A CR that does not end the line is part of an events line.
+                BeginEvents();
+                PutEvents('\r');
+                PutEvents(c);
+                break;
+            case Line::Comment:
+                break;
+            case Line::PitchClass:
+                m_word.Put(c);
+                break;
+            case Line::Name:
+                m_name.append(c);  // one byte past the limit marks the cut
+                break;
+            case Line::Events:
+                PutEvents(c);
+                break;
+        }
+    }
+}
+
+void CMemoryReader::Finish() {
+    if (m_line != Line::Start && !Done()) EndLine();
+}
+
+void CMemoryReader::BeginLine(char c) {
+    switch (c) {
+        case '%':
+            m_line = Line::Comment;
+            break;
+        case '$':
+            m_line = Line::PitchClass;
+            m_word.Reset();
+            break;
+        case '!':
+            m_line = Line::Name;
+            m_name.clear();
+            break;
+        case '\r':
+            m_line = Line::StartCR;  // an empty CR LF line, or an events line
+            break;
+        default:
+            BeginEvents();
+            PutEvents(c);
+            break;
+    }
+}
+
+void CMemoryReader::BeginEvents() {
+    m_line = Line::Events;
+    m_nSlot = 0;
+    m_bInTime = false;
+    m_word.Reset();
+    m_time.Reset();
+    if (m_bAfterPitchClass) Current().count = 0;
+}
+
+void CMemoryReader::PutEvents(char c) {
+    Memory& memory = Current();
+    if (m_nSlot >= int(memory.events.size())) return;
+    if (c != ',') {
+        (m_bInTime ? m_time : m_word).Put(c);
+        return;
+    }
+    if (!m_bInTime) {
+        m_nWord = m_word.Value();
+        m_word.Reset();
+        m_bInTime = true;
+        return;
+    }
+    memory.events[size_t(m_nSlot)] = m_nWord;
+    memory.times[size_t(m_nSlot)] = m_time.Value();
+    memory.count = ++m_nSlot;
+    m_time.Reset();
+    m_bInTime = false;
+}
+
+void CMemoryReader::EndEvents() {
+    m_bAfterPitchClass = false;
+    ++m_nCurrent;
+}
+
+void CMemoryReader::EndLine() {
+    switch (m_line) {
+        case Line::Start:
+        case Line::StartCR:
+            // The writer writes a memory without events as an empty line after
+            // its $ line; any other empty line means nothing.
+            if (m_bAfterPitchClass) {
+                Current().count = 0;
+                EndEvents();
+            }
+            break;
+        case Line::Comment:
+            break;
+        case Line::PitchClass:
+            // A pitch class is 0..11; playback picks the turned temperament
+            // from it, so a stray "$1f" must not push that out of range.
+            Current().firstPitchClass = int(m_word.Value() % 12);
+            m_bAfterPitchClass = true;
+            break;
+        case Line::Name: {
+            QByteArray bytes = m_name;
+            if (bytes.size() > kMaxNameBytes)
+                bytes.truncate(WholeCharacters(bytes.left(kMaxNameBytes)));
+            else if (bytes.endsWith('\r'))
+                bytes.chop(1);
+            QStringDecoder decoder("windows-31j");
+            Current().name = decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+            m_name.clear();
+            break;
+        }
+        case Line::Events:
+            EndEvents();
+            break;
+    }
+    m_line = Line::Start;
+}
+
+void CMemoryReader::CommitTo(MemoryArray& memories) const {
+    for (size_t n = 0; n < m_memories.size(); ++n) {
+        CPhrase& phrase = *memories[n];
+        const Memory& memory = m_memories[n];
+        phrase.m_pEvents = memory.events;
+        phrase.m_pTimes = memory.times;
+        phrase.m_nCount = memory.count;
+        phrase.m_nFirstPitchClass = memory.firstPitchClass;
+        phrase.m_pstrName = memory.name;
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Reads a memory document a chunk at a time into a copy of the eight
+// memories, so that nothing reaches the real memories until the whole file
+// has been read (CommitTo). Memory use does not depend on the file: one line
+// of 100 MB is scanned like any other, and the work is linear in its bytes.
+//
+// Lines (CR LF or LF), by their first character:
+//   %   comment: the header and the "% メモリn" lines
+//   $   first pitch class of the current memory, hexadecimal ("$4")
+//   !   name of the current memory, Shift_JIS, kept up to 1000 bytes
+//   any other: events of the current memory, "word,time," pairs with the word
+//       in hexadecimal and the time in decimal ("7f0490,500,"), at most as
+//       many pairs as the memory holds slots (1000); then the next memory
+//       becomes current.
+// The line that follows a $ line (after any % or ! lines) is that memory's
+// events line even when it is empty: the count becomes the number of pairs on
+// it, 0 for an empty line. This is how a memory with no events comes back
+// from the file that wrote it. Elsewhere an empty line is passed over, and an
+// events line without a complete pair leaves the memory's events as they are
+// but still moves on. Reading stops after the eighth events line.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "memory/CUnsignedField.h"
+#include "memory/PhraseSet.h"
+
+class CMemoryReader {
+public:
+    // Starts from the memories' present contents: what the file does not
+    // mention stays as it is. All eight memories must exist.
+    explicit CMemoryReader(const MemoryArray& memories);
+
+    void Feed(QByteArrayView bytes);
+    // Ends a last line that has no line break.
+    void Finish();
+    // True once the eighth events line has been read: later bytes are ignored.
+    bool Done() const { return m_nCurrent >= int(m_memories.size()); }
+    // Copies events, times, count, first pitch class and name into `memories`.
+    void CommitTo(MemoryArray& memories) const;
+
+    // Bytes of a name line that are kept.
+    static constexpr qsizetype kMaxNameBytes = 1000;
+
+private:
+    struct Memory {
+        std::vector<uint32_t> events;
+        std::vector<uint32_t> times;
+        int count = 0;
+        int firstPitchClass = 0;
+        QString name;
+    };
+    enum class Line { Start, StartCR, Comment, PitchClass, Name, Events };
+
+    void BeginLine(char c);
+    void BeginEvents();
+    void PutEvents(char c);
+    void EndLine();
+    void EndEvents();
+    Memory& Current() { return m_memories[size_t(m_nCurrent)]; }
+
+    std::array<Memory, 8> m_memories;
+    int m_nCurrent = 0;               // index of the memory the next events line fills
+    bool m_bAfterPitchClass = false;  // a $ line waits for its events line
+    Line m_line = Line::Start;
+
+    QByteArray m_name;          // bytes of a name line so far
+    CUnsignedField m_word{16};  // the event word being read
+    CUnsignedField m_time{10};  // the time being read
+    bool m_bInTime = false;     // the field being read is a time
+    uint32_t m_nWord = 0;       // the word waiting for its time
+    int m_nSlot = 0;            // next slot of the current memory
+};

@@ -1,0 +1,77 @@
+#include "memory/CUnsignedField.h"
+
+namespace {
+bool IsCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+}  // namespace
+
+void CUnsignedField::Reset() {
+    m_stage = Stage::Space;
+    m_bNegative = false;
+    m_bOverflow = false;
+    m_nValue = 0;
+}
+
+int CUnsignedField::Digit(char c) const {
+    int digit = -1;
+    if (c >= '0' && c <= '9')
+        digit = c - '0';
+    else if (c >= 'a' && c <= 'z')
+        digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'Z')
+        digit = c - 'A' + 10;
+    return digit < m_nBase ? digit : -1;
+}
+
+void CUnsignedField::TakeDigit(int digit) {
+    m_stage = Stage::Digits;
+    if (m_bOverflow) return;
+    m_nValue = m_nValue * uint64_t(m_nBase) + uint64_t(digit);
+    if (m_nValue > 0xFFFFFFFFu) m_bOverflow = true;
+}
+
+void CUnsignedField::Put(char c) {
+    switch (m_stage) {
+        case Stage::Space:
+            if (IsCSpace(c)) return;
+            if (c == '+' || c == '-') {
+                m_bNegative = c == '-';
+                m_stage = Stage::Sign;
+                return;
+            }
+            [[fallthrough]];
+        case Stage::Sign:
+            if (m_nBase == 16 && c == '0') {
+                m_stage = Stage::Zero;  // a digit, and perhaps the start of 0x
+                return;
+            }
+            if (int digit = Digit(c); digit >= 0)
+                TakeDigit(digit);
+            else
+                m_stage = Stage::Stopped;  // no digits at all: the value stays 0
+            return;
+        case Stage::Zero:
+            if (c == 'x' || c == 'X') {
+                m_stage = Stage::Prefix;
+                return;
+            }
+            [[fallthrough]];
+        case Stage::Prefix:
+        case Stage::Digits:
+            // "0x" without a hex digit after it reads as the 0 before the x.
+            if (int digit = Digit(c); digit >= 0)
+                TakeDigit(digit);
+            else
+                m_stage = Stage::Stopped;
+            return;
+        case Stage::Stopped:
+            return;
+    }
+}
+
+uint32_t CUnsignedField::Value() const {
+    if (m_bOverflow) return 0xFFFFFFFFu;
+    const uint32_t value = uint32_t(m_nValue);
+    return m_bNegative ? uint32_t(0u - value) : value;
+}

@@ -1,0 +1,96 @@
+#include "memory/MemoryDocument.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include "app/MessageBox.h"
+#include "memory/CMemoryReader.h"
+
+namespace {
+QByteArray ShiftJis(const QString& text) {
+    QStringEncoder encoder("windows-31j");
+    return encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
+}
+
+QString TwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+
+QString HeaderLine(const QDateTime& savedAt) {
+    const QDate date = savedAt.date();
+    const QTime time = savedAt.time();
+    return QStringLiteral("% Kanvoxer DATA 作成日:[%1年%2月%3日%4時%5分%6秒]")
+        .arg(QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')),
+             TwoDigits(date.month()), TwoDigits(date.day()), TwoDigits(time.hour()),
+             TwoDigits(time.minute()), TwoDigits(time.second()));
+}
+
+// Reading a file this many bytes at a time keeps memory use flat.
+constexpr qint64 kChunkBytes = 64 * 1024;
+}  // namespace
+
+QByteArray WriteMemories(const MemoryArray& memories, const QDateTime& savedAt) {
+    const QByteArray lineEnd = "\r\n";
+    QByteArray bytes = ShiftJis(HeaderLine(savedAt)) + lineEnd;
+    for (size_t n = 0; n < memories.size(); ++n) {
+        const CPhrase& memory = *memories[n];
+        bytes += ShiftJis(QStringLiteral("% メモリ%1").arg(n + 1)) + lineEnd;
+        bytes += '$' + QByteArray::number(memory.m_nFirstPitchClass, 16) + lineEnd;
+        // About 16 bytes a pair: "7f0490,500," is 11.
+        bytes.reserve(bytes.size() + memory.m_nCount * 16 + 2);
+        for (size_t i = 0; i < size_t(memory.m_nCount); ++i) {
+            bytes += QByteArray::number(memory.m_pEvents[i], 16);
+            bytes += ',';
+            // Times are written signed: a time of 0xFFFFFFFB ms reads "-5".
+            bytes += QByteArray::number(int32_t(memory.m_pTimes[i]));
+            bytes += ',';
+        }
+        bytes += lineEnd;
+    }
+    return bytes;
+}
+
+void ReadMemories(QByteArrayView document, MemoryArray& memories) {
+    CMemoryReader reader(memories);
+    reader.Feed(document);
+    reader.Finish();
+    reader.CommitTo(memories);
+}
+
+bool WriteMemoriesToFile(const QString& path, const MemoryArray& memories,
+                         const QDateTime& savedAt) {
+    const QByteArray bytes = WriteMemories(memories, savedAt);
+    QSaveFile file(path);
+    // No direct-write fallback: a folder where no temporary file can be made
+    // fails the save instead of risking the old file.
+    file.setDirectWriteFallback(false);
+    // The explicit flush matters: a write that the buffer takes whole can
+    // still fail part way when the buffer goes to disk (a full disk, a file
+    // size limit), and commit() would then put a cut-off file in place of the
+    // old one. Leaving without commit() throws the temporary file away.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+                         file.flush() && file.commit();
+    if (!written) ShowMessage(kWriteFailedText);
+    return written;
+}
+
+bool ReadMemoriesFromFile(const QString& path, MemoryArray& memories) {
+    bool read = false;
+    if (QFileInfo(path).isFile()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            CMemoryReader reader(memories);
+            QByteArray chunk(kChunkBytes, Qt::Uninitialized);
+            qint64 got = 0;
+            while (!reader.Done() && (got = file.read(chunk.data(), kChunkBytes)) > 0)
+                reader.Feed(QByteArrayView(chunk.constData(), got));
+            if (got >= 0) {
+                reader.Finish();
+                reader.CommitTo(memories);
+                read = true;
+            }
+        }
+    }
+    if (!read) ShowMessage(kReadFailedText);
+    return read;
+}
