@@ -1,0 +1,76 @@
+#include "tuning/ShiftJis.h"
+
+#include <iconv.h>
+
+#include <QList>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// Runs one whole conversion; an unconvertible or truncated input sequence is
+// replaced by `replacement` and skipped one byte at a time, so a stray byte
+// in a name costs one character, not the name.
+QByteArray Iconv(const char* to, const char* from, const QByteArray& input,
+                 const QByteArray& replacement, int inputUnit) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return QByteArray();
+    QByteArray out;
+    out.reserve(input.size() * 2 + 16);
+    char buffer[4096];
+    char* in = const_cast<char*>(input.constData());
+    size_t inLeft = size_t(input.size());
+    while (inLeft > 0) {
+        char* o = buffer;
+        size_t oLeft = sizeof buffer;
+        const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buffer, o - buffer);
+        if (r != size_t(-1)) break;
+        if (errno == E2BIG) continue;
+        // EILSEQ or EINVAL: skip one input unit.
+        out.append(replacement);
+        const size_t skip = std::min(inLeft, size_t(inputUnit));
+        in += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+QString DecodeShiftJisWithIconv(const QByteArray& bytes) {
+    // UTF-8 of U+FFFD.
+    return QString::fromUtf8(Iconv("UTF-8", "CP932", bytes, QByteArray("\xEF\xBF\xBD"), 1));
+}
+
+QByteArray EncodeShiftJisWithIconv(const QString& text) {
+    // A character CP932 lacks becomes '?', as Qt's encoder writes it. Input
+    // units are UTF-32 code points (4 bytes) so a skip never splits one.
+    QByteArray utf32;
+    const QList<uint> codePoints = text.toUcs4();
+    utf32.resize(codePoints.size() * 4);
+    for (qsizetype i = 0; i < codePoints.size(); ++i) {
+        const uint c = codePoints[i];
+        utf32[i * 4 + 0] = char(c & 0xFF);
+        utf32[i * 4 + 1] = char((c >> 8) & 0xFF);
+        utf32[i * 4 + 2] = char((c >> 16) & 0xFF);
+        utf32[i * 4 + 3] = char((c >> 24) & 0xFF);
+    }
+    return Iconv("CP932", "UTF-32LE", utf32, QByteArray("?"), 4);
+}
+
+QString DecodeShiftJis(const QByteArray& bytes) {
+    QStringDecoder decoder("windows-31j");
+    if (decoder.isValid()) return decoder.decode(bytes);
+    return DecodeShiftJisWithIconv(bytes);
+}
+
+QByteArray EncodeShiftJis(const QString& text) {
+    QStringEncoder encoder("windows-31j");
+    if (encoder.isValid()) return encoder.encode(text);
+    return EncodeShiftJisWithIconv(text);
+}
