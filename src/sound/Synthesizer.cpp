@@ -1,0 +1,133 @@
+#include "sound/Synthesizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "tuning/PitchRule.h"
+
+// The cost of the synthesizer is one sine per frame, partial and note (882 x 4
+// per note every 20 ms). Declaring sin with a SIMD variant lets GCC call
+// glibc's vector sine (libmvec, within 4 ulp of the scalar one) for whole runs
+// of phases; the clones below pick AVX-512, AVX2 or SSE2 at load time. The
+// difference to the scalar sine lies far below a 16-bit sample's step.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+extern "C" double sin(double) noexcept __attribute__((simd("notinbranch")));
+#define KVX_SINE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define KVX_SINE_CLONES
+#endif
+
+namespace {
+
+// Frames per run of phases: small enough for the stack and the L1 cache.
+constexpr uint32_t kRun = 256;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// out[j] = sin(phi0 + (first + j) x delta) for j < count (count <= kRun).
+// The phase is taken from the run's start frame by one multiplication rather
+// than by adding delta frame after frame: the same values up to the last bits,
+// without the error that piles up over a long block.
+KVX_SINE_CLONES
+void SineRun(double phi0, double delta, uint32_t first, uint32_t count, double* out) {
+    for (uint32_t j = 0; j < count; ++j)
+        out[j] = phi0 + static_cast<double>(first + j) * delta;
+    for (uint32_t j = 0; j < count; ++j)
+        out[j] = sin(out[j]);
+}
+
+enum class Envelope { Full, Attack, Release };
+
+void AddNote(double* mix, uint32_t n, uint32_t s0, double rate, double f, const double* harmonic,
+             int harmonics, const double* fade, Envelope envelope) {
+    const double invRate = 1.0 / rate;
+    // A release sounds only for its fade; nothing of the note follows it.
+    const uint32_t length =
+        envelope == Envelope::Release ? std::min<uint32_t>(n, kFadeFrames) : n;
+    alignas(64) double sine[kRun];
+    for (int i = 0; i < harmonics; ++i) {
+        const double h = harmonic[i];
+        // The phase at the block's first frame, from its absolute index s0:
+        // 2 pi x the fraction of a cycle, so it stays small however long the
+        // stream has run.
+        const double phi0 = kTwoPi * std::fmod(static_cast<double>(s0) * h * invRate * f, 1.0);
+        const double delta = invRate * h * kTwoPi * f;
+        const double gain = PartialGain(f, i);
+        for (uint32_t first = 0; first < length; first += kRun) {
+            const uint32_t count = std::min(kRun, length - first);
+            SineRun(phi0, delta, first, count, sine);
+            double* m = mix + first;
+            uint32_t j = 0;
+            if (envelope == Envelope::Attack)
+                for (; j < count && first + j < static_cast<uint32_t>(kFadeFrames); ++j)
+                    m[j] += sine[j] * fade[first + j] * gain;
+            else if (envelope == Envelope::Release)
+                for (; j < count; ++j)
+                    m[j] += sine[j] * fade[kFadeFrames - 1 - (first + j)] * gain;
+            for (; j < count; ++j)
+                m[j] += sine[j] * gain;
+        }
+    }
+}
+
+}  // namespace
+
+void FillHarmonics(double* harmonic) {
+    for (int i = 0; i < kPartials; ++i)
+        harmonic[i] = i + 1.0;
+}
+
+void FillFade(double* fade) {
+    for (int k = 0; k < kFadeFrames; ++k)
+        fade[k] = k * 0.002;
+}
+
+double PartialGain(double frequency, int i) {
+    const double pitchTerm = std::min(15.0 * (std::log(220.0) - std::log(frequency)), 5.0);
+    return std::exp((pitchTerm - 10.0 * (i + 2.5)) * std::numbers::ln10 * 0.05);
+}
+
+void MixBlock(uint32_t s0, double* mix, uint32_t n, double rate, std::map<int, int>& mapVelocity,
+              std::map<int, int>& mapNoteOn, const double* harmonic, int harmonics,
+              const double* fade, double baseFrequency, const double cents[12], int shift) {
+    for (const auto& sounding : mapVelocity) {
+        const int note = sounding.first;
+        // Velocity plays no part: every note has the same loudness at a pitch.
+        const auto changed = mapNoteOn.find(note);
+        const bool fresh = changed != mapNoteOn.end();
+        if (fresh)
+            mapNoteOn.erase(changed);
+        AddNote(mix, n, s0, rate, NoteFrequency(note, baseFrequency, cents, shift), harmonic,
+                harmonics, fade, fresh ? Envelope::Attack : Envelope::Full);
+    }
+    // What is left in mapNoteOn was released since the last block (or pressed
+    // and released in between: then it is only this fade, a short blip).
+    for (const auto& released : mapNoteOn)
+        AddNote(mix, n, s0, rate, NoteFrequency(released.first, baseFrequency, cents, shift),
+                harmonic, harmonics, fade, Envelope::Release);
+    mapNoteOn.clear();
+}
+
+void ClipAndConvert(const double* mix, uint32_t n, const WaveFormat& format, uint8_t* out) {
+    const uint32_t channels = format.m_nChannels;
+    const uint32_t bits = format.m_nBitsPerSample;
+    if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16)) {
+        std::memset(out, 0, static_cast<size_t>(n) * format.m_nBlockAlign);
+        return;
+    }
+    for (uint32_t j = 0; j < n; ++j) {
+        const double v = std::clamp(mix[j], -1.0, 1.0);
+        if (bits == 16) {
+            const auto sample = static_cast<int16_t>(v * 32767.0);
+            const auto word = static_cast<uint16_t>(sample);
+            for (uint32_t c = 0; c < channels; ++c) {
+                *out++ = static_cast<uint8_t>(word & 0xFF);
+                *out++ = static_cast<uint8_t>(word >> 8);
+            }
+        } else {
+            const auto sample = static_cast<uint8_t>(128 - static_cast<int>(v * -127.0));
+            for (uint32_t c = 0; c < channels; ++c)
+                *out++ = sample;
+        }
+    }
+}
