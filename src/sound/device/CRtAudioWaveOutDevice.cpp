@@ -1,0 +1,238 @@
+#include "sound/device/CRtAudioWaveOutDevice.h"
+
+#include <RtAudio.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+std::vector<int> ApisFor(AudioApi api) {
+    switch (api) {
+        case AudioApi::Pulse:
+            return {RtAudio::LINUX_PULSE};
+        case AudioApi::Alsa:
+            return {RtAudio::LINUX_ALSA};
+        case AudioApi::Jack:
+            return {RtAudio::UNIX_JACK};
+        case AudioApi::Null:
+            return {};
+        case AudioApi::Default:
+            break;
+    }
+    return {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK};
+}
+
+AudioApi OurApi(int api) {
+    switch (api) {
+        case RtAudio::LINUX_PULSE:
+            return AudioApi::Pulse;
+        case RtAudio::LINUX_ALSA:
+            return AudioApi::Alsa;
+        case RtAudio::UNIX_JACK:
+            return AudioApi::Jack;
+        default:
+            return AudioApi::Default;
+    }
+}
+
+bool IsCompiled(int api) {
+    std::vector<RtAudio::Api> compiled;
+    RtAudio::getCompiledApi(compiled);
+    for (RtAudio::Api a : compiled)
+        if (a == api)
+            return true;
+    return false;
+}
+
+// Frames per callback we ask for: 256 frames = 5.8 ms, small against the
+// render lead (even the short one of 20 ms); JACK plays at its own period.
+constexpr unsigned int kCallbackFrames = 256;
+
+}  // namespace
+
+CRtAudioWaveOutDevice::CRtAudioWaveOutDevice(AudioApi api) : m_apis(ApisFor(api)) {
+    sem_init(&m_doneSignal, 0, 0);
+}
+
+CRtAudioWaveOutDevice::~CRtAudioWaveOutDevice() {
+    Close();
+    sem_destroy(&m_doneSignal);
+}
+
+bool CRtAudioWaveOutDevice::QueryFormat(const WaveFormat& format) {
+    return IsStreamFormat(format);
+}
+
+bool CRtAudioWaveOutDevice::Open(const WaveFormat& format, IWaveNotify* notify) {
+    if (m_pRtAudio || !IsStreamFormat(format))
+        return false;
+    m_pNotify = notify;
+    m_nBlockAlign = format.m_nBlockAlign;
+    m_bPaused = false;
+    m_nPlayedFrames = 0;
+    StartNotifier();
+    for (int api : m_apis) {
+        if (!IsCompiled(api))
+            continue;
+        try {
+            auto rt = std::make_unique<RtAudio>(static_cast<RtAudio::Api>(api));
+            // RtAudio falls back to another API when the one asked for cannot
+            // be used; the order of trying is ours to keep.
+            if (rt->getCurrentApi() != api)
+                continue;
+            rt->showWarnings(false);
+            if (rt->getDeviceCount() == 0)
+                continue;
+            RtAudio::StreamParameters output;
+            output.deviceId = rt->getDefaultOutputDevice();
+            output.nChannels = format.m_nChannels;
+            RtAudio::StreamOptions options;
+            options.streamName = kStreamName;
+            if (api == RtAudio::LINUX_ALSA)
+                options.flags |= RTAUDIO_ALSA_USE_DEFAULT;  // the user's default PCM, mixed
+            unsigned int frames = kCallbackFrames;
+            rt->openStream(&output, nullptr, RTAUDIO_SINT16, format.m_nSamplesPerSec, &frames,
+                           &CRtAudioWaveOutDevice::Callback, this, &options);
+            rt->startStream();
+            m_pRtAudio = std::move(rt);
+            m_openedApi = OurApi(api);
+            return true;
+        } catch (const RtAudioError&) {
+            // this API has no usable output here: try the next
+        } catch (const std::exception&) {
+        }
+    }
+    StopNotifier();
+    m_pNotify = nullptr;
+    return false;
+}
+
+int CRtAudioWaveOutDevice::Callback(void* outputBuffer, void*, unsigned int frames, double,
+                                    unsigned int, void* self) {
+    static_cast<CRtAudioWaveOutDevice*>(self)->Play(static_cast<uint8_t*>(outputBuffer), frames);
+    return 0;
+}
+
+void CRtAudioWaveOutDevice::Play(uint8_t* out, uint32_t frames) {
+    const uint32_t bytes = frames * m_nBlockAlign;
+    uint32_t taken = 0;
+    if (!m_bPaused.load(std::memory_order_acquire))
+        taken = m_queue.Consume(out, bytes, [this](WaveHeader* h) { PushDone(h); });
+    // Paused or run dry: silence, and the play position stands still.
+    if (taken < bytes)
+        std::memset(out + taken, 0, bytes - taken);
+    m_nPlayedFrames.fetch_add(taken / m_nBlockAlign, std::memory_order_acq_rel);
+}
+
+void CRtAudioWaveOutDevice::PushDone(WaveHeader* header) {
+    const uint32_t tail = m_nDoneTail.load(std::memory_order_relaxed);
+    m_done[tail % m_done.size()] = header;
+    m_nDoneTail.store(tail + 1, std::memory_order_release);
+    sem_post(&m_doneSignal);
+}
+
+void CRtAudioWaveOutDevice::StartNotifier() {
+    m_bStopNotifier = false;
+    // The notifier thread: turns played buffers into buffer-done notices, so
+    // that the callback need not call into the notice machinery (which
+    // allocates). Owns nothing; reads the done ring; takes no lock of ours.
+    // Lives from Open to Close.
+    m_notifier = std::thread(&CRtAudioWaveOutDevice::RunNotifier, this);
+}
+
+void CRtAudioWaveOutDevice::StopNotifier() {
+    if (!m_notifier.joinable())
+        return;
+    m_bStopNotifier = true;
+    sem_post(&m_doneSignal);
+    m_notifier.join();
+}
+
+void CRtAudioWaveOutDevice::RunNotifier() {
+    for (;;) {
+        while (sem_wait(&m_doneSignal) != 0 && errno == EINTR) {
+        }
+        uint32_t head = m_nDoneHead.load(std::memory_order_relaxed);
+        while (head != m_nDoneTail.load(std::memory_order_acquire)) {
+            WaveHeader* h = m_done[head % m_done.size()];
+            m_nDoneHead.store(++head, std::memory_order_release);
+            if (m_pNotify)
+                m_pNotify->PostWaveOutDone(h);
+        }
+        if (m_bStopNotifier)
+            return;
+    }
+}
+
+void CRtAudioWaveOutDevice::Pause() {
+    m_bPaused.store(true, std::memory_order_release);
+}
+
+void CRtAudioWaveOutDevice::Restart() {
+    m_bPaused.store(false, std::memory_order_release);
+}
+
+bool CRtAudioWaveOutDevice::Prepare(WaveHeader* header) {
+    return CWaveQueue::PrepareHeader(header);
+}
+
+bool CRtAudioWaveOutDevice::Write(WaveHeader* header) {
+    return m_pRtAudio && m_queue.Write(header);
+}
+
+bool CRtAudioWaveOutDevice::Unprepare(WaveHeader* header) {
+    return CWaveQueue::UnprepareHeader(header);
+}
+
+void CRtAudioWaveOutDevice::Reset() {
+    if (!m_pRtAudio)
+        return;
+    // The callback must be still while the queue is emptied from this side.
+    bool stopped = true;
+    try {
+        if (m_pRtAudio->isStreamRunning())
+            m_pRtAudio->abortStream();
+    } catch (const std::exception&) {
+        stopped = false;
+    }
+    if (stopped) {
+        std::array<WaveHeader*, CWaveQueue::kCapacity> returned{};
+        size_t count = 0;
+        m_queue.Drain([&](WaveHeader* h) { returned[count++] = h; });
+        for (size_t i = 0; i < count; ++i)
+            if (m_pNotify)
+                m_pNotify->PostWaveOutDone(returned[i]);
+    }
+    m_nPlayedFrames = 0;
+    try {
+        m_pRtAudio->startStream();
+    } catch (const std::exception&) {
+        // a device that will not start again only plays silence until closed
+    }
+}
+
+bool CRtAudioWaveOutDevice::Close() {
+    bool closed = true;
+    if (m_pRtAudio) {
+        try {
+            if (m_pRtAudio->isStreamRunning())
+                m_pRtAudio->abortStream();
+            if (m_pRtAudio->isStreamOpen())
+                m_pRtAudio->closeStream();
+        } catch (const std::exception&) {
+            closed = false;
+        }
+        m_pRtAudio.reset();
+    }
+    StopNotifier();
+    m_queue.Drain([](WaveHeader*) {});
+    m_pNotify = nullptr;
+    m_openedApi = AudioApi::Default;
+    return closed;
+}
+
+uint32_t CRtAudioWaveOutDevice::PlayedFrames() {
+    return m_nPlayedFrames.fetch_add(0, std::memory_order_acq_rel);
+}

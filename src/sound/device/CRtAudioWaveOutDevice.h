@@ -1,0 +1,81 @@
+#pragma once
+// The wave-output device over RtAudio: PulseAudio (also PipeWire's Pulse
+// server), ALSA or JACK, tried in that order unless one is chosen.
+//
+// RtAudio's callback thread plays the queued buffers: it copies each buffer's
+// bytes at the moment they are played (the render thread writes ahead into
+// them), counts the played frames and, when a buffer's last byte is played,
+// marks it done and hands it to the notifier thread. The callback neither
+// blocks, allocates nor prints; the notifier thread makes the buffer-done
+// notices, which may allocate while they queue to the UI thread.
+#include <semaphore.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "sound/AudioApi.h"
+#include "sound/CWaveQueue.h"
+#include "sound/WaveOutDevice.h"
+
+class RtAudio;
+
+class CRtAudioWaveOutDevice : public IWaveOutDevice {
+public:
+    // The JACK client name, and the stream's name where the API shows one.
+    static constexpr const char* kStreamName = "kanvoxer";
+
+    explicit CRtAudioWaveOutDevice(AudioApi api = AudioApi::Default);
+    ~CRtAudioWaveOutDevice() override;
+    CRtAudioWaveOutDevice(const CRtAudioWaveOutDevice&) = delete;
+    CRtAudioWaveOutDevice& operator=(const CRtAudioWaveOutDevice&) = delete;
+
+    bool QueryFormat(const WaveFormat& format) override;
+    bool Open(const WaveFormat& format, IWaveNotify* notify) override;
+    void Pause() override;
+    void Restart() override;
+    bool Prepare(WaveHeader* header) override;
+    bool Write(WaveHeader* header) override;
+    bool Unprepare(WaveHeader* header) override;
+    void Reset() override;
+    bool Close() override;
+    uint32_t PlayedFrames() override;
+
+    // The API that opened (Pulse, Alsa or Jack); Default while closed.
+    AudioApi OpenedApi() const { return m_openedApi; }
+    bool IsOpen() const { return m_pRtAudio != nullptr; }
+
+private:
+    static int Callback(void* outputBuffer, void* inputBuffer, unsigned int frames,
+                        double streamTime, unsigned int status, void* self);
+    void Play(uint8_t* out, uint32_t frames);
+    void PushDone(WaveHeader* header);
+    void RunNotifier();
+    void StartNotifier();
+    void StopNotifier();
+
+    std::vector<int> m_apis;  // RtAudio::Api values, in the order to try
+    std::unique_ptr<RtAudio> m_pRtAudio;
+    AudioApi m_openedApi = AudioApi::Default;
+    IWaveNotify* m_pNotify = nullptr;
+    uint32_t m_nBlockAlign = 2;
+
+    CWaveQueue m_queue;  // UI thread queues, the callback plays
+    std::atomic<bool> m_bPaused{false};
+    // Every access is a read-modify-write: the render thread's read (after it
+    // has written the ring up to the lead) and the callback's later count
+    // order those ring writes before the callback reads them.
+    std::atomic<uint32_t> m_nPlayedFrames{0};
+
+    // Played buffers on their way to the notifier thread: the callback is the
+    // only writer, the notifier the only reader. Four buffers circulate, so
+    // eight slots never fill.
+    std::array<WaveHeader*, 8> m_done{};
+    std::atomic<uint32_t> m_nDoneHead{0};
+    std::atomic<uint32_t> m_nDoneTail{0};
+    sem_t m_doneSignal;  // posted by the callback (wait-free), waited on by the notifier
+    std::thread m_notifier;
+    std::atomic<bool> m_bStopNotifier{false};
+};
