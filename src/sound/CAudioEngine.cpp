@@ -33,6 +33,8 @@ CAudioEngine::~CAudioEngine() {
 }
 
 void CAudioEngine::StartAudio(uint32_t leadMs, RenderDriver driver) {
+    if (m_bSynthRunning)
+        return;  // the stream starts once; a second call must not orphan the render thread
     m_bSynthRunning = false;
     m_nSynthThreadId = 0;
     m_nWaveOutDevice = WAVE_MAPPER;

@@ -118,12 +118,27 @@ int CRtAudioWaveOutDevice::Callback(void* outputBuffer, void*, unsigned int fram
 void CRtAudioWaveOutDevice::Play(uint8_t* out, uint32_t frames) {
     const uint32_t bytes = frames * m_nBlockAlign;
     uint32_t taken = 0;
-    if (!m_bPaused.load(std::memory_order_acquire))
+    m_nInCallback.fetch_add(1);
+    if (!m_bHalted.load() && !m_bPaused.load(std::memory_order_acquire)) {
         taken = m_queue.Consume(out, bytes, [this](WaveHeader* h) { PushDone(h); });
-    // Paused or run dry: silence, and the play position stands still.
+        m_nPlayedFrames.fetch_add(taken / m_nBlockAlign, std::memory_order_acq_rel);
+    }
+    m_nInCallback.fetch_sub(1, std::memory_order_acq_rel);
+    // Paused, halted or run dry: silence, and the play position stands still.
     if (taken < bytes)
         std::memset(out + taken, 0, bytes - taken);
-    m_nPlayedFrames.fetch_add(taken / m_nBlockAlign, std::memory_order_acq_rel);
+}
+
+void CRtAudioWaveOutDevice::Halt() {
+    // Sequentially consistent on both sides: either the callback sees the
+    // halt, or this sees the callback inside and waits for it to leave.
+    m_bHalted.store(true);
+    while (m_nInCallback.load() != 0)
+        std::this_thread::yield();
+}
+
+void CRtAudioWaveOutDevice::Resume() {
+    m_bHalted.store(false);
 }
 
 void CRtAudioWaveOutDevice::PushDone(WaveHeader* header) {
@@ -189,32 +204,22 @@ bool CRtAudioWaveOutDevice::Unprepare(WaveHeader* header) {
 void CRtAudioWaveOutDevice::Reset() {
     if (!m_pRtAudio)
         return;
-    // The callback must be still while the queue is emptied from this side.
-    bool stopped = true;
-    try {
-        if (m_pRtAudio->isStreamRunning())
-            m_pRtAudio->abortStream();
-    } catch (const std::exception&) {
-        stopped = false;
-    }
-    if (stopped) {
-        std::array<WaveHeader*, CWaveQueue::kCapacity> returned{};
-        size_t count = 0;
-        m_queue.Drain([&](WaveHeader* h) { returned[count++] = h; });
-        for (size_t i = 0; i < count; ++i)
-            if (m_pNotify)
-                m_pNotify->PostWaveOutDone(returned[i]);
-    }
+    // The stream itself keeps running (silence while the queue is empty), so
+    // a JACK connection made to our port survives a reset.
+    Halt();
+    std::array<WaveHeader*, CWaveQueue::kCapacity> returned{};
+    size_t count = 0;
+    m_queue.Drain([&](WaveHeader* h) { returned[count++] = h; });
     m_nPlayedFrames = 0;
-    try {
-        m_pRtAudio->startStream();
-    } catch (const std::exception&) {
-        // a device that will not start again only plays silence until closed
-    }
+    Resume();
+    for (size_t i = 0; i < count; ++i)
+        if (m_pNotify)
+            m_pNotify->PostWaveOutDone(returned[i]);
 }
 
 bool CRtAudioWaveOutDevice::Close() {
     bool closed = true;
+    Halt();
     if (m_pRtAudio) {
         try {
             if (m_pRtAudio->isStreamRunning())
@@ -230,6 +235,7 @@ bool CRtAudioWaveOutDevice::Close() {
     m_queue.Drain([](WaveHeader*) {});
     m_pNotify = nullptr;
     m_openedApi = AudioApi::Default;
+    Resume();
     return closed;
 }
 

@@ -51,6 +51,8 @@ private:
     static int Callback(void* outputBuffer, void* inputBuffer, unsigned int frames,
                         double streamTime, unsigned int status, void* self);
     void Play(uint8_t* out, uint32_t frames);
+    void Halt();
+    void Resume();
     void PushDone(WaveHeader* header);
     void RunNotifier();
     void StartNotifier();
@@ -64,6 +66,11 @@ private:
 
     CWaveQueue m_queue;  // UI thread queues, the callback plays
     std::atomic<bool> m_bPaused{false};
+    // While halted the callback leaves the queue alone, so the UI thread may
+    // empty it (reset, close). Not every API guarantees that its callback has
+    // returned when the stream is stopped, hence a handshake of our own.
+    std::atomic<bool> m_bHalted{false};
+    std::atomic<int> m_nInCallback{0};
     // Every access is a read-modify-write: the render thread's read (after it
     // has written the ring up to the lead) and the callback's later count
     // order those ring writes before the callback reads them.
