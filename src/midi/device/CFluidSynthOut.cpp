@@ -1,0 +1,346 @@
+#include "midi/device/CFluidSynthOut.h"
+
+#include <fluidsynth.h>
+#include <rtaudio/RtAudio.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <vector>
+
+#include "midi/GsScaleTuning.h"
+
+namespace {
+
+// MIDI controller numbers handled here.
+constexpr int kDataEntryMsb = 6;
+constexpr int kDataEntryLsb = 38;
+constexpr int kSustain = 64;
+constexpr int kNrpnLsb = 98;
+constexpr int kNrpnMsb = 99;
+constexpr int kRpnLsb = 100;
+constexpr int kRpnMsb = 101;
+constexpr int kResetAllControllers = 121;
+
+constexpr int kRpnFineTuning = 0x0001;
+constexpr int kRpnCoarseTuning = 0x0002;
+constexpr int kRpnNone = 0x3FFF;
+
+// Set while SendLong works on a header, as the platform's MHDR_INQUEUE.
+constexpr uint32_t kInQueue = 0x4;
+
+// FluidSynth turns a voice's pitch into a playback rate through a table of
+// whole cents and drops the fraction (measured with 2.3: +0.99 cent sounds
+// as 0, -0.3 as -1). Half a cent added to every key's tuning makes that
+// truncation a rounding, so a note lands within 0.5 cent of its target:
+// +7.85 cents (442 Hz) sounds as +8 instead of +7, -663.05 as -663, not -664.
+constexpr double kTruncationCompensation = 0.5;
+
+// Channel c selects tuning program c of tuning bank 0: each channel has its
+// own, so part 1's scale tuning leaves the other channels alone.
+constexpr int kTuningBank = 0;
+
+}  // namespace
+
+QString CFluidSynthOut::DisplayName() { return QStringLiteral("内蔵 GM 音源"); }
+
+CFluidSynthOut::AudioApi CFluidSynthOut::AudioApiFromName(const QString& name) {
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("pulse")) return AudioApi::Pulse;
+    if (n == QLatin1String("alsa")) return AudioApi::Alsa;
+    if (n == QLatin1String("jack")) return AudioApi::Jack;
+    if (n == QLatin1String("null")) return AudioApi::Null;
+    return AudioApi::Default;
+}
+
+QStringList CFluidSynthOut::SoundFontCandidates(const QString& explicitPath) {
+    QStringList list;
+    if (!explicitPath.isEmpty()) list << explicitPath;
+    // FluidR3_GM is the better tuned of the Debian GM sets; TimGM6mb (6 MB)
+    // is the small one every installation of the program pulls in;
+    // default-GM.sf2 is the link the distribution's alternatives keep.
+    list << QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2")
+         << QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2")
+         << QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2");
+    return list;
+}
+
+std::unique_ptr<CFluidSynthOut> CFluidSynthOut::Open(IMidiNotify* notify, AudioApi api,
+                                                     const QString& soundFont) {
+    return std::make_unique<CFluidSynthOut>(notify, api, SoundFontCandidates(soundFont));
+}
+
+CFluidSynthOut::CFluidSynthOut(IMidiNotify* notify, AudioApi api, const QStringList& soundFonts)
+    : m_pNotify(notify) {
+    ConfigureSynth(soundFonts);
+    OpenAudio(api);
+}
+
+CFluidSynthOut::~CFluidSynthOut() {
+    // The audio thread must have stopped rendering before the synthesizer
+    // goes away.
+    if (m_pAudio) {
+        try {
+            if (m_pAudio->isStreamRunning()) m_pAudio->abortStream();
+            if (m_pAudio->isStreamOpen()) m_pAudio->closeStream();
+        } catch (const RtAudioError&) {
+        }
+        m_pAudio.reset();
+    }
+    if (m_pSynth) delete_fluid_synth(m_pSynth);
+    if (m_pSettings) delete_fluid_settings(m_pSettings);
+}
+
+void CFluidSynthOut::ConfigureSynth(const QStringList& soundFonts) {
+    m_pSettings = new_fluid_settings();
+    if (!m_pSettings) return;
+    fluid_settings_setnum(m_pSettings, "synth.sample-rate", kSampleRate);
+    // Sends come from the UI and playback threads while the audio thread
+    // renders: FluidSynth's API lock is required (it is its default too).
+    fluid_settings_setint(m_pSettings, "synth.threadsafe-api", 1);
+    // A dry sound: the keyboard is a pitch reference for singers, and a
+    // reverberation tail would outlive Reset, which must silence at once.
+    fluid_settings_setint(m_pSettings, "synth.reverb.active", 0);
+    fluid_settings_setint(m_pSettings, "synth.chorus.active", 0);
+    m_pSynth = new_fluid_synth(m_pSettings);
+    if (!m_pSynth) return;
+
+    for (const QString& path : soundFonts) {
+        // Checked first so that a missing file costs no error line from
+        // FluidSynth; a file that is there but unreadable still gets one.
+        if (!QFileInfo(path).isFile()) continue;
+        const int id = fluid_synth_sfload(m_pSynth, QFile::encodeName(path).constData(), 1);
+        if (id == FLUID_FAILED) continue;
+        m_nSoundFontId = id;
+        m_strSoundFont = path;
+        break;
+    }
+
+    std::array<int, 12> equal{};
+    for (int channel = 0; channel < 16; ++channel) {
+        InstallScaleTuning(channel, equal);
+        fluid_synth_activate_tuning(m_pSynth, channel, kTuningBank, channel, 1);
+    }
+}
+
+void CFluidSynthOut::InstallScaleTuning(int channel, const std::array<int, 12>& cents) {
+    double pitch[12];
+    for (int pc = 0; pc < 12; ++pc) pitch[pc] = cents[pc] + kTruncationCompensation;
+    const QByteArray name = "channel " + QByteArray::number(channel + 1);
+    // Replacing the tuning program the channel has selected retunes the
+    // channel; apply = 1 retunes its sounding notes as well.
+    fluid_synth_activate_octave_tuning(m_pSynth, kTuningBank, channel, name.constData(), pitch, 1);
+}
+
+void CFluidSynthOut::OpenAudio(AudioApi api) {
+    switch (api) {
+        case AudioApi::Null:
+            return;
+        case AudioApi::Pulse:
+            OpenAudioStream(RtAudio::LINUX_PULSE);
+            return;
+        case AudioApi::Alsa:
+            OpenAudioStream(RtAudio::LINUX_ALSA);
+            return;
+        case AudioApi::Jack:
+            OpenAudioStream(RtAudio::UNIX_JACK);
+            return;
+        case AudioApi::Default:
+            if (!OpenAudioStream(RtAudio::LINUX_PULSE)) OpenAudioStream(RtAudio::LINUX_ALSA);
+            return;
+    }
+}
+
+bool CFluidSynthOut::OpenAudioStream(int rtApi) {
+    if (!m_pSynth) return false;
+    const auto api = RtAudio::Api(rtApi);
+    std::vector<RtAudio::Api> compiled;
+    RtAudio::getCompiledApi(compiled);
+    if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) return false;
+    try {
+        auto audio = std::make_unique<RtAudio>(api);
+        audio->showWarnings(false);
+        if (audio->getDeviceCount() == 0) return false;
+        RtAudio::StreamParameters out;
+        out.deviceId = audio->getDefaultOutputDevice();
+        out.nChannels = 2;
+        RtAudio::StreamOptions options;
+        options.streamName = kStreamName;
+        // Periods of 256 frames (5.8 ms); the number of periods is left to
+        // RtAudio (4 with ALSA), which rides out a stall of the machine.
+        // JACK imposes its own period.
+        unsigned frames = kPeriodFrames;
+        // RtAudio's callback thread starts with startStream and runs
+        // AudioCallback once per period until the stream is aborted in the
+        // destructor; it touches nothing but the synthesizer's renderer.
+        audio->openStream(&out, nullptr, RTAUDIO_FLOAT32, kSampleRate, &frames,
+                          &CFluidSynthOut::AudioCallback, this, &options);
+        audio->startStream();
+        m_pAudio = std::move(audio);
+        return true;
+    } catch (const RtAudioError&) {
+        // No server, no device, a busy device or another rate: the device
+        // stays open and silent, and the program goes on.
+        return false;
+    }
+}
+
+int CFluidSynthOut::AudioCallback(void* output, void*, unsigned frames, double, unsigned,
+                                  void* self) {
+    auto* device = static_cast<CFluidSynthOut*>(self);
+    auto* buffer = static_cast<float*>(output);
+    // Interleaved stereo: left at even, right at odd positions.
+    fluid_synth_write_float(device->m_pSynth, int(frames), buffer, 0, 2, buffer, 1, 2);
+    return 0;
+}
+
+bool CFluidSynthOut::RenderOffline(float* left, float* right, int frames) {
+    if (frames <= 0) return true;
+    if (m_pAudio || !m_pSynth) {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        return !m_pAudio;
+    }
+    fluid_synth_write_float(m_pSynth, frames, left, 0, 1, right, 0, 1);
+    return true;
+}
+
+int CFluidSynthOut::SendShort(uint32_t word) {
+    const int status = int(word & 0xFF);
+    if (status < 0x80) return kErrInvalidParam;  // running status is not taken
+    if (status >= 0xF0) return 0;                // system messages: nothing to play
+    const int channel = status & 0x0F;
+    const int data1 = int(word >> 8) & 0x7F;
+    const int data2 = int(word >> 16) & 0x7F;
+
+    std::lock_guard<std::mutex> guard(m_sendLock);
+    if (!m_pSynth) return 0;
+    switch (status & 0xF0) {
+        case 0x80:
+            fluid_synth_noteoff(m_pSynth, channel, data1);
+            break;
+        case 0x90:
+            if (data2 == 0)
+                fluid_synth_noteoff(m_pSynth, channel, data1);
+            else
+                fluid_synth_noteon(m_pSynth, channel, data1, data2);
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(m_pSynth, channel, data1, data2);
+            break;
+        case 0xB0:
+            Controller(channel, data1, data2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(m_pSynth, channel, data1);
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(m_pSynth, channel, data1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(m_pSynth, channel, data1 | data2 << 7);
+            break;
+    }
+    // FluidSynth's own results (a note-off for a note that is not on, a
+    // program the SoundFont lacks) are not errors of the port.
+    return 0;
+}
+
+void CFluidSynthOut::Controller(int channel, int number, int value) {
+    RpnState& rpn = m_rpn[size_t(channel)];
+    const bool tuning = !rpn.m_bNrpn && (rpn.m_nParameter == kRpnFineTuning ||
+                                         rpn.m_nParameter == kRpnCoarseTuning);
+    switch (number) {
+        case kRpnMsb:
+            rpn.m_nParameter = (rpn.m_nParameter & 0x7F) | value << 7;
+            rpn.m_bNrpn = false;
+            break;
+        case kRpnLsb:
+            rpn.m_nParameter = (rpn.m_nParameter & ~0x7F) | value;
+            rpn.m_bNrpn = false;
+            break;
+        case kNrpnMsb:
+        case kNrpnLsb:
+            rpn.m_bNrpn = true;
+            break;
+        case kResetAllControllers:
+            rpn.m_nParameter = kRpnNone;
+            rpn.m_bNrpn = false;
+            break;
+        case kDataEntryMsb:
+            if (!tuning) break;
+            if (rpn.m_nParameter == kRpnFineTuning) {
+                // An MSB alone means LSB 0; the LSB that follows refines it.
+                rpn.m_nFineMsb = value;
+                rpn.m_nFineLsb = 0;
+                ApplyFineTuning(channel);
+            } else {
+                rpn.m_nCoarseMsb = value;
+                // 64 = no shift; 0x3A = -6 semitones.
+                fluid_synth_set_gen(m_pSynth, channel, GEN_COARSETUNE, float(value - 64));
+            }
+            return;
+        case kDataEntryLsb:
+            if (!tuning) break;
+            // Coarse tuning is whole semitones: its LSB carries nothing.
+            if (rpn.m_nParameter == kRpnFineTuning) {
+                rpn.m_nFineLsb = value;
+                ApplyFineTuning(channel);
+            }
+            return;
+    }
+    // Selection, other parameters and every other controller go to
+    // FluidSynth as they came.
+    fluid_synth_cc(m_pSynth, channel, number, value);
+}
+
+void CFluidSynthOut::ApplyFineTuning(int channel) {
+    const RpnState& rpn = m_rpn[size_t(channel)];
+    // 8192 units per 100 cents around 0x2000: MSB 0x45, LSB 0x03 = 8835,
+    // +643 units = +7.849 cents (442 Hz).
+    const int value = rpn.m_nFineMsb << 7 | rpn.m_nFineLsb;
+    const double cents = (value - 8192) * (100.0 / 8192.0);
+    // A channel generator offset adds to every voice's pitch in cents before
+    // FluidSynth's truncation, so the tuning's half-cent covers it too.
+    fluid_synth_set_gen(m_pSynth, channel, GEN_FINETUNE, float(cents));
+}
+
+int CFluidSynthOut::PrepareHeader(MidiHeader* header) {
+    if (!header || header->data.empty()) return kErrInvalidParam;
+    header->flags |= MHDR_PREPARED;
+    return 0;
+}
+
+int CFluidSynthOut::SendLong(MidiHeader* header) {
+    if (!header || header->data.empty()) return kErrInvalidParam;
+    if (!(header->flags.load() & MHDR_PREPARED)) return kErrUnprepared;
+    header->flags &= ~MHDR_DONE;
+    header->flags |= kInQueue;
+    if (const auto tuning = GsScaleTuning::Decode(header->data.data(), header->data.size())) {
+        std::lock_guard<std::mutex> guard(m_sendLock);
+        if (m_pSynth) InstallScaleTuning(0, tuning->m_nCents);  // part 1 = channel 1
+    }
+    // Done before the notice: the view's completion handler checks the flag.
+    // The notice goes out after our lock is released, so the notify target
+    // may call back into the device.
+    header->flags &= ~kInQueue;
+    header->flags |= MHDR_DONE;
+    if (m_pNotify) m_pNotify->PostMidiOutDone(header);
+    return 0;
+}
+
+int CFluidSynthOut::UnprepareHeader(MidiHeader* header) {
+    if (!header) return kErrInvalidParam;
+    if (header->flags.load() & kInQueue) return kErrStillPlaying;
+    header->flags &= ~MHDR_PREPARED;
+    return 0;
+}
+
+void CFluidSynthOut::Reset() {
+    std::lock_guard<std::mutex> guard(m_sendLock);
+    if (!m_pSynth) return;
+    for (int channel = 0; channel < 16; ++channel) fluid_synth_cc(m_pSynth, channel, kSustain, 0);
+    // Every voice stops within FluidSynth's first block (64 frames, 1.5 ms),
+    // not through its release: nothing rings on.
+    fluid_synth_all_sounds_off(m_pSynth, -1);
+}

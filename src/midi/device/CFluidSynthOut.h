@@ -1,0 +1,141 @@
+#pragma once
+// The embedded General MIDI synthesizer: FluidSynth with a GM SoundFont behind
+// the MIDI Out interface, so that a machine without MIDI hardware still has an
+// open MIDI Out. It plays on its own RtAudio stream (stereo float, 44100 Hz,
+// periods of 256 frames = 5.8 ms), rendering straight into the device's
+// buffer, so a message handed to it sounds from the next period on.
+//
+// What it understands, as a GS/GM sound module would:
+// - every channel message, on any channel, decoded into the matching
+//   FluidSynth call (notes, controllers, program change, pressure, bend);
+//   system messages are ignored;
+// - registered parameters 0x0001 (fine tuning) and 0x0002 (coarse tuning)
+//   in the order the program sends them: data entry MSB, then LSB;
+// - the GS scale-tuning message for part 1 (see GsScaleTuning), which
+//   retunes channel 1, sounding notes included. Every other long message is
+//   completed and otherwise ignored.
+//
+// Threads:
+// - the UI thread opens and destroys the device and sends (dispatch, tuning
+//   messages, reset); phrase playback threads send too. Sends are serialised
+//   by m_sendLock, which keeps the registered-parameter state and the
+//   FluidSynth calls of one message together; FluidSynth's own API lock
+//   ("synth.threadsafe-api") is taken inside it, never the other way round.
+// - RtAudio's callback thread only renders (fluid_synth_write_float). It
+//   takes none of our locks: FluidSynth passes voice changes from API calls
+//   to its renderer through a lock-free queue, read at the start of each
+//   render call.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <mutex>
+
+#include "midi/MidiDevice.h"
+
+class RtAudio;
+struct _fluid_hashtable_t;
+struct _fluid_synth_t;
+
+class CFluidSynthOut : public IMidiOutPort {
+public:
+    enum class AudioApi {
+        Default,  // PulseAudio (also PipeWire's Pulse server), else ALSA
+        Pulse,
+        Alsa,
+        Jack,
+        Null,  // no audio stream: tests and benchmarks render with RenderOffline
+    };
+
+    static constexpr unsigned kSampleRate = 44100;
+    static constexpr unsigned kPeriodFrames = 256;
+    // The client name of the JACK stream; its ports are "kanvoxer-gm:outport 0"
+    // and "kanvoxer-gm:outport 1" (JACK appends -01 etc. if the name is taken).
+    static constexpr const char* kStreamName = "kanvoxer-gm";
+
+    // The device's name in the device lists and the status line.
+    static QString DisplayName();
+    // "pulse", "alsa", "jack" or "null" (as in --audio-api=); anything else
+    // gives Default.
+    static AudioApi AudioApiFromName(const QString& name);
+    // The SoundFonts to try, best first: `explicitPath` when given, then
+    // FluidR3_GM, TimGM6mb and default-GM.sf2 in /usr/share/sounds/sf2.
+    static QStringList SoundFontCandidates(const QString& explicitPath = QString());
+
+    // What the program opens as MIDI Out device 0. `soundFont` is the user's
+    // choice (--soundfont=PATH or the profile); when it does not load, the
+    // installed GM SoundFonts are tried. Never null: without audio or
+    // without a SoundFont the device still opens and accepts every message.
+    static std::unique_ptr<CFluidSynthOut> Open(IMidiNotify* notify,
+                                                AudioApi api = AudioApi::Default,
+                                                const QString& soundFont = QString());
+
+    // Loads the first of `soundFonts` that FluidSynth can read (none is fine)
+    // and opens the audio stream of `api`. `notify` receives the completion
+    // of every long message; it may be null.
+    CFluidSynthOut(IMidiNotify* notify, AudioApi api, const QStringList& soundFonts);
+    ~CFluidSynthOut() override;
+    CFluidSynthOut(const CFluidSynthOut&) = delete;
+    CFluidSynthOut& operator=(const CFluidSynthOut&) = delete;
+
+    // False when no SoundFont loaded: the device is silent.
+    bool HasInstruments() const { return m_nSoundFontId >= 0; }
+    // The SoundFont file in use; empty without one.
+    QString SoundFontPath() const { return m_strSoundFont; }
+    // True while an audio stream plays the synthesizer.
+    bool HasAudioStream() const { return m_pAudio != nullptr; }
+
+    // Renders the next `frames` frames into the two buffers, for tests and
+    // benchmarks. Only without an audio stream (AudioApi::Null or a stream
+    // that did not open): otherwise the buffers are zeroed and false is
+    // returned, as the audio thread is the one renderer.
+    bool RenderOffline(float* left, float* right, int frames);
+
+    // --- IMidiOutPort ---
+    int SendShort(uint32_t word) override;
+    int PrepareHeader(MidiHeader* header) override;
+    int SendLong(MidiHeader* header) override;
+    int UnprepareHeader(MidiHeader* header) override;
+    // All notes off and sustain off on every channel, sounding notes cut at
+    // once. Programs, controllers and tunings stay, as with a hardware
+    // module's reset from the system's MIDI layer.
+    void Reset() override;
+
+    // Error codes, with the numbers of the platform MIDI layer the program
+    // was first written for.
+    static constexpr int kErrInvalidParam = 11;  // null header, empty buffer, no status byte
+    static constexpr int kErrUnprepared = 64;    // long message not prepared
+    static constexpr int kErrStillPlaying = 65;  // unprepare of a header in flight
+
+private:
+    // Registered-parameter state of one channel, followed here because
+    // FluidSynth combines the data entry LSB only when the MSB arrives, while
+    // the program (like most senders) sends the MSB first.
+    struct RpnState {
+        int m_nParameter = 0x3FFF;  // 14-bit RPN number; 0x3FFF = none selected
+        bool m_bNrpn = false;       // an NRPN was selected after the RPN
+        int m_nFineMsb = 64, m_nFineLsb = 0;
+        int m_nCoarseMsb = 64;
+    };
+
+    void ConfigureSynth(const QStringList& soundFonts);
+    void OpenAudio(AudioApi api);
+    bool OpenAudioStream(int rtApi);
+    void Controller(int channel, int number, int value);  // under m_sendLock
+    void ApplyFineTuning(int channel);                    // under m_sendLock
+    void InstallScaleTuning(int channel, const std::array<int, 12>& cents);
+
+    // RtAudio's callback thread: renders one period straight into its buffer.
+    static int AudioCallback(void* output, void* input, unsigned frames, double time,
+                             unsigned status, void* self);
+
+    IMidiNotify* m_pNotify;
+    struct _fluid_hashtable_t* m_pSettings = nullptr;
+    struct _fluid_synth_t* m_pSynth = nullptr;
+    int m_nSoundFontId = -1;
+    QString m_strSoundFont;
+    std::unique_ptr<RtAudio> m_pAudio;
+
+    std::mutex m_sendLock;
+    std::array<RpnState, 16> m_rpn;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// Pitch measurement for the General MIDI synthesizer's tests: the frequency of
+// one partial of a recorded tone, to a few thousandths of a cent.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+namespace gmtest {
+
+constexpr double kRate = 44100.0;
+constexpr const char* kTimGm6mb = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// Ocarina: a steady, nearly sinusoidal tone without vibrato, so the
+// fundamental's phase advances evenly.
+constexpr int kClearProgram = 79;
+
+inline double NominalFrequency(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
+inline double Cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
+
+// Hann-windowed DFT of x[start, start + n) at f Hz, with the phase measured
+// from frame 0 of x, so that two windows of one steady tone compare.
+inline std::complex<double> WindowedDft(const std::vector<float>& x, size_t start, size_t n,
+                                        double f) {
+    std::complex<double> sum = 0;
+    const double step = -2.0 * M_PI * f / kRate;
+    for (size_t i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n));
+        sum += double(x[start + i]) * w * std::polar(1.0, step * double(start + i));
+    }
+    return sum;
+}
+
+// Frequency of the partial nearest `guess` Hz (within about ±150 cents).
+// First the strongest DFT bin on a 3-cent grid (about ±1.5 cents), then the
+// phase advance of that partial between two windows, at growing distances:
+// a lag of L frames resolves 44100 / L Hz without ambiguity, and 1 s of tone
+// gives the frequency to about 0.001 Hz (0.005 cent at 440 Hz).
+inline double MeasureFrequency(const std::vector<float>& x, double guess) {
+    const size_t n = 8192;
+    if (x.size() < n + 2048) return 0.0;
+    double best = -1.0, f = guess;
+    for (int c = -150; c <= 150; c += 3) {
+        const double trial = guess * std::pow(2.0, c / 1200.0);
+        const double m = std::abs(WindowedDft(x, 0, n, trial));
+        if (m > best) {
+            best = m;
+            f = trial;
+        }
+    }
+    const size_t longest = x.size() - n;
+    for (size_t lag : {size_t(1024), size_t(4096), size_t(16384), longest}) {
+        if (lag > longest) continue;
+        const std::complex<double> a = WindowedDft(x, 0, n, f);
+        const std::complex<double> b = WindowedDft(x, lag, n, f);
+        f += std::arg(b / a) / (2.0 * M_PI * double(lag) / kRate);
+    }
+    return f;
+}
+
+// Largest magnitude in x[from, to).
+inline float Peak(const std::vector<float>& x, size_t from = 0, size_t to = size_t(-1)) {
+    float peak = 0.0f;
+    for (size_t i = from; i < x.size() && i < to; ++i) peak = std::max(peak, std::fabs(x[i]));
+    return peak;
+}
+
+}  // namespace gmtest
