@@ -42,4 +42,46 @@ unset QT_SCALE_FACTOR
 export XDG_CONFIG_HOME
 XDG_CONFIG_HOME=$(mktemp -d)
 
-ctest --test-dir build --output-on-failure -j"$jobs"
+status=0
+echo "== tests =="
+ctest --test-dir build --output-on-failure -j"$jobs" || status=1
+
+# --- the same tests under AddressSanitizer + UndefinedBehaviorSanitizer ---
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=address \
+  -DKANVOXER_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+
+# --- the tests that run threads, under ThreadSanitizer ---
+echo "== threaded tests under ThreadSanitizer =="
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=thread \
+  -DKANVOXER_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$jobs"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads || status=1
+
+# --- fuzzing: a bounded run of each input's fuzzer from its corpus ---
+echo "== fuzzing (${KANVOXER_FUZZ_SECONDS:=60} s per target) =="
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKANVOXER_SANITIZE=fuzzer >/dev/null
+cmake --build build-fuzz -j"$jobs" --target fuzz_kvx fuzz_tuning fuzz_dispatch
+for target in kvx tuning dispatch; do
+  work=$(mktemp -d)
+  cp -r "tests/fuzz/corpus/$target/." "$work/"
+  if ! (cd "$work" && ASAN_OPTIONS=detect_leaks=1 "$OLDPWD/build-fuzz/tests/fuzz/fuzz_$target" \
+        -max_total_time="$KANVOXER_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 "$work" >"$work.log" 2>&1); then
+    echo "fuzz_$target found a fault:" >&2
+    tail -n 60 "$work.log" >&2
+    status=1
+  else
+    grep -E "^stat::number_of_executed_units|^Done" "$work.log" | sed "s/^/fuzz_$target: /"
+  fi
+  rm -rf "$work" "$work.log"
+done
+
+exit $status

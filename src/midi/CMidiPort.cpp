@@ -69,14 +69,14 @@ int CMidiPort::SendSysEx(const uint8_t* bytes, int length) {
         // Registered before the send: the device may report done at once,
         // even before SendLong returns.
         std::lock_guard<std::mutex> guard(m_inFlightLock);
-        m_inFlight.push_back(std::move(header));
+        m_inFlight.push_back({std::move(header), std::chrono::steady_clock::now()});
     }
     result = m_hMidiOut->SendLong(raw);
     if (result != 0) {
         m_hMidiOut->UnprepareHeader(raw);
         {
             std::lock_guard<std::mutex> guard(m_inFlightLock);
-            m_inFlight.remove_if([raw](const auto& h) { return h.get() == raw; });
+            m_inFlight.remove_if([raw](const InFlight& f) { return f.header.get() == raw; });
         }
         m_pLock->ReleaseHold();
         ShowMessage(QString::fromUtf8(kSysExWriteFailed));
@@ -91,11 +91,11 @@ bool CMidiPort::FinishSysEx(MidiHeader* header) {
     {
         std::lock_guard<std::mutex> guard(m_inFlightLock);
         for (auto it = m_inFlight.begin(); it != m_inFlight.end(); ++it) {
-            if (it->get() != header) continue;
+            if (it->header.get() != header) continue;
             // A notice for a header we no longer track (already finished, or
-            // abandoned at close) is stale and ignored.
+            // abandoned) is stale and ignored.
             if (!(header->flags.load() & MHDR_DONE)) return false;
-            owned = std::move(*it);
+            owned = std::move(it->header);
             m_inFlight.erase(it);
             break;
         }
@@ -118,26 +118,37 @@ bool CMidiPort::FinishSysEx(MidiHeader* header) {
 void CMidiPort::FinishCompletedSysEx() {
     for (;;) {
         MidiHeader* done = nullptr;
+        size_t expired = 0;
         {
             std::lock_guard<std::mutex> guard(m_inFlightLock);
-            for (auto& h : m_inFlight) {
-                if (h->flags.load() & MHDR_DONE) {
-                    done = h.get();
+            const auto now = std::chrono::steady_clock::now();
+            for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
+                if (it->header->flags.load() & MHDR_DONE) {
+                    done = it->header.get();
                     break;
+                }
+                if (now - it->sentAt > kSysExTimeout) {
+                    m_failed.push_back(std::move(it->header));
+                    it = m_inFlight.erase(it);
+                    ++expired;
+                } else {
+                    ++it;
                 }
             }
         }
+        for (size_t i = 0; i < expired; ++i) m_pLock->ReleaseHold();
         if (!done) return;
         FinishSysEx(done);
     }
 }
 
 void CMidiPort::AbandonInFlight() {
-    std::list<std::unique_ptr<MidiHeader>> abandoned;
+    std::list<InFlight> abandoned;
     {
         std::lock_guard<std::mutex> guard(m_inFlightLock);
         abandoned.swap(m_inFlight);
     }
+    // The device is closed by now: nothing refers to these headers any more.
     for (size_t i = 0; i < abandoned.size(); ++i) m_pLock->ReleaseHold();
 }
 

@@ -5,6 +5,7 @@
 // Short messages are sent by the callers under the port's lock.
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -42,8 +43,13 @@ public:
     int SendSysEx(const uint8_t* bytes, int length);
     // Completion of a SendSysEx (UI thread); true if the header was freed.
     bool FinishSysEx(MidiHeader* header);
-    // Finishes every SysEx the device has reported done (UI thread).
+    // Finishes every SysEx the device has reported done (UI thread). A send
+    // that the device has not completed within kSysExTimeout is given up (a
+    // device that vanished never reports done): its hold is released and its
+    // header kept until the port is destroyed.
     void FinishCompletedSysEx();
+    // 22 bytes take 7 ms on a MIDI cable; two seconds is far beyond any device.
+    static constexpr std::chrono::milliseconds kSysExTimeout{2000};
 
     // One short message on the output. The caller holds the lock; false when
     // no output is open.
@@ -72,8 +78,12 @@ private:
     IMidiDevices* m_pDevices = nullptr;
     std::atomic<uint64_t> m_nOutGeneration{0};
     mutable std::mutex m_inFlightLock;
+    struct InFlight {
+        std::unique_ptr<MidiHeader> header;
+        std::chrono::steady_clock::time_point sentAt;
+    };
     // SysEx sends whose completion has not been handled; each holds the lock.
-    std::list<std::unique_ptr<MidiHeader>> m_inFlight;
+    std::list<InFlight> m_inFlight;
     // Headers whose unprepare failed: kept allocated, as the device may still
     // refer to them.
     std::list<std::unique_ptr<MidiHeader>> m_failed;

@@ -3,8 +3,13 @@
 #include <QCoreApplication>
 #include <chrono>
 
+#include "memory/PhraseSet.h"
+#include "memory/Recording.h"
 #include "midi/NoteEvent.h"
+#include "sound/CNullWaveOutDevice.h"
+#include "sound/Synthesizer.h"
 #include "tuning/PitchRule.h"
+#include "tuning/ScaleTuning.h"
 
 using namespace NoteEvent;
 
@@ -24,11 +29,15 @@ struct CPerformance::Playback {
     std::atomic<bool> finished{false};
 };
 
-CPerformance::CPerformance(IMidiDevices* midiDevices)
-    : m_clock(&SteadyMilliseconds), m_pMidiDevices(midiDevices), m_pNotifier(new QObject) {}
+CPerformance::CPerformance(IMidiDevices* midiDevices, std::unique_ptr<IWaveOutDevice> waveOut)
+    : m_clock(&SteadyMilliseconds), m_pMidiDevices(midiDevices), m_pNotifier(new QObject) {
+    if (!waveOut) waveOut = std::make_unique<CNullWaveOutDevice>();
+    m_pAudio = std::make_unique<CAudioEngine>(std::move(waveOut), this, this);
+}
 
 CPerformance::~CPerformance() {
     StopPlaybacks();
+    StopAudio();
 }
 
 void CPerformance::Create() {
@@ -55,21 +64,45 @@ void CPerformance::Create() {
     m_nMemory = 0;
     m_nTemperament = 0;
     m_strInstrument = QStringLiteral("オリジナル音源");
-
-    UpdateMidiOutText();
-    Connect();
-
+    m_tuningSysEx = EqualTemperamentMessages();
+    // The synthesizer's tables are in place before the render thread starts.
     m_nTuningShift = 0;
     m_nHarmonics = 4;
-    m_dHarmonic = {1.0, 2.0, 3.0, 4.0};
-    m_bMouseUp = 1;
-    for (int j = 0; j < 500; ++j) m_dFade[size_t(j)] = j * 0.002;
+    FillHarmonics(m_dHarmonic.data());
+    FillFade(m_dFade.data());
     m_dCents.fill(0.0);
+    m_bMouseUp = 1;
+
+    StartAudio();
+    UpdateMidiOutText();
+    Connect();
 }
 
 void CPerformance::Destroy() {
     Disconnect();
+    // Playbacks go before the stream: they write the maps the renderer reads.
     StopPlaybacks();
+    StopAudio();
+}
+
+void CPerformance::StartAudio() {
+    m_pAudio->StartAudio(m_nLeadMilliseconds, m_renderDriver);
+}
+
+void CPerformance::StopAudio() {
+    if (m_pAudio) m_pAudio->StopAudio();
+}
+
+void CPerformance::RenderBlock(const RingPosition& start, uint8_t* out, uint32_t bytes) {
+    RenderBlockInto(start.Frames(), out, bytes, m_pAudio->Format(), m_bSynth.load() != 0,
+                    *m_pNoteLock, m_mapVelocity, m_mapNoteOn, m_dHarmonic.data(), m_nHarmonics,
+                    m_dFade.data(), m_dBaseFrequency, m_dCents.data(), m_nTuningShift);
+}
+
+void CPerformance::PostWaveOutDone(WaveHeader* header) {
+    QMetaObject::invokeMethod(
+        m_pNotifier.get(), [this, header] { m_pAudio->OnWaveDone(header); },
+        Qt::QueuedConnection);
 }
 
 void CPerformance::Connect() {
@@ -182,33 +215,12 @@ void CPerformance::SetModifiedFlag() {}
 // Phrase memories and modes
 
 void CPerformance::CreatePhrases() {
-    auto on = [](int n) { return Make(kNoteOn, uint8_t(n), 127); };
-    auto off = [](int n) { return Make(kNoteOff, uint8_t(n), 0); };
-    for (size_t i = 0; i < 8; ++i) {
-        m_ppMemories[i] = std::make_unique<CPhrase>(1000);
-        m_ppMemories[i]->m_pView = this;
-    }
-    CPhrase& first = *m_ppMemories[0];
-    first.Append(on(0), 0);
-    first.Append(on(4), 500);
-    first.Append(on(7), 1000);
-    first.Append(off(0), 1800);
-    first.Append(off(4), 1800);
-    first.Append(off(7), 1800);
-    for (size_t i = 1; i < 8; ++i) {
-        m_ppMemories[i]->Append(on(0), 0);
-        m_ppMemories[i]->Append(off(0), 3000);
-    }
-    m_pRecording = std::make_unique<CPhrase>(1000, QStringLiteral("レコードデータ"));
-    m_pInstrumentSample = std::make_unique<CPhrase>(3, QStringLiteral("楽器選択データ"));
-    m_pInstrumentSample->Append(on(0), 0);
-    m_pInstrumentSample->Append(off(0), 1000);
-    m_pTemperamentSample = std::make_unique<CPhrase>(26, QStringLiteral("音律用データ"));
-    const int steps[8] = {0, 2, 4, 5, 7, 9, 11, 12};
-    for (int k = 0; k < 8; ++k) {
-        m_pTemperamentSample->Append(on(steps[k]), uint32_t(200 * k));
-        m_pTemperamentSample->Append(off(steps[k]), uint32_t(200 * k + 180));
-    }
+    PhraseSet phrases = CreateStartingPhrases();
+    m_ppMemories = std::move(phrases.memories);
+    m_pRecording = std::move(phrases.recording);
+    m_pInstrumentSample = std::move(phrases.instrumentSample);
+    m_pTemperamentSample = std::move(phrases.temperamentSample);
+    for (auto& m : m_ppMemories) m->m_pView = this;
     for (CPhrase* p : {m_pRecording.get(), m_pInstrumentSample.get(), m_pTemperamentSample.get()})
         p->m_pView = this;
     m_nModeIdle = 0;
@@ -248,24 +260,7 @@ void CPerformance::OnRecord() {
 }
 
 void CPerformance::FinishRecording() {
-    CPhrase& m = *m_ppMemories[size_t(m_nMemory)];
-    CPhrase& r = *m_pRecording;
-    const int n = r.m_nCount;
-    m.m_nCount = n;
-    if (n > 0) {
-        const uint32_t f = r.m_pEvents[0];
-        const uint8_t first = Data1(f);
-        for (int i = 1; i < n; ++i) {
-            const uint32_t w = r.m_pEvents[size_t(i)];
-            if (!IsNote(w)) continue;
-            m.m_pEvents[size_t(i)] = WithData1(w, uint8_t(Data1(w) - first));
-            m.m_pTimes[size_t(i)] = r.m_pTimes[size_t(i)] - r.m_pTimes[0];
-        }
-        m.m_pTimes[0] = 0;
-        m.m_pEvents[0] = WithData1(f, 0);
-        m.m_nFirstPitchClass = r.m_nFirstPitchClass;
-    }
-    r.m_nCount = 0;
+    StoreRecording(*m_ppMemories[size_t(m_nMemory)], *m_pRecording);
     SetModifiedFlag();
 }
 

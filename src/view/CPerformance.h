@@ -31,10 +31,16 @@
 #include "memory/CPhrase.h"
 #include "midi/CMidiOutLock.h"
 #include "midi/CMidiPort.h"
+#include "sound/CAudioEngine.h"
+#include "sound/RenderSource.h"
+#include "sound/WaveOutDevice.h"
 
-class CPerformance : public IMidiNotify {
+class CPerformance : public IMidiNotify, public IRenderSource, public IWaveNotify {
 public:
-    explicit CPerformance(IMidiDevices* midiDevices);
+    // `midiDevices` is not owned. `waveOut` plays the built-in synthesizer;
+    // null: the stream plays into nothing at real-time pace.
+    explicit CPerformance(IMidiDevices* midiDevices,
+                          std::unique_ptr<IWaveOutDevice> waveOut = nullptr);
     ~CPerformance() override;
     CPerformance(const CPerformance&) = delete;
     CPerformance& operator=(const CPerformance&) = delete;
@@ -55,6 +61,18 @@ public:
     // arrival order.
     void PostMidiInData(uint32_t word) override;
     void PostMidiOutDone(MidiHeader* header) override;
+    void PostWaveOutDone(WaveHeader* header) override;
+
+    // The wave stream and its render thread (StartAudio at creation, StopAudio
+    // at destruction). The lead is set before Create(): 20..200 ms.
+    void StartAudio();
+    void StopAudio();
+    // Render thread: the built-in synthesizer's next block.
+    void RenderBlock(const RingPosition& start, uint8_t* out, uint32_t bytes) override;
+    CAudioEngine& Audio() { return *m_pAudio; }
+    uint32_t m_nLeadMilliseconds = CAudioEngine::kDefaultLeadMs;
+    // Manual: no render thread; tests step the stream themselves.
+    CAudioEngine::RenderDriver m_renderDriver = CAudioEngine::RenderDriver::Thread;
 
     // Phrase memories, modes and playback.
     void CreatePhrases();
@@ -124,6 +142,7 @@ public:
 
 protected:
     IMidiDevices* m_pMidiDevices;
+    std::unique_ptr<CAudioEngine> m_pAudio;
 
 private:
     struct Playback;

@@ -19,6 +19,10 @@ struct Peer {
     std::mutex lock;
     std::vector<std::vector<unsigned char>> received;
 
+    void Clear() {
+        std::lock_guard<std::mutex> guard(lock);
+        received.clear();
+    }
     Peer() {
         in.ignoreTypes(false, false, false);
         in.setCallback(&Peer::Received, this);
@@ -59,10 +63,20 @@ TEST(RtMidiJack, WordsAndSysExTravelBothWays) {
 
     Peer peer;
     CRtMidiDevices devices({RtMidi::UNIX_JACK});
-    const int in = FindDevice(devices, true, QStringLiteral("kvx-peer:to-kanvoxer"));
-    const int out = FindDevice(devices, false, QStringLiteral("kvx-peer:from-kanvoxer"));
-    ASSERT_GE(in, 0);
-    ASSERT_GE(out, 0);
+    const int in = FindDevice(devices, true, QStringLiteral(":to-kanvoxer"));
+    const int out = FindDevice(devices, false, QStringLiteral(":from-kanvoxer"));
+    auto names = [&](bool input) {
+        QStringList list;
+        const uint32_t n = input ? devices.InCount() : devices.OutCount();
+        for (uint32_t i = 0; i < n; ++i) {
+            QString name;
+            (input ? devices.InName(i, &name) : devices.OutName(i, &name));
+            list << name;
+        }
+        return list.join(QStringLiteral(", ")).toStdString();
+    };
+    ASSERT_GE(in, 0) << "MIDI In devices: " << names(true);
+    ASSERT_GE(out, 0) << "MIDI Out devices: " << names(false);
 
     RecordingPerformance perf(&devices);
     perf.Create();
@@ -71,6 +85,10 @@ TEST(RtMidiJack, WordsAndSysExTravelBothWays) {
     perf.m_nMidiOutDevice = uint32_t(out);
     perf.Connect();
     ASSERT_TRUE(perf.m_midiPort.IsOutOpen());
+    // Device 0 opened at creation may have been the peer: closing it sent the
+    // output reset (all notes off on 16 channels, 48 messages). Let it pass.
+    PumpUntil([&] { return peer.Received().size() >= 48; }, 1000);
+    peer.Clear();
     perf.m_bSynth = 0;  // MIDI Out is the sound source: Idle echoes every word
 
     // Dispatch -> our MIDI Out -> the peer.
