@@ -34,6 +34,7 @@
 #include "sound/CAudioEngine.h"
 #include "sound/RenderSource.h"
 #include "sound/WaveOutDevice.h"
+#include "tuning/CBaseTuning.h"
 
 class CPerformance : public IMidiNotify, public IRenderSource, public IWaveNotify {
 public:
@@ -134,6 +135,9 @@ public:
     std::atomic<int> m_bSynth{1};
     int m_bSampleFromMemory = 1;
     double m_dBaseFrequency = 440.0;  // under m_pNoteLock
+    // What the last base-frequency confirmation sent to MIDI Out (so a later
+    // one with no coarse part can set the coarse tuning back to 0).
+    CBaseTuning m_baseTuning;
     int m_bMouseUp = 1;
     std::map<int, int> m_mapVelocity;  // under m_pNoteLock
     std::map<int, int> m_mapNoteOn;    // under m_pNoteLock
