@@ -122,8 +122,18 @@ void CPerformance::OnDisconnect() {
 }
 
 void CPerformance::PostMidiInData(uint32_t word) {
+    if (m_nPendingMidiIn.fetch_add(1) >= kMaxPendingMidiIn) {
+        m_nPendingMidiIn.fetch_sub(1);
+        m_nDroppedMidiIn.fetch_add(1);
+        return;
+    }
     QMetaObject::invokeMethod(
-        m_pNotifier.get(), [this, word] { DispatchNoteEvent(word); }, Qt::QueuedConnection);
+        m_pNotifier.get(),
+        [this, word] {
+            m_nPendingMidiIn.fetch_sub(1);
+            DispatchNoteEvent(word);
+        },
+        Qt::QueuedConnection);
 }
 
 void CPerformance::PostMidiOutDone(MidiHeader* header) {
@@ -284,14 +294,20 @@ void CPerformance::StartPhraseThread(const CPhrase& phrase) {
     std::lock_guard<std::mutex> guard(m_playbackLock);
     if (m_bStopping) return;
     ReapFinishedPlaybacks();
+    if (m_playbacks.size() >= kMaxPlaybacks) return;
     auto run = std::make_unique<Playback>(phrase);
     Playback* raw = run.get();
-    // Playback thread: owns its copy of the phrase; takes m_pNoteLock around
-    // each map update and the MIDI Out lock around each send, never both.
-    raw->thread = std::thread([this, raw] {
-        PlayPhrase(raw);
-        raw->finished = true;
-    });
+    try {
+        // Playback thread: owns its copy of the phrase; takes m_pNoteLock
+        // around each map update and the MIDI Out lock around each send, never
+        // both.
+        raw->thread = std::thread([this, raw] {
+            PlayPhrase(raw);
+            raw->finished = true;
+        });
+    } catch (const std::system_error&) {
+        return;  // the system has no thread to give: this run is not played
+    }
     m_playbacks.push_back(std::move(run));
 }
 

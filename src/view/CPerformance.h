@@ -88,6 +88,16 @@ public:
     // sleep of a run: each sleep wakes at once when asked to stop).
     void StopPlaybacks();
     size_t RunningPlaybacks();
+    // More overlapping runs than a voice could follow: a flood of note-ons
+    // from MIDI In must not start thousands of threads. A start beyond this
+    // is dropped.
+    static constexpr size_t kMaxPlaybacks = 64;
+    // MIDI In words waiting for the UI thread. A device that floods the
+    // program while the UI thread is busy cannot make the queue grow without
+    // bound: beyond this (about 30 s of a full MIDI cable) words are dropped.
+    static constexpr int kMaxPendingMidiIn = 32768;
+    int PendingMidiIn() const { return m_nPendingMidiIn.load(); }
+    uint64_t DroppedMidiIn() const { return m_nDroppedMidiIn.load(); }
 
     void UpdateMidiOutText();
 
@@ -159,6 +169,8 @@ private:
     // first, and its pending deliveries die with it before the state does.
     std::unique_ptr<QObject> m_pNotifier;
 
+    std::atomic<int> m_nPendingMidiIn{0};
+    std::atomic<uint64_t> m_nDroppedMidiIn{0};
     std::mutex m_playbackLock;  // guards m_playbacks and m_bStopping
     std::condition_variable m_stopSignal;
     bool m_bStopping = false;

@@ -1,0 +1,78 @@
+#pragma once
+// A MIDI peer of the tests on the JACK server: it sends into the program's
+// MIDI In and records what arrives from the program's MIDI Out, SysEx
+// included.
+#include <rtmidi/RtMidi.h>
+
+#include <QStringList>
+#include <mutex>
+#include <vector>
+
+#include "midi/MidiDevice.h"
+#include "midi/device/CRtMidiDevices.h"
+
+struct JackMidiPeer {
+    RtMidiIn in{RtMidi::UNIX_JACK, "kvx-peer", 65536};
+    RtMidiOut out{RtMidi::UNIX_JACK, "kvx-peer"};
+    std::mutex lock;
+    std::vector<std::vector<unsigned char>> received;
+
+    JackMidiPeer() {
+        in.ignoreTypes(false, false, false);
+        in.setCallback(&JackMidiPeer::Received, this);
+        in.openVirtualPort("from-kanvoxer");
+        out.openVirtualPort("to-kanvoxer");
+    }
+    static void Received(double, std::vector<unsigned char>* m, void* self) {
+        auto* p = static_cast<JackMidiPeer*>(self);
+        std::lock_guard<std::mutex> guard(p->lock);
+        p->received.push_back(*m);
+    }
+    std::vector<std::vector<unsigned char>> Received() {
+        std::lock_guard<std::mutex> guard(lock);
+        return received;
+    }
+    size_t ReceivedCount() {
+        std::lock_guard<std::mutex> guard(lock);
+        return received.size();
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> guard(lock);
+        received.clear();
+    }
+    void Send(uint32_t word) {
+        std::vector<unsigned char> b;
+        const size_t n = ShortMessageLength(uint8_t(word));
+        for (size_t i = 0; i < n; ++i) b.push_back(uint8_t(word >> (8 * i)));
+        out.sendMessage(&b);
+    }
+};
+
+inline std::vector<unsigned char> ShortBytes(uint32_t word) {
+    std::vector<unsigned char> b;
+    const size_t n = ShortMessageLength(uint8_t(word));
+    for (size_t i = 0; i < n; ++i) b.push_back(uint8_t(word >> (8 * i)));
+    return b;
+}
+
+// The device number whose name ends with `suffix`, or -1.
+inline int FindMidiDevice(IMidiDevices& devices, bool input, const QString& suffix) {
+    const uint32_t n = input ? devices.InCount() : devices.OutCount();
+    for (uint32_t i = 0; i < n; ++i) {
+        QString name;
+        if ((input ? devices.InName(i, &name) : devices.OutName(i, &name)) && name.endsWith(suffix))
+            return int(i);
+    }
+    return -1;
+}
+
+inline std::string MidiDeviceNames(IMidiDevices& devices, bool input) {
+    QStringList list;
+    const uint32_t n = input ? devices.InCount() : devices.OutCount();
+    for (uint32_t i = 0; i < n; ++i) {
+        QString name;
+        (input ? devices.InName(i, &name) : devices.OutName(i, &name));
+        list << name;
+    }
+    return list.join(QStringLiteral(", ")).toStdString();
+}
