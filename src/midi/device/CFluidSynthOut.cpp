@@ -40,6 +40,12 @@ constexpr double kTruncationCompensation = 0.5;
 // own, so part 1's scale tuning leaves the other channels alone.
 constexpr int kTuningBank = 0;
 
+// Errors of a running stream (an ALSA device gone, the JACK server quit).
+// RtAudio stops the stream and calls this; without it, it would throw on its
+// callback thread and end the program. The device goes silent and the
+// program keeps running.
+void IgnoreStreamError(RtAudioError::Type, const std::string&) {}
+
 }  // namespace
 
 QString CFluidSynthOut::DisplayName() { return QStringLiteral("内蔵 GM 音源"); }
@@ -174,7 +180,7 @@ bool CFluidSynthOut::OpenAudioStream(int rtApi) {
         // AudioCallback once per period until the stream is aborted in the
         // destructor; it touches nothing but the synthesizer's renderer.
         audio->openStream(&out, nullptr, RTAUDIO_FLOAT32, kSampleRate, &frames,
-                          &CFluidSynthOut::AudioCallback, this, &options);
+                          &CFluidSynthOut::AudioCallback, this, &options, &IgnoreStreamError);
         audio->startStream();
         m_pAudio = std::move(audio);
         return true;
