@@ -53,8 +53,8 @@ void BM_RenderBlock(benchmark::State& state) {
     std::vector<uint8_t> out(1764);
     uint32_t s0 = 0;
     for (auto _ : state) {
-        RenderBlockInto(s0, out.data(), 1764, format, true, v.noteLock, v.mapVelocity,
-                        v.mapNoteOn, v.harmonic.data(), kPartials, v.fade.data(), v.baseFrequency,
+        RenderBlockInto(s0, out.data(), 1764, format, true, v.noteLock, v.mapVelocity, v.mapNoteOn,
+                        v.harmonic.data(), kPartials, v.fade.data(), v.baseFrequency,
                         v.cents.data(), v.shift);
         benchmark::DoNotOptimize(out.data());
         s0 += 882;
@@ -121,7 +121,8 @@ void BM_KeyToSound(benchmark::State& state) {
         CAudioEngine engine(std::move(owned), &source, &notify);
         notify.engine = &engine;
         engine.StartAudio(leadMs, CAudioEngine::RenderDriver::Manual);
-        const uint32_t stepFrames = engine.Format().FramesForMilliseconds(engine.StepMilliseconds());
+        const uint32_t stepFrames =
+            engine.Format().FramesForMilliseconds(engine.StepMilliseconds());
         const uint32_t offsetMs = runs % engine.StepMilliseconds();
         const uint32_t offsetFrames = engine.Format().FramesForMilliseconds(offsetMs);
 

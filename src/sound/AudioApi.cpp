@@ -24,7 +24,6 @@ bool ParseAudioApi(const QString& text, AudioApi* api) {
 
 QString AudioApiName(AudioApi api) {
     for (const Named& n : kApis)
-        if (n.api == api)
-            return QLatin1String(n.name);
+        if (n.api == api) return QLatin1String(n.name);
     return {};
 }

@@ -28,9 +28,7 @@ CAudioEngine::CAudioEngine(std::unique_ptr<IWaveOutDevice> device, IRenderSource
     }
 }
 
-CAudioEngine::~CAudioEngine() {
-    StopAudio();
-}
+CAudioEngine::~CAudioEngine() { StopAudio(); }
 
 void CAudioEngine::StartAudio(uint32_t leadMs, RenderDriver driver) {
     if (m_bSynthRunning)
@@ -49,10 +47,8 @@ void CAudioEngine::StartAudio(uint32_t leadMs, RenderDriver driver) {
 }
 
 void CAudioEngine::StartStream() {
-    if (m_bSynthRunning)
-        return;
-    if (TryStart() || m_bOnNullDevice || !m_waveOut.Pool().ok)
-        return;
+    if (m_bSynthRunning) return;
+    if (TryStart() || m_bOnNullDevice || !m_waveOut.Pool().ok) return;
     // The device would not play (the user has been told): go on with one that
     // plays into nothing, so that the render thread, the buffer notices and
     // everything that waits on them behave as with a sound card.
@@ -98,8 +94,7 @@ void CAudioEngine::RunRenderThread() {
         // the next pass renders the whole gap in one block anyway.
         next += step;
         const auto now = std::chrono::steady_clock::now();
-        if (next < now)
-            next = now;
+        if (next < now) next = now;
         m_wake.wait_until(lock, next, [this] { return !m_bSynthRunning; });
     }
     m_nSynthThreadId = 0;
@@ -114,8 +109,7 @@ void CAudioEngine::RaiseThreadPriority() {
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
     errno = 0;
     const int nice = ::getpriority(PRIO_PROCESS, tid);
-    if (errno == 0)
-        (void)::setpriority(PRIO_PROCESS, tid, nice - 2);
+    if (errno == 0) (void)::setpriority(PRIO_PROCESS, tid, nice - 2);
 }
 
 void CAudioEngine::StopAudio() {
@@ -124,8 +118,7 @@ void CAudioEngine::StopAudio() {
         m_bSynthRunning = false;
     }
     m_wake.notify_all();
-    if (m_synthThread.joinable())
-        m_synthThread.join();
+    if (m_synthThread.joinable()) m_synthThread.join();
     m_nSynthThreadId = 0;
     m_waveOut.Reset();
     m_waveOut.Close();
@@ -139,8 +132,7 @@ void CAudioEngine::RenderStep() {
         const auto bytes = static_cast<uint32_t>(n);
         bool haveBlock = true;
         try {
-            if (m_block.size() < bytes)
-                m_block.resize(bytes);
+            if (m_block.size() < bytes) m_block.resize(bytes);
         } catch (const std::bad_alloc&) {
             haveBlock = false;
         }
@@ -153,10 +145,9 @@ void CAudioEngine::RenderStep() {
         } else {
             m_waveOut.Pool().ClearRing(m_writtenPos, bytes);
         }
+        m_waveOut.DataWritten();
     }
     m_writtenPos.Assign(m_targetPos);
 }
 
-void CAudioEngine::OnWaveDone(WaveHeader* header) {
-    m_waveOut.Requeue(header);
-}
+void CAudioEngine::OnWaveDone(WaveHeader* header) { m_waveOut.Requeue(header); }

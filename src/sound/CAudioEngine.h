@@ -99,7 +99,7 @@ private:
     uint32_t m_nStepMs = kStepMs;
     std::vector<uint8_t> m_block;  // the step's rendered bytes, kept between steps
 
-    std::atomic<bool> m_bSynthRunning{false};  // the stream runs; the render thread goes on
+    std::atomic<bool> m_bSynthRunning{false};   // the stream runs; the render thread goes on
     std::atomic<uint32_t> m_nSynthThreadId{0};  // the render thread's id; 0 when there is none
     std::thread m_synthThread;
     std::mutex m_wakeLock;  // only for the render thread's sleep, so a stop need not wait it out

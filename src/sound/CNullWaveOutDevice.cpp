@@ -9,17 +9,14 @@ namespace {
 constexpr std::chrono::milliseconds kTick{10};
 }  // namespace
 
-CNullWaveOutDevice::~CNullWaveOutDevice() {
-    StopClock();
-}
+CNullWaveOutDevice::~CNullWaveOutDevice() { StopClock(); }
 
 bool CNullWaveOutDevice::QueryFormat(const WaveFormat& format) {
     return m_player.QueryFormat(format);
 }
 
 bool CNullWaveOutDevice::Open(const WaveFormat& format, IWaveNotify* notify) {
-    if (!m_player.Open(format, notify))
-        return false;
+    if (!m_player.Open(format, notify)) return false;
     {
         std::lock_guard<std::mutex> guard(m_clockLock);
         m_bStopClock = false;
@@ -60,39 +57,24 @@ void CNullWaveOutDevice::StopClock() {
         m_bStopClock = true;
     }
     m_clockWake.notify_all();
-    if (m_clock.joinable())
-        m_clock.join();
+    if (m_clock.joinable()) m_clock.join();
 }
 
-void CNullWaveOutDevice::Pause() {
-    m_player.Pause();
-}
+void CNullWaveOutDevice::Pause() { m_player.Pause(); }
 
-void CNullWaveOutDevice::Restart() {
-    m_player.Restart();
-}
+void CNullWaveOutDevice::Restart() { m_player.Restart(); }
 
-bool CNullWaveOutDevice::Prepare(WaveHeader* header) {
-    return m_player.Prepare(header);
-}
+bool CNullWaveOutDevice::Prepare(WaveHeader* header) { return m_player.Prepare(header); }
 
-bool CNullWaveOutDevice::Write(WaveHeader* header) {
-    return m_player.Write(header);
-}
+bool CNullWaveOutDevice::Write(WaveHeader* header) { return m_player.Write(header); }
 
-bool CNullWaveOutDevice::Unprepare(WaveHeader* header) {
-    return m_player.Unprepare(header);
-}
+bool CNullWaveOutDevice::Unprepare(WaveHeader* header) { return m_player.Unprepare(header); }
 
-void CNullWaveOutDevice::Reset() {
-    m_player.Reset();
-}
+void CNullWaveOutDevice::Reset() { m_player.Reset(); }
 
 bool CNullWaveOutDevice::Close() {
     StopClock();
     return m_player.Close();
 }
 
-uint32_t CNullWaveOutDevice::PlayedFrames() {
-    return m_player.PlayedFrames();
-}
+uint32_t CNullWaveOutDevice::PlayedFrames() { return m_player.PlayedFrames(); }

@@ -13,8 +13,7 @@ bool CSteppedWaveOutDevice::QueryFormat(const WaveFormat& format) {
 
 bool CSteppedWaveOutDevice::Open(const WaveFormat& format, IWaveNotify* notify) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_bOpen || m_bOpenFails || !IsStreamFormat(format))
-        return false;
+    if (m_bOpen || m_bOpenFails || !IsStreamFormat(format)) return false;
     m_pNotify = notify;
     m_nBlockAlign = format.m_nBlockAlign;
     m_bOpen = true;
@@ -39,12 +38,9 @@ bool CSteppedWaveOutDevice::Prepare(WaveHeader* header) {
 
 bool CSteppedWaveOutDevice::Write(WaveHeader* header) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_bOpen || m_nWritesLeft == 0)
-        return false;
-    if (!m_queue.Write(header))
-        return false;
-    if (m_nWritesLeft > 0)
-        --m_nWritesLeft;
+    if (!m_bOpen || m_nWritesLeft == 0) return false;
+    if (!m_queue.Write(header)) return false;
+    if (m_nWritesLeft > 0) --m_nWritesLeft;
     return true;
 }
 
@@ -64,8 +60,7 @@ void CSteppedWaveOutDevice::Reset() {
         notify = m_pNotify;
     }
     for (size_t i = 0; i < count; ++i)
-        if (notify)
-            notify->PostWaveOutDone(done[i]);
+        if (notify) notify->PostWaveOutDone(done[i]);
 }
 
 bool CSteppedWaveOutDevice::Close() {
@@ -78,8 +73,10 @@ bool CSteppedWaveOutDevice::Close() {
 }
 
 uint32_t CSteppedWaveOutDevice::PlayedFrames() {
-    return m_nPlayedFrames.fetch_add(0, std::memory_order_acq_rel);
+    return m_nPlayedFrames.load(std::memory_order_acquire);
 }
+
+void CSteppedWaveOutDevice::DataWritten() { m_nDataWrites.fetch_add(1, std::memory_order_release); }
 
 uint32_t CSteppedWaveOutDevice::Advance(uint32_t frames) {
     std::array<WaveHeader*, CWaveQueue::kCapacity> done{};
@@ -88,8 +85,8 @@ uint32_t CSteppedWaveOutDevice::Advance(uint32_t frames) {
     uint32_t played = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_bOpen || m_bPaused)
-            return 0;
+        if (!m_bOpen || m_bPaused) return 0;
+        (void)m_nDataWrites.load(std::memory_order_acquire);
         const uint32_t bytes = frames * m_nBlockAlign;
         uint8_t* out = nullptr;
         if (m_bCapture) {
@@ -98,8 +95,7 @@ uint32_t CSteppedWaveOutDevice::Advance(uint32_t frames) {
         }
         // A frame advance can finish at most every buffer in the queue once.
         const uint32_t taken = m_queue.Consume(out, bytes, [&](WaveHeader* h) {
-            if (count < done.size())
-                done[count++] = h;
+            if (count < done.size()) done[count++] = h;
         });
         played = taken / m_nBlockAlign;
         if (m_bCapture) {
@@ -107,12 +103,11 @@ uint32_t CSteppedWaveOutDevice::Advance(uint32_t frames) {
             m_captured.resize(at + played);
             std::memcpy(m_captured.data() + at, out, played * sizeof(int16_t));
         }
-        m_nPlayedFrames.fetch_add(played, std::memory_order_acq_rel);
+        m_nPlayedFrames.fetch_add(played, std::memory_order_release);
         notify = m_pNotify;
     }
     for (size_t i = 0; i < count; ++i)
-        if (notify)
-            notify->PostWaveOutDone(done[i]);
+        if (notify) notify->PostWaveOutDone(done[i]);
     return played;
 }
 

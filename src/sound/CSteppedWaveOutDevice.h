@@ -25,6 +25,7 @@ public:
     void Reset() override;
     bool Close() override;
     uint32_t PlayedFrames() override;
+    void DataWritten() override;
 
     // Plays up to `frames` frames from the queue, fewer when it runs dry,
     // none while paused or closed. Buffer-done notices are posted on the
@@ -64,8 +65,10 @@ private:
     std::vector<uint8_t> m_scratch;
     int m_nResets = 0;
     int m_nCloses = 0;
-    // Read by the render thread. Every access is a read-modify-write, so the
-    // render thread's reads order its earlier ring writes before the playing
-    // side's later updates (see CRtAudioWaveOutDevice).
+    // Counted by the playing side (release), read by the render thread (acquire).
     std::atomic<uint32_t> m_nPlayedFrames{0};
+    // Bumped by the render thread after each write into the ring (release);
+    // acquired before played bytes are copied, so a captured sample is never
+    // read from under the render thread.
+    std::atomic<uint32_t> m_nDataWrites{0};
 };

@@ -2,8 +2,7 @@
 
 bool CWaveQueue::Push(WaveHeader* header) {
     const uint32_t tail = m_tail.load(std::memory_order_relaxed);
-    if (tail - m_head.load(std::memory_order_acquire) >= kCapacity)
-        return false;
+    if (tail - m_head.load(std::memory_order_acquire) >= kCapacity) return false;
     header->flags.fetch_and(~WHDR_DONE, std::memory_order_relaxed);
     header->flags.fetch_or(WHDR_INQUEUE, std::memory_order_relaxed);
     m_slots[tail % kCapacity] = header;
@@ -23,24 +22,20 @@ void CWaveQueue::Finish(WaveHeader* h) {
 }
 
 bool CWaveQueue::PrepareHeader(WaveHeader* header) {
-    if (!header || !header->data)
-        return false;
+    if (!header || !header->data) return false;
     header->flags.fetch_or(WHDR_PREPARED);
     return true;
 }
 
 bool CWaveQueue::UnprepareHeader(WaveHeader* header) {
-    if (!header || (header->flags.load() & WHDR_INQUEUE))
-        return false;
+    if (!header || (header->flags.load() & WHDR_INQUEUE)) return false;
     header->flags.fetch_and(~WHDR_PREPARED);
     return true;
 }
 
 bool CWaveQueue::Write(WaveHeader* header) {
-    if (!header || !header->data)
-        return false;
+    if (!header || !header->data) return false;
     const uint32_t flags = header->flags.load();
-    if (!(flags & WHDR_PREPARED) || (flags & WHDR_INQUEUE))
-        return false;
+    if (!(flags & WHDR_PREPARED) || (flags & WHDR_INQUEUE)) return false;
     return Push(header);
 }

@@ -59,8 +59,7 @@ uint32_t CWaveQueue::Consume(uint8_t* out, uint32_t bytes, Done&& done) {
     while (taken < bytes && head != m_tail.load(std::memory_order_acquire)) {
         WaveHeader* h = m_slots[head % kCapacity];
         const uint32_t n = std::min(bytes - taken, h->length - m_nOffset);
-        if (out)
-            std::memcpy(out + taken, h->data + m_nOffset, n);
+        if (out) std::memcpy(out + taken, h->data + m_nOffset, n);
         taken += n;
         m_nOffset += n;
         if (m_nOffset >= h->length) {

@@ -9,13 +9,14 @@
 // The cost of the synthesizer is one sine per frame, partial and note (882 x 4
 // per note every 20 ms). Declaring sin with a SIMD variant lets GCC call
 // glibc's vector sine (libmvec, within 4 ulp of the scalar one) for whole runs
-// of phases; the clones below pick AVX-512, AVX2 or SSE2 at load time. The
-// difference to the scalar sine lies far below a 16-bit sample's step.
+// of phases; the run is compiled for AVX-512, AVX2 and plain SSE2 and the
+// best one the processor has is chosen once. The difference to the scalar
+// sine lies far below a 16-bit sample's step. (Chosen by hand rather than by
+// target_clones: an ifunc resolver runs before the sanitizers' runtimes are
+// up and crashes the sanitizer builds.)
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define KVX_SINE_DISPATCH 1
 extern "C" double sin(double) noexcept __attribute__((simd("notinbranch")));
-#define KVX_SINE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define KVX_SINE_CLONES
 #endif
 
 namespace {
@@ -28,13 +29,40 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The phase is taken from the run's start frame by one multiplication rather
 // than by adding delta frame after frame: the same values up to the last bits,
 // without the error that piles up over a long block.
-KVX_SINE_CLONES
-void SineRun(double phi0, double delta, uint32_t first, uint32_t count, double* out) {
-    for (uint32_t j = 0; j < count; ++j)
-        out[j] = phi0 + static_cast<double>(first + j) * delta;
-    for (uint32_t j = 0; j < count; ++j)
-        out[j] = sin(out[j]);
+inline __attribute__((always_inline)) void SineRunBody(double phi0, double delta, uint32_t first,
+                                                       uint32_t count, double* out) {
+    for (uint32_t j = 0; j < count; ++j) out[j] = phi0 + static_cast<double>(first + j) * delta;
+    for (uint32_t j = 0; j < count; ++j) out[j] = sin(out[j]);
 }
+
+using SineRunFunction = void (*)(double, double, uint32_t, uint32_t, double*);
+
+void SineRunBase(double phi0, double delta, uint32_t first, uint32_t count, double* out) {
+    SineRunBody(phi0, delta, first, count, out);
+}
+
+#ifdef KVX_SINE_DISPATCH
+__attribute__((target("avx2"))) void SineRunAvx2(double phi0, double delta, uint32_t first,
+                                                 uint32_t count, double* out) {
+    SineRunBody(phi0, delta, first, count, out);
+}
+
+__attribute__((target("avx512f"))) void SineRunAvx512(double phi0, double delta, uint32_t first,
+                                                      uint32_t count, double* out) {
+    SineRunBody(phi0, delta, first, count, out);
+}
+#endif
+
+SineRunFunction PickSineRun() {
+#ifdef KVX_SINE_DISPATCH
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return SineRunAvx512;
+    if (__builtin_cpu_supports("avx2")) return SineRunAvx2;
+#endif
+    return SineRunBase;
+}
+
+const SineRunFunction SineRun = PickSineRun();
 
 enum class Envelope { Full, Attack, Release };
 
@@ -42,8 +70,7 @@ void AddNote(double* mix, uint32_t n, uint32_t s0, double rate, double f, const 
              int harmonics, const double* fade, Envelope envelope) {
     const double invRate = 1.0 / rate;
     // A release sounds only for its fade; nothing of the note follows it.
-    const uint32_t length =
-        envelope == Envelope::Release ? std::min<uint32_t>(n, kFadeFrames) : n;
+    const uint32_t length = envelope == Envelope::Release ? std::min<uint32_t>(n, kFadeFrames) : n;
     alignas(64) double sine[kRun];
     for (int i = 0; i < harmonics; ++i) {
         const double h = harmonic[i];
@@ -62,10 +89,8 @@ void AddNote(double* mix, uint32_t n, uint32_t s0, double rate, double f, const 
                 for (; j < count && first + j < static_cast<uint32_t>(kFadeFrames); ++j)
                     m[j] += sine[j] * fade[first + j] * gain;
             else if (envelope == Envelope::Release)
-                for (; j < count; ++j)
-                    m[j] += sine[j] * fade[kFadeFrames - 1 - (first + j)] * gain;
-            for (; j < count; ++j)
-                m[j] += sine[j] * gain;
+                for (; j < count; ++j) m[j] += sine[j] * fade[kFadeFrames - 1 - (first + j)] * gain;
+            for (; j < count; ++j) m[j] += sine[j] * gain;
         }
     }
 }
@@ -73,13 +98,11 @@ void AddNote(double* mix, uint32_t n, uint32_t s0, double rate, double f, const 
 }  // namespace
 
 void FillHarmonics(double* harmonic) {
-    for (int i = 0; i < kPartials; ++i)
-        harmonic[i] = i + 1.0;
+    for (int i = 0; i < kPartials; ++i) harmonic[i] = i + 1.0;
 }
 
 void FillFade(double* fade) {
-    for (int k = 0; k < kFadeFrames; ++k)
-        fade[k] = k * 0.002;
+    for (int k = 0; k < kFadeFrames; ++k) fade[k] = k * 0.002;
 }
 
 double PartialGain(double frequency, int i) {
@@ -95,8 +118,7 @@ void MixBlock(uint32_t s0, double* mix, uint32_t n, double rate, std::map<int, i
         // Velocity plays no part: every note has the same loudness at a pitch.
         const auto changed = mapNoteOn.find(note);
         const bool fresh = changed != mapNoteOn.end();
-        if (fresh)
-            mapNoteOn.erase(changed);
+        if (fresh) mapNoteOn.erase(changed);
         AddNote(mix, n, s0, rate, NoteFrequency(note, baseFrequency, cents, shift), harmonic,
                 harmonics, fade, fresh ? Envelope::Attack : Envelope::Full);
     }
@@ -126,8 +148,7 @@ void ClipAndConvert(const double* mix, uint32_t n, const WaveFormat& format, uin
             }
         } else {
             const auto sample = static_cast<uint8_t>(128 - static_cast<int>(v * -127.0));
-            for (uint32_t c = 0; c < channels; ++c)
-                *out++ = sample;
+            for (uint32_t c = 0; c < channels; ++c) *out++ = sample;
         }
     }
 }

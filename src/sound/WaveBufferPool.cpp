@@ -17,21 +17,18 @@ WaveBufferPool::WaveBufferPool() {
         all = all && m_headers[i] && m_blocks[i];
     }
     ok = all;
-    if (!ok)
-        ShowMessage(WaveOutMessageText(kMsgWaveMemoryFailed), MessageIcon::Error);
+    if (!ok) ShowMessage(WaveOutMessageText(kMsgWaveMemoryFailed), MessageIcon::Error);
 }
 
 int WaveBufferPool::IndexOf(const WaveHeader* header) const {
     for (uint32_t i = 0; i < kWaveBufferCount; ++i)
-        if (header && m_headers[i].get() == header)
-            return static_cast<int>(i);
+        if (header && m_headers[i].get() == header) return static_cast<int>(i);
     return -1;
 }
 
 template <class Piece>
 void WaveBufferPool::ForEachPiece(const RingPosition& at, uint32_t count, Piece piece) {
-    if (!ok)
-        return;
+    if (!ok) return;
     uint32_t buffer = at.Buffer();
     uint32_t offset = at.Offset();
     uint32_t done = 0;

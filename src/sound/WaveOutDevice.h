@@ -34,8 +34,8 @@ public:
     virtual void PostWaveOutDone(WaveHeader* header) = 0;
 };
 
-// All operations but PlayedFrames are called on one thread, the UI thread;
-// PlayedFrames is called by the render thread as well.
+// All operations but PlayedFrames and DataWritten are called on one thread,
+// the UI thread; those two are called by the render thread.
 class IWaveOutDevice {
 public:
     virtual ~IWaveOutDevice() = default;  // closes the device
@@ -61,7 +61,13 @@ public:
     // False when the device reports an error; the device is closed all the same.
     virtual bool Close() = 0;
     // Frames played since the device was opened (or reset), wrapping at 2^32.
+    // Acquires what the playing thread had done when it counted them.
     virtual uint32_t PlayedFrames() = 0;
+    // Called by the thread that writes ahead into queued buffers after each
+    // write: releases the bytes to the playing thread, which acquires them
+    // before it copies from a buffer. A device that does not read the bytes
+    // needs nothing here.
+    virtual void DataWritten() {}
 };
 
 // True for the stream's format: PCM, 44100 Hz, 1 channel, 16 bit, 2 bytes per

@@ -42,6 +42,9 @@ public:
     bool Close();
     // Frames the device has played, 0 while closed. Any thread.
     uint32_t PlayedFrames();
+    // After the render thread has written into the ring: the device's playing
+    // thread will see the new bytes.
+    void DataWritten();
 
     bool IsOpen() const { return m_bOpen.load(std::memory_order_acquire); }
     WaveBufferPool& Pool() { return m_pool; }

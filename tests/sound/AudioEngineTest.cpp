@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <chrono>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -142,8 +142,7 @@ struct FallbackCase {
     int box;  // 0: none
 };
 
-class FallbackTest : public AudioEngineTest,
-                     public ::testing::WithParamInterface<FallbackCase> {};
+class FallbackTest : public AudioEngineTest, public ::testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(FallbackTest, TellsTheUserThenRunsOnTheNullDevice) {
     GetParam().arrange(*device);
@@ -170,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"formatRefused", [](CSteppedWaveOutDevice& d) { d.SetRefuseFormat(true); },
                      102},
         FallbackCase{"openFails", [](CSteppedWaveOutDevice& d) { d.SetOpenFails(true); }, 103},
-        FallbackCase{"primeFails",
-                     [](CSteppedWaveOutDevice& d) { d.SetWritesBeforeFailure(1); }, 0}),
+        FallbackCase{"primeFails", [](CSteppedWaveOutDevice& d) { d.SetWritesBeforeFailure(1); },
+                     0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioEngineTest, StartStreamWhileRunningDoesNothing) {

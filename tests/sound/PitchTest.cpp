@@ -24,12 +24,11 @@ TEST_P(PitchTest, SoundedFrequencyFollowsThePitchRule) {
     const PitchCase& c = GetParam();
     FakeNoteSource source;
     source.baseFrequency = c.base;
-    if (c.centsIndex >= 0)
-        source.cents[c.centsIndex] = c.cents;
+    if (c.centsIndex >= 0) source.cents[c.centsIndex] = c.cents;
     source.shift = c.shift;
-    const double expected =
-        c.expectedHz > 0 ? c.expectedHz
-                         : NoteFrequency(c.note, c.base, source.cents.data(), c.shift);
+    const double expected = c.expectedHz > 0
+                                ? c.expectedHz
+                                : NoteFrequency(c.note, c.base, source.cents.data(), c.shift);
     source.Press(c.note);
 
     // 1.5 s in 882-frame blocks, as the render thread asks for them; the

@@ -75,8 +75,7 @@ class DirectNotify : public IWaveNotify {
 public:
     void PostWaveOutDone(WaveHeader* header) override {
         notices.push_back(header);
-        if (engine)
-            engine->OnWaveDone(header);
+        if (engine) engine->OnWaveDone(header);
     }
     CAudioEngine* engine = nullptr;
     std::vector<WaveHeader*> notices;

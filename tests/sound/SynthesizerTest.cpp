@@ -35,8 +35,7 @@ struct Tables {
 void AddReference(std::vector<double>& mix, uint32_t s0, int note, Expect how, const Tables& t) {
     const double f = NoteFrequency(note, t.base, t.cents, t.shift);
     double p = 15.0 * (std::log(220.0) - std::log(f));
-    if (p > 5.0)
-        p = 5.0;
+    if (p > 5.0) p = 5.0;
     const uint32_t n = static_cast<uint32_t>(mix.size());
     for (int i = 0; i < kPartials; ++i) {
         const double h = t.harmonic[i];
@@ -46,10 +45,8 @@ void AddReference(std::vector<double>& mix, uint32_t s0, int note, Expect how, c
         const uint32_t len = how == Expect::Release ? std::min<uint32_t>(n, 500) : n;
         for (uint32_t j = 0; j < len; ++j) {
             double v = std::sin(phi);
-            if (how == Expect::Attack && j < 500)
-                v = v * t.fade[j];
-            if (how == Expect::Release)
-                v = v * t.fade[499 - j];
+            if (how == Expect::Attack && j < 500) v = v * t.fade[j];
+            if (how == Expect::Release) v = v * t.fade[499 - j];
             mix[j] += v * g;
             phi += delta;
         }
@@ -66,8 +63,7 @@ std::vector<double> Mix(uint32_t s0, uint32_t n, std::map<int, int>& velocity,
 
 double MaxDifference(const std::vector<double>& a, const std::vector<double>& b) {
     double d = 0.0;
-    for (size_t j = 0; j < a.size(); ++j)
-        d = std::max(d, std::abs(a[j] - b[j]));
+    for (size_t j = 0; j < a.size(); ++j) d = std::max(d, std::abs(a[j] - b[j]));
     return d;
 }
 
@@ -95,8 +91,7 @@ TEST_P(NoteLifeTest, BlockMatchesTheNotesStagesAndEmptiesNoteOn) {
     const auto mix = Mix(c.s0, c.n, velocity, noteOn, t);
 
     std::vector<double> reference(c.n, 0.0);
-    for (const auto& [note, how] : c.expected)
-        AddReference(reference, c.s0, note, how, t);
+    for (const auto& [note, how] : c.expected) AddReference(reference, c.s0, note, how, t);
     EXPECT_LT(MaxDifference(mix, reference), kSameWithinRounding);
     EXPECT_TRUE(noteOn.empty());
     EXPECT_EQ(velocity, c.velocity) << "the sounding notes are only read";
@@ -240,32 +235,31 @@ const WaveFormat kMono8(44100, 1, 8);
 const WaveFormat kStereo8(44100, 2, 8);
 const WaveFormat kMono24(44100, 1, 24);
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ClipAndConvertTest,
-    ::testing::Values(
-        // -0.5 x 32767 = -16383.5, truncated toward zero: -16383 = 0xC001
-        ConvertCase{"mono16Minus05", kMono16, -0.5, {0x01, 0xC0}},
-        ConvertCase{"mono16Plus05", kMono16, 0.5, {0xFF, 0x3F}},
-        ConvertCase{"mono16Zero", kMono16, 0.0, {0x00, 0x00}},
-        ConvertCase{"mono16ClipHigh", kMono16, 2.5, {0xFF, 0x7F}},
-        ConvertCase{"mono16ClipLow", kMono16, -7.0, {0x01, 0x80}},
-        ConvertCase{"mono16Tiny", kMono16, 0.00003, {0x00, 0x00}},
-        ConvertCase{"stereo16Minus05", kStereo16, -0.5, {0x01, 0xC0, 0x01, 0xC0}},
-        // 128 - trunc(-0.5 x -127) = 128 - 63
-        ConvertCase{"mono8Minus05", kMono8, -0.5, {65}},
-        ConvertCase{"mono8Plus05", kMono8, 0.5, {191}},
-        ConvertCase{"mono8Zero", kMono8, 0.0, {128}},
-        ConvertCase{"mono8ClipHigh", kMono8, 3.0, {255}},
-        ConvertCase{"mono8ClipLow", kMono8, -3.0, {1}},
-        ConvertCase{"stereo8Minus05", kStereo8, -0.5, {65, 65}},
-        ConvertCase{"unsupportedLayoutIsZeroed", kMono24, 0.5, {0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ClipAndConvertTest,
+                         ::testing::Values(
+                             // -0.5 x 32767 = -16383.5, truncated toward zero: -16383 = 0xC001
+                             ConvertCase{"mono16Minus05", kMono16, -0.5, {0x01, 0xC0}},
+                             ConvertCase{"mono16Plus05", kMono16, 0.5, {0xFF, 0x3F}},
+                             ConvertCase{"mono16Zero", kMono16, 0.0, {0x00, 0x00}},
+                             ConvertCase{"mono16ClipHigh", kMono16, 2.5, {0xFF, 0x7F}},
+                             ConvertCase{"mono16ClipLow", kMono16, -7.0, {0x01, 0x80}},
+                             ConvertCase{"mono16Tiny", kMono16, 0.00003, {0x00, 0x00}},
+                             ConvertCase{
+                                 "stereo16Minus05", kStereo16, -0.5, {0x01, 0xC0, 0x01, 0xC0}},
+                             // 128 - trunc(-0.5 x -127) = 128 - 63
+                             ConvertCase{"mono8Minus05", kMono8, -0.5, {65}},
+                             ConvertCase{"mono8Plus05", kMono8, 0.5, {191}},
+                             ConvertCase{"mono8Zero", kMono8, 0.0, {128}},
+                             ConvertCase{"mono8ClipHigh", kMono8, 3.0, {255}},
+                             ConvertCase{"mono8ClipLow", kMono8, -3.0, {1}},
+                             ConvertCase{"stereo8Minus05", kStereo8, -0.5, {65, 65}},
+                             ConvertCase{"unsupportedLayoutIsZeroed", kMono24, 0.5, {0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SynthesizerTest, ManyLowNotesClipAtFullScale) {
     Tables t;
     std::map<int, int> velocity, noteOn;
-    for (int note = 28; note < 52; ++note)
-        velocity[note] = 100;
+    for (int note = 28; note < 52; ++note) velocity[note] = 100;
     const uint32_t n = 44100;
     const auto mix = Mix(0, n, velocity, noteOn, t);
     // All partials start at phase 0 on frame 0, so the notes pile up on the

@@ -18,8 +18,7 @@ class RequeueNotify : public IWaveNotify {
 public:
     void PostWaveOutDone(WaveHeader* header) override {
         notices.push_back(header);
-        if (stream && requeue)
-            stream->Requeue(header);
+        if (stream && requeue) stream->Requeue(header);
     }
     WaveOutStream* stream = nullptr;
     bool requeue = true;
@@ -68,8 +67,7 @@ TEST_F(WaveOutStreamTest, BuffersCirculateInOrderAndTheDeviceNeverRunsDry) {
     // Three laps of the ring in 20 ms steps: only possible if every played
     // buffer went back.
     uint32_t played = 0;
-    for (int step = 0; step < 445; ++step)
-        played += device.Advance(882);
+    for (int step = 0; step < 445; ++step) played += device.Advance(882);
     EXPECT_EQ(played, 445u * 882);
     played += device.Advance(3 * kRingFrames - played);
     EXPECT_EQ(played, 3 * kRingFrames);
@@ -181,15 +179,16 @@ TEST_P(StartFailureTest, StopsAtTheFirstFailureWithItsBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartFailureTest,
-    ::testing::Values(
-        FailureCase{"formatRefused", [](CSteppedWaveOutDevice& d) { d.SetRefuseFormat(true); },
-                    false, false, false, 102},
-        FailureCase{"openFails", [](CSteppedWaveOutDevice& d) { d.SetOpenFails(true); }, true,
-                    false, false, 103},
-        // a failed write ends the priming, without a box of its own
-        FailureCase{"thirdWriteFails",
-                    [](CSteppedWaveOutDevice& d) { d.SetWritesBeforeFailure(2); }, true, true,
-                    false, 0}),
+    ::testing::Values(FailureCase{"formatRefused",
+                                  [](CSteppedWaveOutDevice& d) { d.SetRefuseFormat(true); }, false,
+                                  false, false, 102},
+                      FailureCase{"openFails",
+                                  [](CSteppedWaveOutDevice& d) { d.SetOpenFails(true); }, true,
+                                  false, false, 103},
+                      // a failed write ends the priming, without a box of its own
+                      FailureCase{"thirdWriteFails",
+                                  [](CSteppedWaveOutDevice& d) { d.SetWritesBeforeFailure(2); },
+                                  true, true, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WaveOutStreamTest, CloseFailureIsToldAndTheHandleForgotten) {

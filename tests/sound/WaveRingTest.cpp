@@ -31,10 +31,8 @@ const WaveFormat kStereo16(44100, 2, 16);
 INSTANTIATE_TEST_SUITE_P(
     Table, FramesForMillisecondsTest,
     ::testing::Values(FramesCase{"lead", kMono16, 200, 8820},
-                      FramesCase{"second", kMono16, 1000, 44100},
-                      FramesCase{"zero", kMono16, 0, 0},
-                      FramesCase{"step", kMono16, 20, 882},
-                      FramesCase{"oneMs", kMono16, 1, 44},
+                      FramesCase{"second", kMono16, 1000, 44100}, FramesCase{"zero", kMono16, 0, 0},
+                      FramesCase{"step", kMono16, 20, 882}, FramesCase{"oneMs", kMono16, 1, 44},
                       // 485.1 frames: 485, rounded down to the 2-byte alignment
                       FramesCase{"oddRoundedDown", kMono16, 11, 484},
                       FramesCase{"oddKeptAtAlignOne", kMono8, 11, 485},
@@ -74,17 +72,18 @@ TEST_P(RingPositionSetTest, MapsFramesToBufferAndOffset) {
     EXPECT_EQ(p.Offset(), c.offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RingPositionSetTest,
-    ::testing::Values(SetCase{"start", 0, 0, 0}, SetCase{"endOfFirst", 32767, 0, 65534},
-                      SetCase{"secondBuffer", 32768, 1, 0}, SetCase{"inSecond", 40000, 1, 14464},
-                      SetCase{"lastFrameOfRing", 131071, 3, 65534},
-                      SetCase{"ringWraps", 131072, 0, 0},
-                      SetCase{"secondLap", 131072 + 40000, 1, 14464},
-                      // the byte count wraps at 2^32, a multiple of the ring
-                      SetCase{"counterEnd", 0xFFFFFFFFu, 3, 65534},
-                      SetCase{"pastCounterWrap", 0x80000000u, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, RingPositionSetTest,
+                         ::testing::Values(SetCase{"start", 0, 0, 0},
+                                           SetCase{"endOfFirst", 32767, 0, 65534},
+                                           SetCase{"secondBuffer", 32768, 1, 0},
+                                           SetCase{"inSecond", 40000, 1, 14464},
+                                           SetCase{"lastFrameOfRing", 131071, 3, 65534},
+                                           SetCase{"ringWraps", 131072, 0, 0},
+                                           SetCase{"secondLap", 131072 + 40000, 1, 14464},
+                                           // the byte count wraps at 2^32, a multiple of the ring
+                                           SetCase{"counterEnd", 0xFFFFFFFFu, 3, 65534},
+                                           SetCase{"pastCounterWrap", 0x80000000u, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RingPositionTest, AssignCopiesAllThreeFields) {
     RingPosition a(kMono16), b(kMono16);
@@ -114,18 +113,17 @@ TEST_P(BytesToTest, ForwardDistance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BytesToTest,
-    ::testing::Values(
-        BytesToCase{"sameBufferAhead", 100, 100 + 882, 1764},
-        BytesToCase{"samePlace", 5000, 5000, 0},
-        BytesToCase{"sameBufferBehind", 982, 100, -1764},
-        BytesToCase{"nextBuffer", 32768 - 50, 32768 + 832, 1764},
-        // 100 bytes before the end of buffer 3, on to 1664 bytes into buffer 0
-        BytesToCase{"threeToZero", 131072 - 50, 131072 + 832, 1764},
-        BytesToCase{"stepsOverOneBuffer", 50, 65536 + 5, 65536 - 100 + 10 + 65536},
-        BytesToCase{"stepsOverTwoBuffers", 0, 98304, 3 * 65536},
-        BytesToCase{"wholeLeadFromStart", 0, 8820, 17640},
-        // behind, but in another buffer: counted forward around the ring
-        BytesToCase{"behindInOtherBuffer", 32768, 0, 3 * 65536}),
+    ::testing::Values(BytesToCase{"sameBufferAhead", 100, 100 + 882, 1764},
+                      BytesToCase{"samePlace", 5000, 5000, 0},
+                      BytesToCase{"sameBufferBehind", 982, 100, -1764},
+                      BytesToCase{"nextBuffer", 32768 - 50, 32768 + 832, 1764},
+                      // 100 bytes before the end of buffer 3, on to 1664 bytes into buffer 0
+                      BytesToCase{"threeToZero", 131072 - 50, 131072 + 832, 1764},
+                      BytesToCase{"stepsOverOneBuffer", 50, 65536 + 5, 65536 - 100 + 10 + 65536},
+                      BytesToCase{"stepsOverTwoBuffers", 0, 98304, 3 * 65536},
+                      BytesToCase{"wholeLeadFromStart", 0, 8820, 17640},
+                      // behind, but in another buffer: counted forward around the ring
+                      BytesToCase{"behindInOtherBuffer", 32768, 0, 3 * 65536}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CopyCase {
@@ -157,8 +155,7 @@ TEST_P(CopyIntoRingTest, WritesExactlyTheSpanAcrossBufferEnds) {
     for (uint32_t b = 0; b < kWaveBufferCount; ++b)
         std::fill(pool.Block(b), pool.Block(b) + kWaveBufferBytes, 0xEE);
     std::vector<uint8_t> bytes(c.count);
-    for (uint32_t i = 0; i < c.count; ++i)
-        bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (uint32_t i = 0; i < c.count; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
     RingPosition at(kMono16);
     at.Set(c.atFrames);
 
@@ -173,14 +170,14 @@ TEST_P(CopyIntoRingTest, WritesExactlyTheSpanAcrossBufferEnds) {
     EXPECT_EQ(ReadRing(pool, after, 1)[0], 0xEE);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CopyIntoRingTest,
-    ::testing::Values(CopyCase{"insideOneBuffer", 1000, 1764},
-                      CopyCase{"hundredBytesBeforeEndOfBuffer3", 131072 - 50, 1764},
-                      CopyCase{"endsExactlyAtBufferEnd", 32768 - 882, 1764},
-                      CopyCase{"acrossThreeBuffers", 32768 - 10, 65536 + 40},
-                      CopyCase{"firstLead", 0, 17640}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CopyIntoRingTest,
+                         ::testing::Values(CopyCase{"insideOneBuffer", 1000, 1764},
+                                           CopyCase{"hundredBytesBeforeEndOfBuffer3", 131072 - 50,
+                                                    1764},
+                                           CopyCase{"endsExactlyAtBufferEnd", 32768 - 882, 1764},
+                                           CopyCase{"acrossThreeBuffers", 32768 - 10, 65536 + 40},
+                                           CopyCase{"firstLead", 0, 17640}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CopyIntoRingTest, HundredBytesBeforeTheEndGoThereAndTheRestToBufferZero) {
     WaveBufferPool pool;

@@ -41,8 +41,7 @@ bool IsCompiled(int api) {
     std::vector<RtAudio::Api> compiled;
     RtAudio::getCompiledApi(compiled);
     for (RtAudio::Api a : compiled)
-        if (a == api)
-            return true;
+        if (a == api) return true;
     return false;
 }
 
@@ -61,30 +60,24 @@ CRtAudioWaveOutDevice::~CRtAudioWaveOutDevice() {
     sem_destroy(&m_doneSignal);
 }
 
-bool CRtAudioWaveOutDevice::QueryFormat(const WaveFormat& format) {
-    return IsStreamFormat(format);
-}
+bool CRtAudioWaveOutDevice::QueryFormat(const WaveFormat& format) { return IsStreamFormat(format); }
 
 bool CRtAudioWaveOutDevice::Open(const WaveFormat& format, IWaveNotify* notify) {
-    if (m_pRtAudio || !IsStreamFormat(format))
-        return false;
+    if (m_pRtAudio || !IsStreamFormat(format)) return false;
     m_pNotify = notify;
     m_nBlockAlign = format.m_nBlockAlign;
     m_bPaused = false;
     m_nPlayedFrames = 0;
     StartNotifier();
     for (int api : m_apis) {
-        if (!IsCompiled(api))
-            continue;
+        if (!IsCompiled(api)) continue;
         try {
             auto rt = std::make_unique<RtAudio>(static_cast<RtAudio::Api>(api));
             // RtAudio falls back to another API when the one asked for cannot
             // be used; the order of trying is ours to keep.
-            if (rt->getCurrentApi() != api)
-                continue;
+            if (rt->getCurrentApi() != api) continue;
             rt->showWarnings(false);
-            if (rt->getDeviceCount() == 0)
-                continue;
+            if (rt->getDeviceCount() == 0) continue;
             RtAudio::StreamParameters output;
             output.deviceId = rt->getDefaultOutputDevice();
             output.nChannels = format.m_nChannels;
@@ -120,26 +113,23 @@ void CRtAudioWaveOutDevice::Play(uint8_t* out, uint32_t frames) {
     uint32_t taken = 0;
     m_nInCallback.fetch_add(1);
     if (!m_bHalted.load() && !m_bPaused.load(std::memory_order_acquire)) {
+        (void)m_nDataWrites.load(std::memory_order_acquire);
         taken = m_queue.Consume(out, bytes, [this](WaveHeader* h) { PushDone(h); });
-        m_nPlayedFrames.fetch_add(taken / m_nBlockAlign, std::memory_order_acq_rel);
+        m_nPlayedFrames.fetch_add(taken / m_nBlockAlign, std::memory_order_release);
     }
     m_nInCallback.fetch_sub(1, std::memory_order_acq_rel);
     // Paused, halted or run dry: silence, and the play position stands still.
-    if (taken < bytes)
-        std::memset(out + taken, 0, bytes - taken);
+    if (taken < bytes) std::memset(out + taken, 0, bytes - taken);
 }
 
 void CRtAudioWaveOutDevice::Halt() {
     // Sequentially consistent on both sides: either the callback sees the
     // halt, or this sees the callback inside and waits for it to leave.
     m_bHalted.store(true);
-    while (m_nInCallback.load() != 0)
-        std::this_thread::yield();
+    while (m_nInCallback.load() != 0) std::this_thread::yield();
 }
 
-void CRtAudioWaveOutDevice::Resume() {
-    m_bHalted.store(false);
-}
+void CRtAudioWaveOutDevice::Resume() { m_bHalted.store(false); }
 
 void CRtAudioWaveOutDevice::PushDone(WaveHeader* header) {
     const uint32_t tail = m_nDoneTail.load(std::memory_order_relaxed);
@@ -158,8 +148,7 @@ void CRtAudioWaveOutDevice::StartNotifier() {
 }
 
 void CRtAudioWaveOutDevice::StopNotifier() {
-    if (!m_notifier.joinable())
-        return;
+    if (!m_notifier.joinable()) return;
     m_bStopNotifier = true;
     sem_post(&m_doneSignal);
     m_notifier.join();
@@ -173,21 +162,15 @@ void CRtAudioWaveOutDevice::RunNotifier() {
         while (head != m_nDoneTail.load(std::memory_order_acquire)) {
             WaveHeader* h = m_done[head % m_done.size()];
             m_nDoneHead.store(++head, std::memory_order_release);
-            if (m_pNotify)
-                m_pNotify->PostWaveOutDone(h);
+            if (m_pNotify) m_pNotify->PostWaveOutDone(h);
         }
-        if (m_bStopNotifier)
-            return;
+        if (m_bStopNotifier) return;
     }
 }
 
-void CRtAudioWaveOutDevice::Pause() {
-    m_bPaused.store(true, std::memory_order_release);
-}
+void CRtAudioWaveOutDevice::Pause() { m_bPaused.store(true, std::memory_order_release); }
 
-void CRtAudioWaveOutDevice::Restart() {
-    m_bPaused.store(false, std::memory_order_release);
-}
+void CRtAudioWaveOutDevice::Restart() { m_bPaused.store(false, std::memory_order_release); }
 
 bool CRtAudioWaveOutDevice::Prepare(WaveHeader* header) {
     return CWaveQueue::PrepareHeader(header);
@@ -202,8 +185,7 @@ bool CRtAudioWaveOutDevice::Unprepare(WaveHeader* header) {
 }
 
 void CRtAudioWaveOutDevice::Reset() {
-    if (!m_pRtAudio)
-        return;
+    if (!m_pRtAudio) return;
     // The stream itself keeps running (silence while the queue is empty), so
     // a JACK connection made to our port survives a reset.
     Halt();
@@ -213,8 +195,7 @@ void CRtAudioWaveOutDevice::Reset() {
     m_nPlayedFrames = 0;
     Resume();
     for (size_t i = 0; i < count; ++i)
-        if (m_pNotify)
-            m_pNotify->PostWaveOutDone(returned[i]);
+        if (m_pNotify) m_pNotify->PostWaveOutDone(returned[i]);
 }
 
 bool CRtAudioWaveOutDevice::Close() {
@@ -222,10 +203,8 @@ bool CRtAudioWaveOutDevice::Close() {
     Halt();
     if (m_pRtAudio) {
         try {
-            if (m_pRtAudio->isStreamRunning())
-                m_pRtAudio->abortStream();
-            if (m_pRtAudio->isStreamOpen())
-                m_pRtAudio->closeStream();
+            if (m_pRtAudio->isStreamRunning()) m_pRtAudio->abortStream();
+            if (m_pRtAudio->isStreamOpen()) m_pRtAudio->closeStream();
         } catch (const std::exception&) {
             closed = false;
         }
@@ -240,5 +219,7 @@ bool CRtAudioWaveOutDevice::Close() {
 }
 
 uint32_t CRtAudioWaveOutDevice::PlayedFrames() {
-    return m_nPlayedFrames.fetch_add(0, std::memory_order_acq_rel);
+    return m_nPlayedFrames.load(std::memory_order_acquire);
 }
+
+void CRtAudioWaveOutDevice::DataWritten() { m_nDataWrites.fetch_add(1, std::memory_order_release); }

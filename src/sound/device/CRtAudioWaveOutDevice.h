@@ -42,6 +42,7 @@ public:
     void Reset() override;
     bool Close() override;
     uint32_t PlayedFrames() override;
+    void DataWritten() override;
 
     // The API that opened (Pulse, Alsa or Jack); Default while closed.
     AudioApi OpenedApi() const { return m_openedApi; }
@@ -71,10 +72,13 @@ private:
     // returned when the stream is stopped, hence a handshake of our own.
     std::atomic<bool> m_bHalted{false};
     std::atomic<int> m_nInCallback{0};
-    // Every access is a read-modify-write: the render thread's read (after it
-    // has written the ring up to the lead) and the callback's later count
-    // order those ring writes before the callback reads them.
+    // Counted by the callback (release) after it has copied the frames, read
+    // by the render thread (acquire) before it writes the ring behind them.
     std::atomic<uint32_t> m_nPlayedFrames{0};
+    // Bumped by the render thread after each write into the ring (release),
+    // read by the callback (acquire) before it copies: the written bytes are
+    // visible to the callback that plays them, a lead later.
+    std::atomic<uint32_t> m_nDataWrites{0};
 
     // Played buffers on their way to the notifier thread: the callback is the
     // only writer, the notifier the only reader. Four buffers circulate, so

@@ -4,7 +4,6 @@
 #include "sound/device/CRtAudioWaveOutDevice.h"
 
 std::unique_ptr<IWaveOutDevice> CreateWaveOutDevice(AudioApi api) {
-    if (api == AudioApi::Null)
-        return std::make_unique<CNullWaveOutDevice>();
+    if (api == AudioApi::Null) return std::make_unique<CNullWaveOutDevice>();
     return std::make_unique<CRtAudioWaveOutDevice>(api);
 }

@@ -27,15 +27,13 @@ namespace {
 class JackRecorder {
 public:
     ~JackRecorder() {
-        if (m_client)
-            jack_client_close(m_client);
+        if (m_client) jack_client_close(m_client);
     }
 
     bool Open() {
         jack_status_t status;
         m_client = jack_client_open("kvx-sound-recorder", JackNoStartServer, &status);
-        if (!m_client)
-            return false;
+        if (!m_client) return false;
         m_port = jack_port_register(m_client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         m_samples.assign(44100 * 20, 0.0f);
         return m_port && jack_set_process_callback(m_client, &JackRecorder::Process, this) == 0 &&
@@ -50,8 +48,7 @@ public:
         const std::string pattern = "^" + client + "[^:]*:";
         const char** ports =
             jack_get_ports(m_client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-        if (!ports)
-            return false;
+        if (!ports) return false;
         const bool connected = jack_connect(m_client, ports[0], jack_port_name(m_port)) == 0;
         jack_free(ports);
         return connected;
@@ -66,8 +63,7 @@ public:
 private:
     static int Process(jack_nframes_t frames, void* self) {
         auto* r = static_cast<JackRecorder*>(self);
-        if (!r->m_recording)
-            return 0;
+        if (!r->m_recording) return 0;
         const auto* in = static_cast<const float*>(jack_port_get_buffer(r->m_port, frames));
         size_t at = r->m_count.load(std::memory_order_relaxed);
         for (jack_nframes_t k = 0; k < frames && at < r->m_samples.size(); ++k)
@@ -112,8 +108,8 @@ TEST(JackSoundTest, HeldNoteSoundsAtItsPitchWithoutAGap) {
     target = &engine;
 
     engine.StartAudio(200, CAudioEngine::RenderDriver::Thread);
-    ASSERT_FALSE(engine.OnNullDevice()) << "RtAudio's JACK output did not open: "
-                                        << messages.texts.join(" / ").toStdString();
+    ASSERT_FALSE(engine.OnNullDevice())
+        << "RtAudio's JACK output did not open: " << messages.texts.join(" / ").toStdString();
     EXPECT_EQ(device->OpenedApi(), AudioApi::Jack);
     EXPECT_TRUE(messages.texts.isEmpty());
     ASSERT_TRUE(recorder.ConnectFrom(CRtAudioWaveOutDevice::kStreamName));
@@ -132,8 +128,7 @@ TEST(JackSoundTest, HeldNoteSoundsAtItsPitchWithoutAGap) {
     const std::vector<double> x = recorder.Take();
     ASSERT_GT(x.size(), 44100u * 4);
     size_t onset = 0;
-    while (onset < x.size() && std::abs(x[onset]) < 0.002)
-        ++onset;
+    while (onset < x.size() && std::abs(x[onset]) < 0.002) ++onset;
     ASSERT_LT(onset, x.size()) << "nothing was heard";
     // The held stretch: from 0.1 s after the sound began to 4 s, well before
     // the release can arrive.
@@ -174,9 +169,10 @@ TEST(JackSoundTest, HeldNoteSoundsAtItsPitchWithoutAGap) {
     EXPECT_LT(largestStep, toneStep * 1.2 + 1e-4);
 
     const double measured = MeasureFrequency(held, 44100.0, expected);
-    std::printf("[   info   ] onset %.3f s after recording began, pitch %+.4f cents, longest "
-                "quiet run %zu samples, largest step %.5f (tone %.5f)\n",
-                onset / 44100.0, Cents(measured, expected), longestQuiet, largestStep, toneStep);
+    std::printf(
+        "[   info   ] onset %.3f s after recording began, pitch %+.4f cents, longest "
+        "quiet run %zu samples, largest step %.5f (tone %.5f)\n",
+        onset / 44100.0, Cents(measured, expected), longestQuiet, largestStep, toneStep);
     EXPECT_NEAR(Cents(measured, expected), 0.0, 0.05)
         << "measured " << measured << " Hz, expected " << expected << " Hz";
 }
