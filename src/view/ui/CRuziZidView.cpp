@@ -1,34 +1,325 @@
 #include "view/ui/CRuziZidView.h"
 
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
+#include <algorithm>
+#include <utility>
 
-CRuziZidView::CRuziZidView(IMidiDevices* midiDevices, QWidget* parent)
-    : QWidget(parent), CPerformance(midiDevices) {
+#include "app/CProfile.h"
+#include "memory/MemoryCommands.h"
+#include "midi/NoteEvent.h"
+#include "view/KeyboardGeometry.h"
+
+using namespace KeyboardGeometry;
+
+namespace {
+
+const QColor kBackground(176, 192, 224);
+const QColor kWhiteKey(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+const QColor kWhiteKeyFrame(150, 150, 150);  // top and left edges of a white key
+const QColor kLabelBox(220, 220, 250);
+const QColor kValueBox(250, 250, 250);
+const QColor kBoxFrame(128, 128, 128);  // top and left edges of a status box
+const QColor kMarker(100, 100, 255);
+
+const QString kPreferredFace = QStringLiteral("ＭＳ Ｐゴシック");
+const QString kFallbackFace = QStringLiteral("IPAPGothic");  // the same metrics
+
+const QString kMidiOutLabel = QStringLiteral("MIDI 出力");
+const QString kInstrumentLabel = QStringLiteral("楽器名");
+const QString kTemperamentLabel = QStringLiteral("音律");
+const QString kMemoryLabel = QStringLiteral("状態");
+const QString kHelpText = QStringLiteral("←:半音下げる ↓:そのまま →:半音上げる");
+
+// A one-pixel raised frame on `r`: the top and left edges in `topLeft`, the
+// bottom and right edges in `bottomRight`, which owns both far corners (the
+// top-right and bottom-left pixels).
+void Draw3dRect(QPainter& dc, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    const int x = r.left(), y = r.top(), cx = r.width(), cy = r.height();
+    dc.fillRect(x, y, cx - 1, 1, topLeft);
+    dc.fillRect(x, y, 1, cy - 1, topLeft);
+    dc.fillRect(x + cx - 1, y, 1, cy, bottomRight);
+    dc.fillRect(x, y + cy - 1, cx, 1, bottomRight);
+}
+
+// Key combinations compare without the keypad flag: Ctrl+Insert is the same
+// command from either Insert key.
+int CombinationKey(QKeyCombination k) {
+    return QKeyCombination(k.keyboardModifiers() & ~Qt::KeypadModifier, k.key()).toCombined();
+}
+
+}  // namespace
+
+CRuziZidView::CRuziZidView(IMidiDevices* midiDevices, std::unique_ptr<IWaveOutDevice> waveOut,
+                           QWidget* parent)
+    : QWidget(parent), CPerformance(midiDevices, std::move(waveOut)) {
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(453, 230);
+    setFixedSize(kClientWidth, kClientHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 CRuziZidView::~CRuziZidView() { OnDestroy(); }
 
+QFont CRuziZidView::CreateStatusFont() {
+    QFont font(QFontDatabase::hasFamily(kPreferredFace) ? kPreferredFace : kFallbackFace);
+    font.setPixelSize(14);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
 void CRuziZidView::OnCreate() {
     if (m_bCreated) return;
+    // Before the render thread starts, so that its first note already has it.
+    m_dBaseFrequency = CProfile().ReadBaseFrequency();
     Create();
+    m_font = CreateStatusFont();
     m_bCreated = true;
+    update();
 }
 
 void CRuziZidView::OnDestroy() {
     if (!m_bCreated) return;
     m_bCreated = false;
+    // Written before the devices close, as the only setting the program keeps.
+    CProfile().WriteBaseFrequency(m_dBaseFrequency);
     Destroy();
 }
 
-void CRuziZidView::HighlightKey(int, int) {}
+// ---------------------------------------------------------------------------
+// Input
 
-void CRuziZidView::DrawMemoryStatus() { update(); }
+void CRuziZidView::PlayMouseNote(int x, int y, int down) {
+    using namespace NoteEvent;
+    const int hit = HitTestNote(x, y);
+    if (hit >= 0 && down) {
+        m_nMouseNote = uint8_t(hit);
+        m_bMouseUp = 0;
+        DispatchNoteEvent(Make(kNoteOn, uint8_t(hit), kKeyVelocity));
+        return;
+    }
+    // A release sounds off the held note wherever the cursor is; a press off
+    // the keys, or a release with no note held off the keys, does nothing.
+    if (down || (hit < 0 && m_bMouseUp != 0)) return;
+    m_bMouseUp = 1;
+    DispatchNoteEvent(Make(kNoteOff, m_nMouseNote, kKeyVelocity));
+}
 
-void CRuziZidView::DrawView() { update(); }
+void CRuziZidView::PlayKeyNote(const KeyBinding& key, int down) {
+    using namespace NoteEvent;
+    const int note = KeyBindingNote(key, m_nLastNote);
+    if (note < 0) return;
+    DispatchNoteEvent(Make(down ? kNoteOn : kNoteOff, uint8_t(note), kKeyVelocity));
+}
+
+void CRuziZidView::SetAcceleratorKeys(const QList<QKeyCombination>& keys) {
+    m_acceleratorKeys.clear();
+    for (const QKeyCombination& k : keys) m_acceleratorKeys.insert(CombinationKey(k));
+}
+
+bool CRuziZidView::event(QEvent* e) {
+    // The memory accelerators are the digits of the main row; the keypad's
+    // digits are no command (and no piano key either).
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->modifiers() & Qt::KeypadModifier) && k->key() >= Qt::Key_0 &&
+            k->key() <= Qt::Key_9) {
+            e->accept();
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void CRuziZidView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        PlayMouseNote(int(e->position().x()), int(e->position().y()), 1);
+    QWidget::mousePressEvent(e);
+}
+
+void CRuziZidView::mouseDoubleClickEvent(QMouseEvent* e) {
+    // A double click is a press. Qt's desktop platforms deliver the second
+    // click as a press followed by the double click, which then must not
+    // sound the note twice; where the double click comes instead of the
+    // press, no note is held and it plays.
+    // (QWidget's own handler would pass it on as a second press.)
+    if (e->button() == Qt::LeftButton && m_bMouseUp != 0)
+        PlayMouseNote(int(e->position().x()), int(e->position().y()), 1);
+    e->accept();
+}
+
+void CRuziZidView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        PlayMouseNote(int(e->position().x()), int(e->position().y()), 0);
+    QWidget::mouseReleaseEvent(e);
+}
+
+void CRuziZidView::keyPressEvent(QKeyEvent* e) {
+    // Auto-repeat: a held key sounds its note once.
+    if (e->isAutoRepeat()) return;
+    if (m_acceleratorKeys.count(CombinationKey(e->keyCombination()))) return;
+    const KeyBinding key = KeyBindingFor(e->nativeScanCode(), e->key());
+    if (key.kind == KeyBinding::Kind::None) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (std::find(m_heldKeys.begin(), m_heldKeys.end(), key) == m_heldKeys.end())
+        m_heldKeys.push_back(key);
+    PlayKeyNote(key, 1);
+}
+
+void CRuziZidView::keyReleaseEvent(QKeyEvent* e) {
+    if (e->isAutoRepeat()) return;
+    // Also after a press that a Ctrl accelerator took: the note goes off.
+    const KeyBinding key = KeyBindingFor(e->nativeScanCode(), e->key());
+    if (key.kind == KeyBinding::Kind::None) {
+        QWidget::keyReleaseEvent(e);
+        return;
+    }
+    std::erase(m_heldKeys, key);
+    PlayKeyNote(key, 0);
+}
+
+void CRuziZidView::focusOutEvent(QFocusEvent* e) {
+    // A dialog, a menu or another window takes the keys: the notes still held
+    // would otherwise sound on until their keys were pressed again.
+    const std::vector<KeyBinding> held = std::exchange(m_heldKeys, {});
+    for (const KeyBinding& key : held) PlayKeyNote(key, 0);
+    QWidget::focusOutEvent(e);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CRuziZidView::HighlightKey(int note, int on) {
+    note &= 0xFF;
+    const QRect marker = MarkerRect(note);
+    if (marker.isNull()) return;
+    {
+        std::lock_guard<std::mutex> guard(m_markerLock);
+        m_marked[size_t(note)] = on != 0;
+    }
+    ScheduleUpdate(marker);
+}
+
+bool CRuziZidView::IsKeyMarked(int note) const {
+    if (note < 0 || note > 127) return false;
+    std::lock_guard<std::mutex> guard(m_markerLock);
+    return m_marked[size_t(note)];
+}
+
+void CRuziZidView::ScheduleUpdate(const QRect& rect) {
+    if (QThread::currentThread() == thread())
+        update(rect);
+    else
+        QMetaObject::invokeMethod(this, [this, rect] { update(rect); }, Qt::QueuedConnection);
+}
+
+void CRuziZidView::DrawMemoryStatus() {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { DrawMemoryStatus(); }, Qt::QueuedConnection);
+        return;
+    }
+    update(StatusLabelRect(kMemoryStatusLine) | StatusValueRect(kMemoryStatusLine, true));
+    emit modeChanged();
+}
+
+void CRuziZidView::DrawView() { ScheduleUpdate(rect()); }
+
+void CRuziZidView::SetModifiedFlag() {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { emit documentModified(); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    emit documentModified();
+}
 
 void CRuziZidView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(176, 192, 224));
+    QPainter dc(this);
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    DrawView(dc);
+}
+
+void CRuziZidView::DrawView(QPainter& dc) {
+    dc.fillRect(rect(), kBackground);
+    dc.save();
+    dc.setFont(m_font);
+    DrawStatusLine(0, &kMidiOutLabel, m_strMidiOut, dc);
+    DrawStatusLine(1, &kInstrumentLabel, m_strInstrument, dc);
+    DrawStatusLine(2, &kTemperamentLabel, m_strTemperament, dc);
+    DrawMemoryStatus(dc);
+    DrawKeyboard(dc);
+    DrawStatusLine(kHelpLine, nullptr, kHelpText, dc);
+    // Keys whose notes sound keep their markers across a repaint.
+    DrawMarkers(dc);
+    dc.restore();
+}
+
+void CRuziZidView::DrawStatusLine(int index, const QString* label, const QString& value,
+                                  QPainter& dc) {
+    dc.save();
+    dc.setFont(m_font);
+    const QRect labelBox = StatusLabelRect(index);
+    const QRect valueBox = StatusValueRect(index, label != nullptr);
+    if (label) {
+        dc.fillRect(labelBox, kLabelBox);
+        Draw3dRect(dc, labelBox, kBoxFrame, kBlack);
+        dc.fillRect(valueBox, kValueBox);
+        Draw3dRect(dc, valueBox, kBoxFrame, kBlack);
+    }
+    dc.setPen(kBlack);
+    dc.setBackgroundMode(Qt::TransparentMode);
+    if (label)
+        dc.drawText(labelBox.adjusted(0, 2, 0, 0),
+                    Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, *label);
+    // 10 px in from the left edge, 2 px below the top and in from the right.
+    dc.drawText(valueBox.adjusted(10, 2, -2, 0),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, value);
+    dc.restore();
+}
+
+void CRuziZidView::DrawMemoryStatus(QPainter& dc) {
+    const QString name = m_ppMemories[size_t(m_nMemory & 7)]
+                             ? m_ppMemories[size_t(m_nMemory & 7)]->m_pstrName
+                             : QString();
+    DrawStatusLine(kMemoryStatusLine, &kMemoryLabel, MemoryStatusText(m_nMode, m_nMemory, name),
+                   dc);
+}
+
+void CRuziZidView::DrawKeyboard(QPainter& dc) {
+    dc.save();
+    dc.setPen(kBlack);
+    const QFontMetrics fm(dc.font());
+    // Each label character sits on a cell of background colour, its top at
+    // the given y.
+    auto drawLabel = [&](QChar c, QPoint at) {
+        const QString text(c);
+        dc.fillRect(QRect(at.x(), at.y(), fm.horizontalAdvance(text), fm.height()), kBackground);
+        dc.drawText(at.x(), at.y() + fm.ascent(), text);
+    };
+    for (int k = 0; k < kWhiteKeys; ++k) {
+        const QRect key = WhiteKeyRect(k);
+        dc.fillRect(key, kWhiteKey);
+        Draw3dRect(dc, key, kWhiteKeyFrame, kBlack);
+        if (k < kWhiteKeyLabels.size()) drawLabel(kWhiteKeyLabels[k], WhiteLabelPos(k));
+    }
+    for (int n = 0; n < kBlackPlaces; ++n) {
+        if (HasBlackKey(n)) dc.fillRect(BlackKeyRect(n), kBlack);
+        if (n < kBlackKeyLabels.size()) drawLabel(kBlackKeyLabels[n], BlackLabelPos(n));
+    }
+    dc.restore();
+}
+
+void CRuziZidView::DrawMarkers(QPainter& dc) {
+    std::bitset<128> marked;
+    {
+        std::lock_guard<std::mutex> guard(m_markerLock);
+        marked = m_marked;
+    }
+    for (int note = kLowestNote; note <= kHighestNote; ++note)
+        if (marked[size_t(note)]) dc.fillRect(MarkerRect(note), kMarker);
 }

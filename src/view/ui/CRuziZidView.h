@@ -1,30 +1,104 @@
 #pragma once
-// The keyboard view: the widget that shows the keyboard and the status lines
-// and owns the performance state (CPerformance).
+// The keyboard view: the widget that shows the status lines and the piano
+// keyboard, turns mouse clicks and computer keys into note events, and owns
+// the performance state (CPerformance).
+//
+// Threads: everything here runs on the UI thread except HighlightKey, which
+// playback threads call too; it only records the marker under m_markerLock
+// (a leaf lock, taken last, also while the dispatch holds the note lock) and
+// queues a repaint of the marker's 7 x 12 pixels to the UI thread.
+#include <QFont>
+#include <QList>
 #include <QWidget>
+#include <bitset>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include "view/CPerformance.h"
+#include "view/KeyTable.h"
+
+class QPainter;
 
 class CRuziZidView : public QWidget, public CPerformance {
     Q_OBJECT
 public:
-    CRuziZidView(IMidiDevices* midiDevices, QWidget* parent = nullptr);
+    // `midiDevices` is not owned; `waveOut` plays the built-in synthesizer
+    // (null: the stream plays into nothing at real-time pace).
+    explicit CRuziZidView(IMidiDevices* midiDevices,
+                          std::unique_ptr<IWaveOutDevice> waveOut = nullptr,
+                          QWidget* parent = nullptr);
     ~CRuziZidView() override;
 
+    // The view's client area: more than the drawing needs (453 x 230), so
+    // nothing is cut off.
+    static constexpr int kClientWidth = 474;
+    static constexpr int kClientHeight = 250;
+
     // Creation and destruction sequences of the view's window: called by the
-    // frame once the view is in place, and before it is torn down.
+    // frame once the view is in place, and before it is torn down. They read
+    // and write the base frequency in the profile.
     void OnCreate();
     void OnDestroy();
 
-    // May be called on any thread: records the marker and schedules a
-    // repaint of its rectangle on the UI thread.
+    // A left-button press (down = 1, also a double click) or release
+    // (down = 0) at client pixel (x, y).
+    void PlayMouseNote(int x, int y, int down);
+    // A piano key pressed (down = 1) or released (down = 0).
+    void PlayKeyNote(const KeyBinding& key, int down);
+
+    // Any thread: marks `note` sounding (on != 0) or silent.
     void HighlightKey(int note, int on) override;
+    bool IsKeyMarked(int note) const;
+
     void DrawMemoryStatus() override;
     void DrawView() override;
+    void SetModifiedFlag() override;
+
+    // The key combinations the frame's commands own. A press of one of them
+    // that reaches the view belongs to a command that is disabled: it is
+    // swallowed and plays no note (Ctrl+B plays no G3 while the base
+    // frequency command is unavailable). Key releases are never swallowed.
+    void SetAcceleratorKeys(const QList<QKeyCombination>& keys);
+
+    // The status font: "ＭＳ Ｐゴシック" where installed, else "IPAPGothic",
+    // 14 px.
+    const QFont& StatusFont() const { return m_font; }
+    static QFont CreateStatusFont();
+
+signals:
+    // The mode or the memory selection may have changed: the command states
+    // are due for recomputing.
+    void modeChanged();
+    // A recording was stored into a memory.
+    void documentModified();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void DrawView(QPainter& dc);
+    void DrawStatusLine(int index, const QString* label, const QString& value, QPainter& dc);
+    void DrawMemoryStatus(QPainter& dc);
+    void DrawKeyboard(QPainter& dc);
+    void DrawMarkers(QPainter& dc);
+    // update(rect) from any thread.
+    void ScheduleUpdate(const QRect& rect);
+
     bool m_bCreated = false;
+    QFont m_font;
+    std::set<int> m_acceleratorKeys;  // QKeyCombination::toCombined()
+    // Piano keys pressed and not yet released. When the view loses the focus
+    // their releases go elsewhere, so the view releases them itself.
+    std::vector<KeyBinding> m_heldKeys;
+
+    mutable std::mutex m_markerLock;
+    std::bitset<128> m_marked;  // under m_markerLock
 };

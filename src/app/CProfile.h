@@ -1,0 +1,44 @@
+#pragma once
+// The user's profile: QSettings("Hollinwerk", "カンヴォクサ"), on Linux the
+// file ~/.config/Hollinwerk/カンヴォクサ.conf. It holds two things:
+//
+//   [BaseFrequency]
+//   Default=442.500000          the pitch of A4 in Hz, written "%f"
+//   [Recent%20File%20List]
+//   File1=/home/me/scales.kvx   the last four documents, newest first
+//   File2=...
+//
+// The base frequency is the section's one unnamed value; QSettings has no
+// unnamed keys, so it is stored under the key "Default". Everything else (the
+// devices, the temperament, the instrument) starts afresh at every run.
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+class CProfile {
+public:
+    CProfile();
+
+    static constexpr int kRecentFiles = 4;
+    static inline const QString kOrganization = QStringLiteral("Hollinwerk");
+    static inline const QString kApplication = QStringLiteral("カンヴォクサ");
+    static inline const QString kBaseFrequencyKey = QStringLiteral("BaseFrequency/Default");
+    static inline const QString kRecentSection = QStringLiteral("Recent File List");
+
+    // 440.0 when the value is missing, empty, 0 or not a number; any other
+    // value as it stands, also outside 300..600 (1000 gives 1000).
+    double ReadBaseFrequency();
+    // Locale-independent "%f": 442.5 is written "442.500000".
+    void WriteBaseFrequency(double frequency);
+
+    // Newest first, at most four, no empty entries.
+    QStringList RecentFiles();
+    void WriteRecentFiles(const QStringList& files);
+
+    // The list after opening or saving `path`: `path` moves to the front
+    // (once), the oldest entry drops off beyond four.
+    static QStringList WithRecentFile(QStringList files, const QString& path);
+
+private:
+    QSettings m_settings;
+};

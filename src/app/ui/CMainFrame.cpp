@@ -1,0 +1,338 @@
+#include "app/ui/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLayout>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
+#include "app/CProfile.h"
+#include "app/CRuziZidDoc.h"
+#include "app/CommandIds.h"
+#include "app/ui/CommandTable.h"
+#include "memory/MemoryCommands.h"
+#include "view/ui/CRuziZidView.h"
+
+// The pictures live in the kanvoxer_ui library, which the linker would leave
+// out unless something names them.
+static void InitResources() { Q_INIT_RESOURCE(kanvoxer); }
+
+namespace {
+const QString kFileFilter = QStringLiteral("KVX メモリ情報(*.kvx)");
+const QString kAllFilesFilter = QStringLiteral("すべてのファイル (*)");
+const QString kDefaultSuffix = QStringLiteral("kvx");
+}  // namespace
+
+CMainFrame::CMainFrame(CRuziZidDoc* doc, CRuziZidView* view, QWidget* parent)
+    : QMainWindow(parent), m_pDoc(doc), m_pView(view) {
+    InitResources();
+    // A caption, the system menu, minimise and close; no sizing border and
+    // no maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    // No menu for hiding the toolbar: the bars stay where they are.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kanvoxer.svg")));
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    setCentralWidget(m_pView);
+    // The window takes the size its parts ask for and keeps it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    SetBuiltInHandlers();
+    m_recentFiles = CProfile().RecentFiles();
+    UpdateRecentMenu();
+
+    connect(m_pView, &CRuziZidView::modeChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(m_pView, &CRuziZidView::documentModified, this,
+            [this] { m_pDoc->SetModifiedFlag(true); });
+    connect(m_pDoc, &CRuziZidDoc::titleChanged, this, &CMainFrame::UpdateTitle);
+
+    QList<QKeyCombination> keys;
+    for (const auto& [id, action] : m_actions)
+        for (const QKeySequence& s : action->shortcuts())
+            if (!s.isEmpty()) keys.append(s[0]);
+    m_pView->SetAcceleratorKeys(keys);
+
+    UpdateTitle();
+    UpdateCommandStates();
+    m_pView->setFocus();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::Action(int id) const {
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::CreateActions() {
+    for (const CommandText& c : CommandTexts()) {
+        auto* action = new QAction(this);
+        action->setObjectName(QStringLiteral("command%1").arg(c.id));
+        action->setText(c.menuText.isEmpty() ? c.tooltip : c.menuText);
+        action->setShortcuts(c.shortcuts);
+        action->setStatusTip(c.prompt);
+        if (!c.tooltip.isEmpty()) action->setToolTip(c.tooltip);
+        if (!c.icon.isEmpty()) action->setIcon(QIcon(c.icon));
+        // Accelerators work wherever the focus is in the window.
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int id = c.id;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        addAction(action);
+        m_actions[id] = action;
+    }
+    for (int n = 0; n < 8; ++n) m_actions[CommandId::Memory(n)]->setCheckable(true);
+    m_actions[CommandId::Record]->setCheckable(true);
+
+    // The recent files: 57616 shows the grey placeholder while the list is
+    // empty, the others stand by for entries 2..4.
+    m_recentActions[0] = m_actions[CommandId::FileMru1];
+    for (int i = 1; i < CProfile::kRecentFiles; ++i) {
+        auto* action = new QAction(this);
+        const int id = CommandId::FileMru1 + i;
+        action->setObjectName(QStringLiteral("command%1").arg(id));
+        action->setStatusTip(m_recentActions[0]->statusTip());
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        m_actions[id] = action;
+        m_recentActions[size_t(i)] = action;
+    }
+}
+
+void CMainFrame::CreateMenus() {
+    using namespace CommandId;
+    m_pFileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    m_pFileMenu->addAction(m_actions[FileOpen]);
+    m_pFileMenu->addAction(m_actions[FileSave]);
+    m_pFileMenu->addAction(m_actions[FileSaveAs]);
+    m_pFileMenu->addSeparator();
+    for (QAction* a : m_recentActions) m_pFileMenu->addAction(a);
+    m_pFileMenu->addSeparator();
+    m_pFileMenu->addAction(m_actions[AppExit]);
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&S)"));
+    for (int id : {MidiDevice, Instrument, Temperament, BaseFrequency})
+        settings->addAction(m_actions[id]);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    for (int id : {HelpReadMe, HelpTuningFile, AppAbout}) help->addAction(m_actions[id]);
+}
+
+void CMainFrame::CreateToolBar() {
+    using namespace CommandId;
+    m_pToolBar = new QToolBar(this);
+    m_pToolBar->setObjectName(QStringLiteral("toolbar"));
+    m_pToolBar->setMovable(false);
+    m_pToolBar->setFloatable(false);
+    m_pToolBar->setIconSize(QSize(16, 16));
+    m_pToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_pToolBar->setFocusPolicy(Qt::NoFocus);
+    m_pToolBar->addAction(m_actions[FileOpen]);
+    m_pToolBar->addAction(m_actions[FileSave]);
+    m_pToolBar->addSeparator();
+    for (int n = 0; n < 8; ++n) m_pToolBar->addAction(m_actions[Memory(n)]);
+    m_pToolBar->addSeparator();
+    m_pToolBar->addAction(m_actions[Record]);
+    m_pToolBar->addSeparator();
+    m_pToolBar->addAction(m_actions[Instrument]);
+    m_pToolBar->addSeparator();
+    m_pToolBar->addAction(m_actions[Temperament]);
+    m_pToolBar->addAction(m_actions[BaseFrequency]);
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    // Clicking a button leaves the keyboard focus on the view.
+    for (QAction* a : m_pToolBar->actions())
+        if (QWidget* w = m_pToolBar->widgetForAction(a)) w->setFocusPolicy(Qt::NoFocus);
+}
+
+void CMainFrame::CreateStatusBar() {
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->showMessage(kIdleStatusText);
+}
+
+bool CMainFrame::event(QEvent* e) {
+    // The one message pane shows the highlighted item's prompt, and the idle
+    // text (a full-width space) otherwise.
+    if (e->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+        statusBar()->showMessage(tip.isEmpty() ? kIdleStatusText : tip);
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+    // Never asks whether to save.
+    m_pDoc->SaveModified();
+    e->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void CMainFrame::SetBuiltInHandlers() {
+    using namespace CommandId;
+    m_handlers[FileNew] = [this] { OnFileNew(); };
+    m_handlers[FileOpen] = [this] { OnFileOpen(); };
+    m_handlers[FileSave] = [this] { OnFileSave(); };
+    m_handlers[FileSaveAs] = [this] { OnFileSaveAs(); };
+    m_handlers[AppExit] = [this] { close(); };
+    for (int i = 0; i < CProfile::kRecentFiles; ++i)
+        m_handlers[FileMru1 + i] = [this, i] { OnOpenRecentFile(i); };
+    for (int n = 0; n < 8; ++n) m_handlers[Memory(n)] = [this, n] { m_pView->SelectMemory(n); };
+    m_handlers[Record] = [this] { m_pView->OnRecord(); };
+    m_handlers[Connect] = [this] { m_pView->OnConnect(); };
+    m_handlers[Disconnect] = [this] { m_pView->OnDisconnect(); };
+}
+
+void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
+    m_handlers[id] = std::move(handler);
+    UpdateCommandStates();
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const {
+    using namespace CommandId;
+    const int mode = m_pView->m_nMode;
+    if (id == Record) return RecordButtonState(mode).enabled;
+    for (int n = 0; n < 8; ++n)
+        if (id == Memory(n)) return MemoryButtonState(mode, m_pView->m_nMemory, n).enabled;
+    if (id >= FileMru1 && id < FileMru1 + CProfile::kRecentFiles)
+        return id - FileMru1 < m_recentFiles.size();
+    auto it = m_handlers.find(id);
+    return it != m_handlers.end() && it->second;
+}
+
+bool CMainFrame::RunCommand(int id) {
+    if (!IsCommandEnabled(id)) {
+        UpdateCommandStates();  // undo the check mark a click may have toggled
+        return false;
+    }
+    // A copy: the handler may replace itself.
+    const std::function<void()> handler = m_handlers[id];
+    handler();
+    UpdateCommandStates();
+    return true;
+}
+
+void CMainFrame::UpdateCommandStates() {
+    using namespace CommandId;
+    const int mode = m_pView->m_nMode;
+    for (auto& [id, action] : m_actions) action->setEnabled(IsCommandEnabled(id));
+    for (int n = 0; n < 8; ++n)
+        m_actions[Memory(n)]->setChecked(MemoryButtonState(mode, m_pView->m_nMemory, n).checked);
+    m_actions[Record]->setChecked(RecordButtonState(mode).checked);
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+QString CMainFrame::AskFileName(bool save, const QString& proposed) {
+    if (m_fileDialog) return m_fileDialog(save, proposed);
+    QFileDialog dialog(this, save ? QStringLiteral("名前を付けて保存") : QStringLiteral("開く"));
+    dialog.setNameFilters({kFileFilter, kAllFilesFilter});
+    dialog.setDefaultSuffix(kDefaultSuffix);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!proposed.isEmpty()) dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+void CMainFrame::OnFileNew() {
+    m_pDoc->SaveModified();
+    m_pDoc->OnNewDocument();
+    m_pView->DrawView();
+}
+
+void CMainFrame::OnFileOpen() {
+    const QString path = AskFileName(false, QString());
+    if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+bool CMainFrame::OpenDocumentFile(const QString& path) {
+    m_pDoc->SaveModified();
+    if (!m_pDoc->OnOpenDocument(path)) {
+        // A recent file that cannot be read leaves the list.
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (m_recentFiles.removeAll(absolute) > 0) {
+            CProfile().WriteRecentFiles(m_recentFiles);
+            UpdateRecentMenu();
+            UpdateCommandStates();
+        }
+        return false;
+    }
+    AddRecentFile(m_pDoc->GetPathName());
+    // Loaded names show in the mode line.
+    m_pView->DrawView();
+    return true;
+}
+
+void CMainFrame::OnFileSave() {
+    if (m_pDoc->GetPathName().isEmpty()) {
+        OnFileSaveAs();
+        return;
+    }
+    if (m_pDoc->OnSaveDocument(m_pDoc->GetPathName())) AddRecentFile(m_pDoc->GetPathName());
+}
+
+void CMainFrame::OnFileSaveAs() {
+    const QString proposed = m_pDoc->GetPathName().isEmpty()
+                                 ? m_pDoc->GetTitle() + QStringLiteral(".kvx")
+                                 : m_pDoc->GetPathName();
+    QString path = AskFileName(true, proposed);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".kvx");
+    if (m_pDoc->OnSaveDocument(path)) AddRecentFile(m_pDoc->GetPathName());
+}
+
+void CMainFrame::OnOpenRecentFile(int index) {
+    if (index < m_recentFiles.size()) OpenDocumentFile(m_recentFiles[index]);
+}
+
+void CMainFrame::AddRecentFile(const QString& path) {
+    m_recentFiles = CProfile::WithRecentFile(m_recentFiles, path);
+    CProfile().WriteRecentFiles(m_recentFiles);
+    UpdateRecentMenu();
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateRecentMenu() {
+    if (m_recentFiles.isEmpty()) {
+        m_recentActions[0]->setText(FindCommandText(CommandId::FileMru1)->menuText);
+        m_recentActions[0]->setVisible(true);
+        for (size_t i = 1; i < m_recentActions.size(); ++i) m_recentActions[i]->setVisible(false);
+        return;
+    }
+    for (size_t i = 0; i < m_recentActions.size(); ++i) {
+        const bool used = qsizetype(i) < m_recentFiles.size();
+        m_recentActions[i]->setVisible(used);
+        if (used) {
+            QString shown = QDir::toNativeSeparators(m_recentFiles[qsizetype(i)]);
+            shown.replace(u'&', QStringLiteral("&&"));
+            m_recentActions[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        }
+    }
+}
+
+void CMainFrame::UpdateTitle() { setWindowTitle(m_pDoc->GetTitle() + QStringLiteral(" - ") + kAppTitle); }
+
+void CMainFrame::ActivateFrame() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The main window: menu bar, toolbar, status bar and the keyboard view, at a
+// fixed size (no resizing, no maximise). It turns every menu item, toolbar
+// button and accelerator into a command (app/CommandIds.h) and carries out
+// only the commands that are enabled now: one function, IsCommandEnabled,
+// decides for the action states and for the handlers alike, so a disabled
+// command never runs, also not from its accelerator.
+//
+// Commands served by dialogs that are not part of the frame (instrument,
+// temperament, base frequency, MIDI device, help, about) are disabled until
+// a handler is given with SetCommandHandler.
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <map>
+
+class CRuziZidDoc;
+class CRuziZidView;
+class QAction;
+class QMenu;
+class QToolBar;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // Takes `view` as its client; `doc` is not owned.
+    CMainFrame(CRuziZidDoc* doc, CRuziZidView* view, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CRuziZidView* View() const { return m_pView; }
+    QAction* Action(int id) const;
+    QToolBar* ToolBar() const { return m_pToolBar; }
+
+    // Serves command `id` with `handler` from now on and enables it. For the
+    // commands whose dialogs live elsewhere: CommandId::Instrument,
+    // Temperament, BaseFrequency, MidiDevice, HelpReadMe, HelpTuningFile,
+    // AppAbout.
+    void SetCommandHandler(int id, std::function<void()> handler);
+    bool IsCommandEnabled(int id) const;
+    // Carries out `id` if it is enabled; false if it was not.
+    bool RunCommand(int id);
+    // Recomputes every action's enabled and checked state.
+    void UpdateCommandStates();
+
+    // Opens a document as the open command does (also for a recent file, the
+    // command line and a later start); false if it could not be read.
+    bool OpenDocumentFile(const QString& path);
+    QStringList RecentFiles() const { return m_recentFiles; }
+
+    // Asks for a file name to open (save = false) or to save under, with
+    // `proposed` as the starting name; empty when cancelled. Tests replace it.
+    using FileDialog = std::function<QString(bool save, const QString& proposed)>;
+    void SetFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
+
+    // For a later start: restores the window from minimised and brings it,
+    // or the dialog open over it, to the front.
+    void ActivateFrame();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void SetBuiltInHandlers();
+    void UpdateTitle();
+    void UpdateRecentMenu();
+    void AddRecentFile(const QString& path);
+    QString AskFileName(bool save, const QString& proposed);
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnOpenRecentFile(int index);
+
+    CRuziZidDoc* m_pDoc;
+    CRuziZidView* m_pView;
+    QToolBar* m_pToolBar = nullptr;
+    QMenu* m_pFileMenu = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::map<int, std::function<void()>> m_handlers;
+    std::array<QAction*, 4> m_recentActions{};
+    QStringList m_recentFiles;
+    FileDialog m_fileDialog;
+};

@@ -1,0 +1,87 @@
+#include "app/ui/CRuziZidApp.h"
+
+#include <QApplication>
+
+#include "app/CProfile.h"
+#include "app/CRuziZidDoc.h"
+#include "app/ui/CMainFrame.h"
+#include "view/ui/CRuziZidView.h"
+
+CRuziZidApp::CRuziZidApp(ViewFactory viewFactory, const QString& instanceName, QObject* parent)
+    : QObject(parent), m_viewFactory(std::move(viewFactory)), m_guard(instanceName) {
+    m_pendingTimer.setInterval(200);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &CRuziZidApp::OpenPendingDocument);
+    connect(&m_guard, &CInstanceGuard::activationRequested, this,
+            &CRuziZidApp::OnSecondInstance);
+}
+
+CRuziZidApp::~CRuziZidApp() {
+    // Later starts stop finding this program before its window goes.
+    m_guard.StopListening();
+    delete m_pFrame;  // and with it the view, which closes its devices
+    m_pFrame = nullptr;
+}
+
+bool CRuziZidApp::InitInstance(const QString& documentPath) {
+    switch (m_guard.Acquire(documentPath)) {
+        case CInstanceGuard::Result::First: break;
+        case CInstanceGuard::Result::HandedOver: m_nExitCode = 0; return false;
+        case CInstanceGuard::Result::NoAnswer:
+        case CInstanceGuard::Result::Failed: m_nExitCode = 1; return false;
+    }
+
+    QCoreApplication::setOrganizationName(CProfile::kOrganization);
+    QCoreApplication::setApplicationName(CProfile::kApplication);
+
+    CRuziZidView* view = m_viewFactory ? m_viewFactory() : nullptr;
+    if (!view) {
+        m_nExitCode = 1;
+        return false;
+    }
+    m_pDoc = new CRuziZidDoc(this);
+    m_pFrame = new CMainFrame(m_pDoc, view);
+    view->OnCreate();
+    m_pDoc->SetMemories(&view->m_ppMemories);
+    m_pFrame->UpdateCommandStates();
+    if (m_frameSetup) m_frameSetup(*m_pFrame, *view);
+
+    const bool opened = documentPath.isEmpty() ? m_pDoc->OnNewDocument()
+                                               : m_pFrame->OpenDocumentFile(documentPath);
+    if (!opened) {
+        delete m_pFrame;
+        m_pFrame = nullptr;
+        m_nExitCode = 1;
+        return false;
+    }
+
+    // Normal size and place, whatever state the program was started in.
+    m_pFrame->setWindowState(Qt::WindowNoState);
+    m_pFrame->show();
+    m_pFrame->activateWindow();
+
+    m_guard.Listen();
+    return true;
+}
+
+void CRuziZidApp::OnSecondInstance(const QString& documentPath) {
+    if (!m_pFrame) return;
+    m_pFrame->ActivateFrame();
+    if (documentPath.isEmpty()) return;
+    m_strPendingDocument = documentPath;
+    OpenPendingDocument();
+}
+
+void CRuziZidApp::OpenPendingDocument() {
+    if (m_strPendingDocument.isEmpty() || !m_pFrame) {
+        m_pendingTimer.stop();
+        return;
+    }
+    // A dialog works on the view's fields while it is open: the memories are
+    // replaced only once it has closed.
+    if (QApplication::activeModalWidget()) {
+        m_pendingTimer.start();
+        return;
+    }
+    m_pendingTimer.stop();
+    m_pFrame->OpenDocumentFile(std::exchange(m_strPendingDocument, QString()));
+}

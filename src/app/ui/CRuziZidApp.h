@@ -1,0 +1,66 @@
+#pragma once
+// The application: the start-up sequence and the objects it makes, the one
+// document, the main frame and, inside it, the keyboard view.
+//
+// Start-up, in order:
+//   1-2. the single-instance guard: a later start hands its document path to
+//        the running program, which comes to the front, and ends;
+//   5-6. the profile (QSettings "Hollinwerk" / "カンヴォクサ") with the
+//        recent-file list of four;
+//   7-8. document, frame and view; the command line's document is opened,
+//        or an untitled one is made; if that fails, the program ends;
+//   9.   the window is shown in its normal state;
+//   10.  the program answers later starts from now on.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+#include "app/ui/CInstanceGuard.h"
+
+class CMainFrame;
+class CRuziZidDoc;
+class CRuziZidView;
+
+class CRuziZidApp : public QObject {
+    Q_OBJECT
+public:
+    // Makes the view with its devices: called once, after the guard, so that
+    // a later start opens no device.
+    using ViewFactory = std::function<CRuziZidView*()>;
+    // Called once the frame and the view exist, before the document is
+    // opened: where the commands of the dialogs are given their handlers
+    // (CMainFrame::SetCommandHandler).
+    using FrameSetup = std::function<void(CMainFrame& frame, CRuziZidView& view)>;
+
+    explicit CRuziZidApp(ViewFactory viewFactory,
+                         const QString& instanceName = CInstanceGuard::DefaultName(),
+                         QObject* parent = nullptr);
+    ~CRuziZidApp() override;
+
+    void SetFrameSetup(FrameSetup setup) { m_frameSetup = std::move(setup); }
+
+    // True: the window is up, run the event loop. False: the process ends
+    // with ExitCode() (0 after handing over to the running program).
+    bool InitInstance(const QString& documentPath);
+    int ExitCode() const { return m_nExitCode; }
+
+    CMainFrame* MainFrame() const { return m_pFrame; }
+    CRuziZidDoc* Document() const { return m_pDoc; }
+
+    // A later start asked for the window and named `documentPath` (or none).
+    void OnSecondInstance(const QString& documentPath);
+
+private:
+    void OpenPendingDocument();
+
+    ViewFactory m_viewFactory;
+    FrameSetup m_frameSetup;
+    CInstanceGuard m_guard;
+    CRuziZidDoc* m_pDoc = nullptr;
+    CMainFrame* m_pFrame = nullptr;
+    int m_nExitCode = 0;
+    // A document handed over while a dialog is open waits for it to close.
+    QString m_strPendingDocument;
+    QTimer m_pendingTimer;
+};

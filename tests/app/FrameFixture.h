@@ -1,0 +1,39 @@
+#pragma once
+// A main frame with its view and document on the loopback MIDI devices, as
+// the application builds them, for tests of menus, commands and documents.
+#include <QApplication>
+#include <QCoreApplication>
+#include <qtestsupport_widgets.h>
+#include <QWidget>
+#include <memory>
+
+#include "app/CRuziZidDoc.h"
+#include "app/ProfileSandbox.h"
+#include "app/ui/CMainFrame.h"
+#include "midi/CLoopbackMidiDevices.h"
+#include "view/ui/CRuziZidView.h"
+
+struct FrameUnderTest {
+    FrameUnderTest() {
+        view = new CRuziZidView(&devices);
+        frame = std::make_unique<CMainFrame>(&doc, view);
+        view->OnCreate();
+        doc.SetMemories(&view->m_ppMemories);
+        doc.OnNewDocument();
+        frame->UpdateCommandStates();
+    }
+    // Shown and active, so that its accelerators work.
+    bool ShowActive() {
+        frame->show();
+        frame->activateWindow();
+        view->setFocus();
+        if (!QTest::qWaitForWindowActive(frame.get())) return false;
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget() == view;
+    }
+
+    CLoopbackMidiDevices devices;  // outlives the view, which closes its ports
+    CRuziZidDoc doc;
+    CRuziZidView* view = nullptr;  // owned by the frame
+    std::unique_ptr<CMainFrame> frame;
+};
