@@ -62,7 +62,12 @@ SineRunFunction PickSineRun() {
     return SineRunBase;
 }
 
-const SineRunFunction SineRun = PickSineRun();
+// Chosen on first use rather than at load, so no order of static
+// initialisation can find it unset.
+void SineRun(double phi0, double delta, uint32_t first, uint32_t count, double* out) {
+    static const SineRunFunction chosen = PickSineRun();
+    chosen(phi0, delta, first, count, out);
+}
 
 enum class Envelope { Full, Attack, Release };
 
