@@ -85,6 +85,11 @@ void CPerformance::Destroy() {
     StopAudio();
 }
 
+void CPerformance::SetWaveOutDevice(std::unique_ptr<IWaveOutDevice> waveOut) {
+    if (m_pAudio && m_pAudio->IsRunning()) return;  // the stream starts once
+    m_pAudio = std::make_unique<CAudioEngine>(std::move(waveOut), this, this);
+}
+
 void CPerformance::StartAudio() {
     m_pAudio->StartAudio(m_nLeadMilliseconds, m_renderDriver);
 }

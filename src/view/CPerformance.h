@@ -71,6 +71,9 @@ public:
     // Render thread: the built-in synthesizer's next block.
     void RenderBlock(const RingPosition& start, uint8_t* out, uint32_t bytes) override;
     CAudioEngine& Audio() { return *m_pAudio; }
+    // Chooses the wave-output device before Create(); the default plays into
+    // nothing at real-time pace.
+    void SetWaveOutDevice(std::unique_ptr<IWaveOutDevice> waveOut);
     uint32_t m_nLeadMilliseconds = CAudioEngine::kDefaultLeadMs;
     // Manual: no render thread; tests step the stream themselves.
     CAudioEngine::RenderDriver m_renderDriver = CAudioEngine::RenderDriver::Thread;
