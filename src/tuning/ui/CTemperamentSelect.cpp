@@ -1,0 +1,215 @@
+#include "tuning/ui/CTemperamentSelect.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/ui/DialogLayout.h"
+#include "memory/CPhrase.h"
+#include "midi/NoteEvent.h"
+#include "view/CPerformance.h"
+#include "view/ui/CRuziZidView.h"
+
+namespace {
+
+// The cells form a one-octave keyboard, C..B: the naturals on the lower row
+// (y 105, 15 units high), the sharps on the upper row (y 85, 16 units high),
+// each 14 units wide; x in dialog units.
+struct CellPlace {
+    int x;
+    bool sharp;
+};
+constexpr std::array<CellPlace, 12> kCellPlaces{{{75, false},
+                                                 {85, true},
+                                                 {90, false},
+                                                 {100, true},
+                                                 {105, false},
+                                                 {120, false},
+                                                 {130, true},
+                                                 {135, false},
+                                                 {145, true},
+                                                 {150, false},
+                                                 {160, true},
+                                                 {165, false}}};
+
+// The sample starts from C4, as the sample phrase is written from C.
+constexpr int8_t kSampleStartNote = 60;
+
+}  // namespace
+
+CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
+                                       const QString& definitionFile)
+    : QDialog(parent), m_pView(&view) {
+    setWindowTitle(QStringLiteral("音律の選択"));
+    setFont(DialogFont());
+    setFixedSize(DialogSize(187, 143));
+
+    m_nSampleProgram = uint8_t(view.m_nProgram & 0x7F);
+    m_bSample = view.m_bPlaySample & 0xFF ? 1 : 0;
+    m_bFromMemory = view.m_bSampleFromMemory ? 1 : 0;
+
+    // Created in the order of the tab chain: list, the two boxes, the cells,
+    // the unit label, OK.
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("1026"));
+    m_list->setGeometry(DialogRect(7, 10, 173, 71));
+    m_list->setSortingEnabled(false);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    m_checkSample = new QCheckBox(QStringLiteral("サンプル音の再生"), this);
+    m_checkSample->setObjectName(QStringLiteral("1043"));
+    m_checkSample->setGeometry(DialogRect(5, 85, 65, 15));
+
+    m_checkFromMemory = new QCheckBox(QStringLiteral("選択したメモリ"), this);
+    m_checkFromMemory->setObjectName(QStringLiteral("1051"));
+    m_checkFromMemory->setGeometry(DialogRect(14, 100, 55, 11));
+    m_checkFromMemory->setChecked(m_bFromMemory != 0);
+
+    for (int pc = 0; pc < 12; ++pc) {
+        const CellPlace& place = kCellPlaces[size_t(pc)];
+        auto* cell = new QLabel(this);
+        cell->setObjectName(QString::number(1030 + pc));
+        cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cell->setGeometry(place.sharp ? DialogRect(place.x, 85, 14, 16)
+                                      : DialogRect(place.x, 105, 14, 15));
+        // Black and white keys, so that the row of cells reads as an octave.
+        cell->setStyleSheet(place.sharp
+                                ? QStringLiteral("QLabel { background: #303030; color: white; "
+                                                 "border: 1px solid black; }")
+                                : QStringLiteral("QLabel { background: white; color: black; "
+                                                 "border: 1px solid black; }"));
+        m_cells[size_t(pc)] = cell;
+    }
+    // The sharps overlap the naturals' upper edge; they stay on top.
+    for (int pc : {1, 3, 6, 8, 10}) m_cells[size_t(pc)]->raise();
+
+    auto* unit = new QLabel(QStringLiteral("単位:cent"), this);
+    unit->setGeometry(DialogRect(76, 124, 28, 12));
+
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("1"));
+    m_okButton->setGeometry(DialogRect(130, 122, 50, 14));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &CTemperamentSelect::accept);
+
+    // --- initialisation ---
+    if (definitionFile.isEmpty())
+        m_table.LoadTemperaments();
+    else
+        m_table.LoadTemperaments(definitionFile);
+    // Without the file the table holds only the built-in entry.
+    for (int i = 0; i < m_table.EntryCount(); ++i) m_list->addItem(m_table.DisplayName(i));
+
+    const int current = m_table.FindEntry(view.m_strTemperament);
+    view.m_nTemperament = current;
+    {
+        const QSignalBlocker block(m_list);
+        m_list->setCurrentRow(current);
+    }
+
+    m_checkSample->setChecked(m_bSample == 1);
+    m_bSample = m_checkSample->isChecked() ? 1 : 0;
+    m_checkFromMemory->setEnabled(m_bSample == 1);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, &CTemperamentSelect::OnSelectionChange);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &CTemperamentSelect::accept);
+    connect(m_checkSample, &QCheckBox::clicked, this, &CTemperamentSelect::OnSampleClicked);
+    connect(m_checkFromMemory, &QCheckBox::clicked, this,
+            &CTemperamentSelect::OnFromMemoryClicked);
+
+    // Shows the opening entry's cells and, with 1043 checked, plays its
+    // sample as the dialog opens.
+    OnSelectionChange();
+    m_list->setFocus();
+}
+
+void CTemperamentSelect::OnSelectionChange() {
+    const int i = m_list->currentRow();
+    if (i < 0 || i >= m_table.EntryCount()) return;
+    m_pView->m_nTemperament = i;
+    // The built-in synthesizer uses them from its next block on.
+    m_pView->SetCents(m_table.Cents(i));
+    m_bSample = m_checkSample->isChecked() ? 1 : 0;
+
+    const TuningBytes& bytes = m_table.Bytes(i);
+    m_sampleSysEx = BuildTuningMessage(bytes.data());
+    // The byte the device receives, so a deviation beyond -64..+63 cents
+    // shows as the end it was held to (70 cents shows 63) and 12.5 as 13.
+    for (int pc = 0; pc < 12; ++pc)
+        m_cells[size_t(pc)]->setText(QString::number(int(bytes[size_t(pc)]) - 64));
+
+    if (m_bSample == 1) PlaySample(i);
+}
+
+void CTemperamentSelect::PlaySample(int index) {
+    const CPhrase* source = m_bFromMemory == 1
+                                ? m_pView->m_ppMemories[size_t(m_pView->m_nMemory)].get()
+                                : m_pView->m_pTemperamentSample.get();
+    if (!source) return;
+    // The playback runs on its own copy, which carries the tuning messages
+    // for as long as it plays, whatever this dialog does meanwhile.
+    CPhrase sample = *source;
+    sample.m_nStartNote = kSampleStartNote;
+    sample.m_dwProgramChange = NoteEvent::ProgramChange(m_nSampleProgram);
+    sample.m_nTemperament = 1;  // above 0: the tuning message goes first
+    // All twelve rotations: the playback sends slot (60 - first pitch class)
+    // mod 12, which is the unrotated message for the built-in scale (first
+    // pitch class 0) and the turned one for a memory recorded from, say, D
+    // (slot 10), so its first note keeps the deviation of C.
+    const TuningMessageSet set = BuildTuningMessages(m_table.Bytes(index).data());
+    sample.m_pTuningSysEx.assign(set.begin(), set.end());
+    sample.m_nSysExLength = kTuningMessageLength;
+    m_pView->StartPhraseThread(sample);
+}
+
+void CTemperamentSelect::OnSampleClicked() {
+    m_bSample = m_checkSample->isChecked() ? 1 : 0;
+    m_checkFromMemory->setEnabled(m_bSample == 1);
+}
+
+void CTemperamentSelect::OnFromMemoryClicked() {
+    m_bFromMemory = m_checkFromMemory->isChecked() ? 1 : 0;
+}
+
+void CTemperamentSelect::accept() {
+    m_bSample = m_checkSample->isChecked() ? 1 : 0;
+    const int i = m_list->currentRow();
+    if (i >= 0 && i < m_table.EntryCount()) {
+        m_pView->m_nTemperament = i;
+        m_pView->m_strTemperament = m_table.DisplayName(i);
+        const TuningMessageSet set = BuildTuningMessages(m_table.Bytes(i).data());
+        std::copy(set.begin(), set.end(), m_pView->m_tuningSysEx.begin());
+    }
+    m_bFromMemory = m_checkFromMemory->isChecked() ? 1 : 0;
+    QDialog::accept();
+}
+
+void CTemperamentSelect::RunCommand(CRuziZidView& view, const QString& definitionFile) {
+    // Written only on this thread, so read here without the note lock.
+    const int previousIndex = view.m_nTemperament;
+    const std::array<double, 12> previousCents = view.m_dCents;
+
+    int result = QDialog::Rejected;
+    int bSample = view.m_bPlaySample;
+    int bFromMemory = view.m_bSampleFromMemory;
+    {
+        CTemperamentSelect dlg(view, &view, definitionFile);
+        result = dlg.exec();
+        bSample = dlg.m_bSample;
+        bFromMemory = dlg.m_bFromMemory;
+    }
+
+    if (result == QDialog::Accepted) {
+        // Also on the built-in source, so that a MIDI Out device chosen later
+        // already has the temperament. A failure is reported by the port.
+        view.m_midiPort.SendSysEx(view.m_tuningSysEx.data(), view.m_nSysExLength);
+    } else {
+        view.m_nTemperament = previousIndex;
+        view.SetCents(previousCents);
+    }
+    view.SetTuningShift(0);
+    view.m_bPlaySample = bSample;
+    view.m_bSampleFromMemory = bFromMemory;
+    view.DrawView();
+}

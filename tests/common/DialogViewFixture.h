@@ -1,0 +1,56 @@
+#pragma once
+// A created keyboard view on the loopback MIDI devices, for the tests that
+// run the view's dialog commands. The profile goes to a temporary folder
+// that lives as long as the test program.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/CProfile.h"
+#include "common/PerformanceFixture.h"
+#include "midi/CLoopbackMidiDevices.h"
+#include "view/ui/CRuziZidView.h"
+
+inline void UseTemporaryProfile() {
+    static QTemporaryDir config;
+    static bool set = false;
+    if (!set) {
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        set = true;
+    }
+}
+
+class DialogViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseTemporaryProfile();
+        // Every test starts from 440 Hz, whatever an earlier view wrote.
+        CProfile().WriteBaseFrequency(440.0);
+        CreateView();
+    }
+    void TearDown() override { view.reset(); }
+    void CreateView() {
+        view = std::make_unique<CRuziZidView>(&devices);
+        view->OnCreate();
+    }
+    // The SysEx messages sent to MIDI Out, in order.
+    std::vector<std::vector<uint8_t>> SentSysEx() const {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& m : devices.SentMessages())
+            if (m.sysEx) out.push_back(m.bytes);
+        return out;
+    }
+    bool WasSent(uint32_t word) const {
+        for (uint32_t w : devices.SentShortWords())
+            if (w == word) return true;
+        return false;
+    }
+    // Lets the playbacks that the dialogs started run to their end.
+    void FinishPlaybacks() {
+        PumpUntil([this] { return view->RunningPlaybacks() == 0; }, 10000);
+    }
+
+    CLoopbackMidiDevices devices;
+    std::unique_ptr<CRuziZidView> view;
+};
