@@ -1,0 +1,115 @@
+#include "sound/ui/CInstrumentSelect.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/ui/DialogLayout.h"
+#include "memory/CPhrase.h"
+#include "midi/NoteEvent.h"
+#include "sound/InstrumentNames.h"
+#include "view/CPerformance.h"
+#include "view/ui/CRuziZidView.h"
+
+namespace {
+// The sample note is C4.
+constexpr int8_t kSampleStartNote = 60;
+}  // namespace
+
+CInstrumentSelect::CInstrumentSelect(CPerformance& view, QWidget* parent)
+    : QDialog(parent),
+      m_pView(&view),
+      m_pnProgram(&view.m_nProgram),
+      m_pstrInstrument(&view.m_strInstrument),
+      m_pMidiPort(&view.m_midiPort),
+      m_pSamplePhrase(view.m_pInstrumentSample.get()),
+      m_pbSynth(&view.m_bSynth) {
+    setWindowTitle(QStringLiteral("楽器の選択"));
+    setFont(DialogFont());
+    setFixedSize(DialogSize(177, 253));
+    m_bOriginal = m_pbSynth->load() != 0 ? 1 : 0;
+
+    m_checkOriginal = new QCheckBox(kOriginalInstrumentName, this);
+    m_checkOriginal->setObjectName(QStringLiteral("1051"));
+    m_checkOriginal->setGeometry(DialogRect(7, 7, 163, 15));
+    m_checkOriginal->setChecked(m_bOriginal != 0);
+
+    auto* label = new QLabel(QStringLiteral("MIDI 音色一覧"), this);
+    label->setGeometry(DialogRect(7, 25, 55, 9));
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("1021"));
+    m_list->setGeometry(DialogRect(7, 39, 163, 186));
+    m_list->setSortingEnabled(false);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("1"));
+    m_okButton->setGeometry(DialogRect(120, 232, 50, 14));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &CInstrumentSelect::accept);
+
+    // Filling and highlighting the opening row is not a change of the
+    // user's: no program change, no sample.
+    for (int k = 0; k < kInstrumentCount; ++k) {
+        auto* item = new QListWidgetItem(InstrumentName(k), m_list);
+        item->setData(Qt::UserRole, k);
+        if (uint32_t(k) == *m_pnProgram) m_list->setCurrentItem(item);
+    }
+    if (m_bOriginal) m_list->setEnabled(false);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, &CInstrumentSelect::OnSelectionChange);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &CInstrumentSelect::accept);
+    connect(m_checkOriginal, &QCheckBox::clicked, this, &CInstrumentSelect::OnOriginalClicked);
+    m_checkOriginal->setFocus();
+}
+
+void CInstrumentSelect::OnSelectionChange() {
+    QListWidgetItem* item = m_list->currentItem();
+    if (!item) return;
+    const int program = item->data(Qt::UserRole).toInt();
+    // Heard at once on a MIDI Out device, also when the built-in source plays
+    // the sample: the device is ready when the user switches over.
+    m_pMidiPort->SendShortLocked(NoteEvent::ProgramChange(uint8_t(program)));
+    PlaySample(program);
+}
+
+void CInstrumentSelect::OnOriginalClicked() {
+    m_bOriginal = m_checkOriginal->isChecked() ? 1 : 0;
+    m_list->setEnabled(m_bOriginal == 0);
+    // The sound source changes while the dialog is still open.
+    m_pbSynth->store(m_bOriginal);
+    // The sample lets the user hear the new source; its playback sends the
+    // program change first when MIDI Out is the source.
+    if (QListWidgetItem* item = m_list->currentItem())
+        PlaySample(item->data(Qt::UserRole).toInt());
+}
+
+void CInstrumentSelect::PlaySample(int program) {
+    if (!m_pSamplePhrase) return;
+    // The playback thread takes its own copy of the phrase.
+    CPhrase sample = *m_pSamplePhrase;
+    sample.m_nStartNote = kSampleStartNote;
+    sample.m_dwProgramChange = NoteEvent::ProgramChange(uint8_t(program));
+    m_pView->StartPhraseThread(sample);
+}
+
+void CInstrumentSelect::accept() {
+    m_bOriginal = m_checkOriginal->isChecked() ? 1 : 0;
+    if (QListWidgetItem* item = m_list->currentItem()) {
+        *m_pnProgram = uint32_t(item->data(Qt::UserRole).toInt());
+        *m_pstrInstrument = item->text();
+    }
+    // The program is kept for the day MIDI Out is chosen again.
+    if (m_bOriginal) *m_pstrInstrument = kOriginalInstrumentName;
+    QDialog::accept();
+}
+
+void CInstrumentSelect::RunCommand(CRuziZidView& view) {
+    {
+        CInstrumentSelect dlg(view, &view);
+        dlg.exec();
+    }
+    view.DrawView();
+}
