@@ -1,0 +1,104 @@
+#include "midi/ui/CMidiDeviceDialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/ui/DialogLayout.h"
+#include "midi/MidiDevice.h"
+#include "view/ui/CRuziZidView.h"
+
+CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice,
+                                     IMidiDevices* devices, QWidget* parent)
+    : QDialog(parent), m_pnInDevice(inDevice), m_pnOutDevice(outDevice), m_pDevices(devices) {
+    setWindowTitle(QStringLiteral("MIDI デバイス の選択"));
+    setFont(DialogFont());
+    setFixedSize(DialogSize(203, 81));
+
+    // In the order of the tab chain: OK first, so it takes the focus.
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("1"));
+    m_okButton->setGeometry(DialogRect(139, 60, 50, 14));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &CMidiDeviceDialog::accept);
+
+    m_cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
+    m_cancelButton->setObjectName(QStringLiteral("2"));
+    m_cancelButton->setGeometry(DialogRect(83, 60, 50, 14));
+    m_cancelButton->setAutoDefault(false);
+    connect(m_cancelButton, &QPushButton::clicked, this, &CMidiDeviceDialog::reject);
+
+    // The drop-down heights (85 units) are the open list's; closed, a combo
+    // box takes its own height.
+    m_comboIn = new QComboBox(this);
+    m_comboIn->setObjectName(QStringLiteral("1018"));
+    m_comboIn->setGeometry(DialogRect(69, 19, 125, 14));
+
+    auto* inLabel = new QLabel(QStringLiteral("MIDI In デバイス"), this);
+    inLabel->setGeometry(DialogRect(7, 21, 59, 10));
+    auto* outLabel = new QLabel(QStringLiteral("MIDI Out デバイス"), this);
+    outLabel->setGeometry(DialogRect(7, 39, 62, 14));
+
+    m_comboOut = new QComboBox(this);
+    m_comboOut->setObjectName(QStringLiteral("1012"));
+    m_comboOut->setGeometry(DialogRect(69, 35, 125, 14));
+
+    FillInDevices();
+    FillOutDevices();
+    m_okButton->setFocus();
+}
+
+void CMidiDeviceDialog::FillInDevices() {
+    m_comboIn->clear();
+    const uint32_t n = m_pDevices ? m_pDevices->InCount() : 0;
+    int selected = -1;
+    if (n == 0) {
+        m_comboIn->addItem(QStringLiteral("なし"), QVariant::fromValue(kNoMidiDevice));
+        selected = 0;
+    }
+    for (uint32_t d = 0; d < n; ++d) {
+        QString name;
+        m_pDevices->InName(d, &name);  // a failed query leaves an empty entry
+        m_comboIn->addItem(name, QVariant::fromValue(d));
+        if (d == *m_pnInDevice) selected = m_comboIn->count() - 1;
+    }
+    // A combo box selects its first entry by itself; a number that names no
+    // entry must select none.
+    m_comboIn->setCurrentIndex(selected);
+}
+
+void CMidiDeviceDialog::FillOutDevices() {
+    m_comboOut->clear();
+    const uint32_t n = m_pDevices ? m_pDevices->OutCount() : 0;
+    int selected = -1;
+    for (uint32_t d = 0; d < n; ++d) {
+        QString name;
+        m_pDevices->OutName(d, &name);
+        m_comboOut->addItem(name, QVariant::fromValue(d));
+        if (d == *m_pnOutDevice) selected = m_comboOut->count() - 1;
+    }
+    m_comboOut->setCurrentIndex(selected);
+}
+
+void CMidiDeviceDialog::accept() {
+    if (m_comboIn->currentIndex() >= 0)
+        *m_pnInDevice = m_comboIn->currentData().value<uint32_t>();
+    if (m_comboOut->currentIndex() >= 0)
+        *m_pnOutDevice = m_comboOut->currentData().value<uint32_t>();
+    QDialog::accept();
+}
+
+void CMidiDeviceDialog::RunCommand(CRuziZidView& view) {
+    {
+        CMidiDeviceDialog dlg(&view.m_nMidiInDevice, &view.m_nMidiOutDevice,
+                              view.m_midiPort.Devices(), &view);
+        dlg.exec();  // OK and Cancel alike go on below
+    }
+    view.UpdateMidiOutText();
+    view.DrawView();
+    // Reopening resets MIDI Out, which silences its sounding notes; a
+    // recording ends and is stored, as with the disconnect command.
+    view.Disconnect();
+    if (view.m_nMode == view.m_nModeRecord) view.OnRecord();
+    view.Connect();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The MIDI device dialog (command 32775): one MIDI In and one MIDI Out device
+// from the device layer's lists. OK stores the selections into the view's
+// device numbers; closing the dialog in any way reconnects the ports.
+//
+// Each entry carries its device number (entry index = device number); the
+// In list offers "なし" (0xFFFFFFFF: no input) only when there is no MIDI In
+// device at all. A stored number that names no entry any more (the list has
+// shrunk) selects nothing, and OK then leaves that number as it is.
+#include <QDialog>
+#include <cstdint>
+
+class CRuziZidView;
+class IMidiDevices;
+class QComboBox;
+class QPushButton;
+
+class CMidiDeviceDialog : public QDialog {
+    Q_OBJECT
+public:
+    CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice, IMidiDevices* devices,
+                      QWidget* parent = nullptr);
+
+    // Command 32775 (OnSelectMidiDevice) on the view: runs the dialog; then,
+    // after OK and Cancel alike, sets the MIDI Out text, redraws the status
+    // area, disconnects, ends a recording, and connects again.
+    static void RunCommand(CRuziZidView& view);
+
+    void accept() override;
+
+    QComboBox* InList() const { return m_comboIn; }
+    QComboBox* OutList() const { return m_comboOut; }
+    QPushButton* OkButton() const { return m_okButton; }
+    QPushButton* CancelButton() const { return m_cancelButton; }
+
+private:
+    void FillInDevices();
+    void FillOutDevices();
+
+    QComboBox* m_comboOut = nullptr;  // 1012
+    QComboBox* m_comboIn = nullptr;   // 1018
+    uint32_t* m_pnInDevice;
+    uint32_t* m_pnOutDevice;
+    IMidiDevices* m_pDevices;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+};
