@@ -1,0 +1,159 @@
+// The about box with its link, and the two help documents, with the desktop's
+// default handler replaced by a recorder of the addresses it is given.
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "app/ui/CAboutBox.h"
+#include "app/ui/CLinkStatic.h"
+#include "app/ui/HelpDocuments.h"
+#include "common/ModalDriver.h"
+#include "common/WidgetInput.h"
+#include "tuning/DataFiles.h"
+
+// Takes the place of the desktop for the schemes it is registered for.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder() {
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+    }
+    ~UrlRecorder() override {
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> urls;
+
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
+
+namespace {
+
+TEST(AboutBox, TitleVersionAndNotice) {
+    QString title, version, notice;
+    QStringList labels;
+    bool okDefault = false;
+    DriveNextDialog<CAboutBox>([&](CAboutBox& d) {
+        title = d.windowTitle();
+        version = d.VersionLabel()->text();
+        for (QLabel* l : d.findChildren<QLabel*>()) labels << l->text();
+        okDefault = d.OkButton()->isDefault();
+        WidgetInput::KeyClick(&d, Qt::Key_Return);
+    });
+    CAboutBox::RunCommand();
+    EXPECT_EQ(title, QStringLiteral("カンヴォクサ のバージョン情報"));
+    EXPECT_EQ(version, QStringLiteral("カンヴォクサ 1.65"));
+    for (const QString& l : labels) EXPECT_FALSE(l.contains(QStringLiteral("1.63"))) << l.toStdString();
+    EXPECT_TRUE(labels.contains(CAboutBox::kMakerNotice));
+    EXPECT_TRUE(okDefault);
+}
+
+TEST(AboutBox, LinkOpensAndTheBoxStaysOpen) {
+    UrlRecorder desktop;
+    bool openAfterClick = false, blue = false, underlined = false;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    DriveNextDialog<CAboutBox>([&](CAboutBox& d) {
+        CLinkStatic* link = d.Link();
+        cursor = link->cursor().shape();
+        WidgetInput::MouseClick(link);
+        openAfterClick = d.isVisible();
+        // Still a link after the click.
+        blue = link->palette().color(QPalette::WindowText) == QColor(0, 0, 255);
+        underlined = link->font().underline();
+        WidgetInput::MouseClick(d.OkButton());
+    });
+    CAboutBox::RunCommand();
+    EXPECT_TRUE(openAfterClick);
+    EXPECT_TRUE(blue);
+    EXPECT_TRUE(underlined);
+    EXPECT_EQ(cursor, Qt::PointingHandCursor);
+    ASSERT_EQ(desktop.urls.size(), 1);
+    EXPECT_EQ(desktop.urls[0], QUrl(CAboutBox::kMakerAddress));
+}
+
+TEST(AboutBox, LinkRendersBlue) {
+    CAboutBox box;
+    box.show();
+    QImage image(box.Link()->size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    box.Link()->render(&image);
+    bool bluePixel = false;
+    for (int y = 0; y < image.height() && !bluePixel; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(0, 0, 255)) {
+                bluePixel = true;
+                break;
+            }
+    EXPECT_TRUE(bluePixel);
+}
+
+TEST(HelpDocuments, MissingFileDoesNothing) {
+    UrlRecorder desktop;
+    QTemporaryDir dir;
+    EXPECT_FALSE(OpenDataDocument(dir.filePath(QStringLiteral("ReadMe.txt"))));
+    EXPECT_FALSE(OpenDataDocument(QString()));
+    EXPECT_FALSE(OpenDataDocument(dir.path()));  // a folder is not a document
+    EXPECT_TRUE(desktop.urls.isEmpty());
+}
+
+TEST(HelpDocuments, PresentFileGoesToTheDesktop) {
+    UrlRecorder desktop;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ReadMe.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x\r\n");
+    file.close();
+    EXPECT_TRUE(OpenDataDocument(path));
+    ASSERT_EQ(desktop.urls.size(), 1);
+    EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+// The commands open what FindDataFile finds, or nothing when it finds no file.
+TEST(HelpDocuments, CommandsOpenTheDataFiles) {
+    struct Case {
+        const char* name;
+        void (*command)(QWidget*);
+        QString file;
+    };
+    const std::vector<Case> cases{{"32819", OpenReadMe, QStringLiteral("ReadMe.txt")},
+                                  {"32821", OpenTuningFile, QStringLiteral("tuning.txt")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UrlRecorder desktop;
+        c.command(nullptr);
+        const QString found = FindDataFile(c.file);
+        if (QFileInfo(found).isFile()) {
+            ASSERT_EQ(desktop.urls.size(), 1);
+            EXPECT_EQ(desktop.urls[0].fileName(), c.file);
+        } else {
+            EXPECT_TRUE(desktop.urls.isEmpty());
+        }
+    }
+}
+
+// The shipped description is Shift_JIS with CR LF lines.
+TEST(HelpDocuments, ShippedReadMeIsShiftJisWithCrLf) {
+    QFile file(QStringLiteral(KANVOXER_SOURCE_DIR "/data/ReadMe.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder sjis("windows-31j");
+    const QString text = sjis.decode(bytes);
+    EXPECT_FALSE(sjis.hasError());
+    EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+    for (const char* topic : {"tuning.txt", "基準音", "オリジナル音源", "MIDI デバイス", "録音"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
+}
+
+}  // namespace
+
+#include "test_about_box.moc"
