@@ -9,7 +9,12 @@
 #include "app/MessageBox.h"
 #include "app/ui/CRuziZidApp.h"
 #include "app/ui/CommandTable.h"
+#include "app/ui/DialogCommands.h"
+#include "midi/CCombinedMidiDevices.h"
+#include "midi/device/CFluidSynthOut.h"
 #include "midi/device/CRtMidiDevices.h"
+#include "sound/AudioApi.h"
+#include "sound/device/WaveOutDeviceFactory.h"
 #include "view/ui/CRuziZidView.h"
 
 namespace {
@@ -41,13 +46,30 @@ int main(int argc, char** argv) {
         qWarning("kanvoxer: %s", qUtf8Printable(problem));
 
     // The devices are made only once the guard has let this start through.
-    std::unique_ptr<CRtMidiDevices> midiDevices;
+    // MIDI Out device 0 is the program's own General MIDI synthesizer, so
+    // that it sounds on a machine without MIDI hardware; the system's ports
+    // follow.
+    std::unique_ptr<CRtMidiDevices> systemMidi;
+    std::unique_ptr<CCombinedMidiDevices> midiDevices;
     CRuziZidApp theApp([&]() -> CRuziZidView* {
-        midiDevices = std::make_unique<CRtMidiDevices>(
+        systemMidi = std::make_unique<CRtMidiDevices>(
             options.midiApi.isEmpty() ? std::vector<RtMidi::Api>{}
                                       : CRtMidiDevices::ApisFromName(options.midiApi));
-        return new CRuziZidView(midiDevices.get());
+        const CFluidSynthOut::AudioApi gmApi = CFluidSynthOut::AudioApiFromName(options.audioApi);
+        const QString soundFont = options.soundFont;
+        midiDevices = std::make_unique<CCombinedMidiDevices>(
+            systemMidi.get(), CFluidSynthOut::DisplayName(),
+            [gmApi, soundFont](IMidiNotify* notify) -> std::unique_ptr<IMidiOutPort> {
+                return CFluidSynthOut::Open(notify, gmApi, soundFont);
+            });
+        auto* view = new CRuziZidView(midiDevices.get());
+        AudioApi audioApi = AudioApi::Default;
+        ParseAudioApi(options.audioApi, &audioApi);  // unknown names were reported above
+        view->SetWaveOutDevice(CreateWaveOutDevice(audioApi));
+        if (options.leadMs > 0) view->m_nLeadMilliseconds = uint32_t(options.leadMs);
+        return view;
     });
+    theApp.SetFrameSetup(&ConnectDialogCommands);
     if (!theApp.InitInstance(options.documentPath)) return theApp.ExitCode();
     const int result = app.exec();
     return result;

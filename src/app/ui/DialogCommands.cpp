@@ -1,0 +1,27 @@
+#include "app/ui/DialogCommands.h"
+
+#include "app/CommandIds.h"
+#include "app/ui/CAboutBox.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/HelpDocuments.h"
+#include "midi/ui/CMidiDeviceDialog.h"
+#include "sound/ui/CInstrumentSelect.h"
+#include "tuning/ui/CBaseFrequency.h"
+#include "tuning/ui/CTemperamentSelect.h"
+#include "view/ui/CRuziZidView.h"
+
+void ConnectDialogCommands(CMainFrame& frame, CRuziZidView& view) {
+    CRuziZidView* v = &view;
+    CMainFrame* f = &frame;
+    frame.SetCommandHandler(CommandId::Instrument, [v] { CInstrumentSelect::RunCommand(*v); });
+    frame.SetCommandHandler(CommandId::Temperament, [v] { CTemperamentSelect::RunCommand(*v); });
+    frame.SetCommandHandler(CommandId::BaseFrequency, [v] { CBaseFrequency::RunCommand(*v); });
+    frame.SetCommandHandler(CommandId::MidiDevice, [v, f] {
+        CMidiDeviceDialog::RunCommand(*v);
+        // The dialog may have ended a recording.
+        f->UpdateCommandStates();
+    });
+    frame.SetCommandHandler(CommandId::HelpReadMe, [v] { OpenReadMe(v); });
+    frame.SetCommandHandler(CommandId::HelpTuningFile, [v] { OpenTuningFile(v); });
+    frame.SetCommandHandler(CommandId::AppAbout, [f] { CAboutBox::RunCommand(f); });
+}

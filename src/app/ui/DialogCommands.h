@@ -1,0 +1,8 @@
+#pragma once
+// Serves the commands whose dialogs and documents live in their subsystems:
+// instrument, temperament, base frequency, MIDI device, the help documents
+// and the about box.
+class CMainFrame;
+class CRuziZidView;
+
+void ConnectDialogCommands(CMainFrame& frame, CRuziZidView& view);
