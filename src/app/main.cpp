@@ -1,5 +1,7 @@
 // カンヴォクサ: a practice keyboard for singers.
 #include <QApplication>
+#include <QFileInfo>
+#include <algorithm>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
@@ -57,8 +59,16 @@ int main(int argc, char** argv) {
                                       : CRtMidiDevices::ApisFromName(options.midiApi));
         const CFluidSynthOut::AudioApi gmApi = CFluidSynthOut::AudioApiFromName(options.audioApi);
         const QString soundFont = options.soundFont;
+        // Without any SoundFont the synthesizer still opens (the built-in
+        // source needs an open MIDI Out), and the status line says that it
+        // has no instruments.
+        QString gmName = CFluidSynthOut::DisplayName();
+        const QStringList fonts = CFluidSynthOut::SoundFontCandidates(soundFont);
+        if (std::none_of(fonts.begin(), fonts.end(),
+                         [](const QString& f) { return QFileInfo(f).isFile(); }))
+            gmName += QStringLiteral("（音色ファイルなし）");
         midiDevices = std::make_unique<CCombinedMidiDevices>(
-            systemMidi.get(), CFluidSynthOut::DisplayName(),
+            systemMidi.get(), gmName,
             [gmApi, soundFont](IMidiNotify* notify) -> std::unique_ptr<IMidiOutPort> {
                 return CFluidSynthOut::Open(notify, gmApi, soundFont);
             });
