@@ -5,17 +5,32 @@
 #include <rtmidi/RtMidi.h>
 
 #include <QStringList>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "midi/MidiDevice.h"
+#include "midi/device/CJackServerWatch.h"
 #include "midi/device/CRtMidiDevices.h"
 
 struct JackMidiPeer {
-    RtMidiIn in{RtMidi::UNIX_JACK, "kvx-peer", 65536};
-    RtMidiOut out{RtMidi::UNIX_JACK, "kvx-peer"};
+    uint64_t server = CJackServerWatch::CurrentServer();
+    std::unique_ptr<RtMidiIn> pIn = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "kvx-peer", 65536);
+    std::unique_ptr<RtMidiOut> pOut = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "kvx-peer");
+    RtMidiIn& in = *pIn;
+    RtMidiOut& out = *pOut;
     std::mutex lock;
     std::vector<std::vector<unsigned char>> received;
+
+    ~JackMidiPeer() {
+        if (!CJackServerWatch::IsGone(server)) return;
+        // Closing a client of a vanished server crashes inside libjack: the
+        // peer's ports are kept (reachable, so not a leak) instead.
+        static auto* s_pAside = new std::vector<void*>;
+        in.cancelCallback();
+        s_pAside->push_back(pIn.release());
+        s_pAside->push_back(pOut.release());
+    }
 
     JackMidiPeer() {
         in.ignoreTypes(false, false, false);

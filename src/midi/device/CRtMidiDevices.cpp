@@ -1,6 +1,10 @@
 #include "midi/device/CRtMidiDevices.h"
 
+#include <mutex>
+
 #include <QByteArray>
+
+#include "midi/device/CJackServerWatch.h"
 
 size_t ShortMessageLength(uint8_t status) {
     if (status < 0x80) return 0;
@@ -22,11 +26,31 @@ void SilentErrors(RtMidiError::Type, const std::string&, void*) {
     // otherwise print warnings or throw.
 }
 
+// Ports of a JACK server that vanished under the program: kept, never
+// closed (see CJackServerWatch), and reachable so that they are not leaks.
+template <class T>
+void SetAside(std::unique_ptr<T> port) {
+    static auto* s_pAside = new std::vector<std::unique_ptr<T>>;
+    static std::mutex s_lock;
+    std::lock_guard<std::mutex> guard(s_lock);
+    s_pAside->push_back(std::move(port));
+}
+
 class RtInPort : public IMidiInPort {
 public:
-    RtInPort(std::unique_ptr<RtMidiIn> in, IMidiNotify* notify)
-        : m_in(std::move(in)), m_pNotify(notify) {}
+    RtInPort(std::unique_ptr<RtMidiIn> in, IMidiNotify* notify, uint64_t jackServer)
+        : m_in(std::move(in)), m_pNotify(notify), m_nJackServer(jackServer) {}
     ~RtInPort() override {
+        if (CJackServerWatch::IsGone(m_nJackServer)) {
+            // No callback can come from a dead server, but the object
+            // still points at us: silence it before setting it aside.
+            try {
+                m_in->cancelCallback();
+            } catch (const RtMidiError&) {
+            }
+            SetAside(std::move(m_in));
+            return;
+        }
         try {
             m_in->cancelCallback();
             m_in->closePort();
@@ -59,19 +83,25 @@ private:
     }
     std::unique_ptr<RtMidiIn> m_in;
     IMidiNotify* m_pNotify;
+    uint64_t m_nJackServer;  // 0: not a JACK port
 };
 
 class RtOutPort : public IMidiOutPort {
 public:
-    RtOutPort(std::unique_ptr<RtMidiOut> out, IMidiNotify* notify)
-        : m_out(std::move(out)), m_pNotify(notify) {}
+    RtOutPort(std::unique_ptr<RtMidiOut> out, IMidiNotify* notify, uint64_t jackServer)
+        : m_out(std::move(out)), m_pNotify(notify), m_nJackServer(jackServer) {}
     ~RtOutPort() override {
+        if (CJackServerWatch::IsGone(m_nJackServer)) {
+            SetAside(std::move(m_out));
+            return;
+        }
         try {
             m_out->closePort();
         } catch (const RtMidiError&) {
         }
     }
     int SendShort(uint32_t word) override {
+        if (CJackServerWatch::IsGone(m_nJackServer)) return 4;
         const uint8_t bytes[3] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16)};
         const size_t n = ShortMessageLength(bytes[0]);
         if (n == 0) return 1;
@@ -108,6 +138,7 @@ public:
 
 private:
     int Send(const uint8_t* bytes, size_t n) {
+        if (CJackServerWatch::IsGone(m_nJackServer)) return 4;
         try {
             m_out->sendMessage(bytes, n);
             return 0;
@@ -117,6 +148,7 @@ private:
     }
     std::unique_ptr<RtMidiOut> m_out;
     IMidiNotify* m_pNotify;
+    uint64_t m_nJackServer;  // 0: not a JACK port
 };
 
 template <class T>
@@ -197,6 +229,8 @@ bool CRtMidiDevices::OutName(uint32_t dev, QString* name) {
 std::unique_ptr<IMidiInPort> CRtMidiDevices::OpenIn(uint32_t dev, IMidiNotify* notify) {
     const auto ports = ListPorts(true);
     if (dev >= ports.size()) return nullptr;
+    const uint64_t jack =
+        ports[dev].api == RtMidi::UNIX_JACK ? CJackServerWatch::CurrentServer() : 0;
     auto in = MakeClient<RtMidiIn>(ports[dev].api);
     if (!in) return nullptr;
     try {
@@ -208,7 +242,7 @@ std::unique_ptr<IMidiInPort> CRtMidiDevices::OpenIn(uint32_t dev, IMidiNotify* n
             in->openPort(i, "MIDI In");
             if (!in->isPortOpen()) return nullptr;
             in->ignoreTypes(true, false, false);
-            return std::make_unique<RtInPort>(std::move(in), notify);
+            return std::make_unique<RtInPort>(std::move(in), notify, jack);
         }
     } catch (const RtMidiError&) {
     }
@@ -218,6 +252,8 @@ std::unique_ptr<IMidiInPort> CRtMidiDevices::OpenIn(uint32_t dev, IMidiNotify* n
 std::unique_ptr<IMidiOutPort> CRtMidiDevices::OpenOut(uint32_t dev, IMidiNotify* notify) {
     const auto ports = ListPorts(false);
     if (dev >= ports.size()) return nullptr;
+    const uint64_t jack =
+        ports[dev].api == RtMidi::UNIX_JACK ? CJackServerWatch::CurrentServer() : 0;
     auto out = MakeClient<RtMidiOut>(ports[dev].api);
     if (!out) return nullptr;
     try {
@@ -226,7 +262,7 @@ std::unique_ptr<IMidiOutPort> CRtMidiDevices::OpenOut(uint32_t dev, IMidiNotify*
             if (QString::fromStdString(out->getPortName(i)) != ports[dev].name) continue;
             out->openPort(i, "MIDI Out");
             if (!out->isPortOpen()) return nullptr;
-            return std::make_unique<RtOutPort>(std::move(out), notify);
+            return std::make_unique<RtOutPort>(std::move(out), notify, jack);
         }
     } catch (const RtMidiError&) {
     }

@@ -93,8 +93,9 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
             << peer.ReceivedCount() << " of " << words.size();
         const auto got = peer.Received();
         ASSERT_EQ(got.size(), words.size());
-        for (size_t i = 0; i < words.size(); ++i)
+        for (size_t i = 0; i < words.size(); ++i) {
             ASSERT_EQ(got[i], ShortBytes(words[i])) << "word " << i;
+        }
     } else {
         PumpUntil([&] { return perf.PendingMidiIn() == 0; }, 20000);
     }
@@ -112,7 +113,9 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
             ++k;
         }
     }
-    if (c.mode == 1) EXPECT_LE(perf.RunningPlaybacks(), CPerformance::kMaxPlaybacks);
+    if (c.mode == 1) {
+        EXPECT_LE(perf.RunningPlaybacks(), CPerformance::kMaxPlaybacks);
+    }
     perf.StopPlaybacks();
 }
 

@@ -1,0 +1,145 @@
+// Devices that vanish under the running program: a JACK server of the test's
+// own is stopped while a playback runs, a SysEx is on its way and the
+// built-in synthesizer streams. The program must carry on, shut down without
+// a hang, and reconnect once the server is back.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "common/JackMidiPeer.h"
+#include "common/JackServer.h"
+#include "common/PerformanceFixture.h"
+#include "midi/NoteEvent.h"
+#include "sound/device/CRtAudioWaveOutDevice.h"
+
+namespace {
+
+using namespace std::chrono;
+
+// A JACK server for this test alone, so that stopping it leaves the shared
+// one of the test run alone.
+class PrivateJack {
+public:
+    PrivateJack() : m_name("kvx-vanish-" + std::to_string(::getpid())) {}
+    ~PrivateJack() { Stop(); }
+    bool Start() {
+        m_process.start(QStringLiteral("jackd"),
+                        {QStringLiteral("-n"), QString::fromStdString(m_name), QStringLiteral("-S"),
+                         QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
+                         QStringLiteral("44100"), QStringLiteral("-p"), QStringLiteral("256")});
+        if (!m_process.waitForStarted(5000)) return false;
+        for (int i = 0; i < 100; ++i) {
+            std::string why;
+            if (JackServerRunning(&why)) return true;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        return false;
+    }
+    void Stop() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.kill();  // vanishes: no orderly shutdown
+        m_process.waitForFinished(5000);
+    }
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_name;
+    QProcess m_process;
+};
+
+// Fails the run instead of hanging it: a shutdown that does not finish
+// within a generous bound is a fault.
+class Watchdog {
+public:
+    explicit Watchdog(seconds limit)
+        : m_thread([this, limit] {
+              std::unique_lock<std::mutex> lk(m_lock);
+              if (!m_done.wait_for(lk, limit, [this] { return m_bDone; })) {
+                  std::fprintf(stderr, "watchdog: the program hangs\n");
+                  std::abort();
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_bDone = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_bDone = false;
+    std::thread m_thread;
+};
+
+TEST(VanishingDevices, ProgramCarriesOnAndShutsDownCleanly) {
+    const QByteArray shared = qgetenv("JACK_DEFAULT_SERVER");
+    PrivateJack jack;
+    qputenv("JACK_DEFAULT_SERVER", QByteArray::fromStdString(jack.Name()));
+    ASSERT_TRUE(jack.Start()) << "jackd did not start";
+
+    {
+        Watchdog watchdog(seconds(60));
+        auto peer = std::make_unique<JackMidiPeer>();
+        CRtMidiDevices devices({RtMidi::UNIX_JACK});
+        RecordingPerformance perf(&devices);
+        perf.SetWaveOutDevice(std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack));
+        perf.Create();
+        perf.Disconnect();
+        perf.m_nMidiInDevice = uint32_t(FindMidiDevice(devices, true, QStringLiteral(":to-kanvoxer")));
+        perf.m_nMidiOutDevice =
+            uint32_t(FindMidiDevice(devices, false, QStringLiteral(":from-kanvoxer")));
+        perf.Connect();
+        ASSERT_TRUE(perf.m_midiPort.IsOutOpen());
+        ASSERT_FALSE(perf.Audio().OnNullDevice());
+
+        // A playback on MIDI Out, a held note on the built-in source, a SysEx.
+        perf.m_bSynth = 0;
+        perf.SelectMemory(1);
+        perf.DispatchNoteEvent(NoteEvent::Make(0x90, 60, 100));
+        perf.m_bSynth = 1;
+        perf.SelectMemory(1);
+        perf.DispatchNoteEvent(NoteEvent::Make(0x90, 62, 100));
+        const uint8_t sysEx[22] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x40, 0x40, 0x40, 0x40,
+                                   0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x6F, 0xF7};
+        perf.m_midiPort.SendSysEx(sysEx, 22);
+        PumpUntil([] { return false; }, 300);
+
+        jack.Stop();
+        // The program goes on: notes, playback starts and sends fail quietly.
+        for (int i = 0; i < 20; ++i) {
+            perf.m_bSynth = i % 2;
+            perf.DispatchNoteEvent(NoteEvent::Make(i % 2 ? 0x90 : 0x80, uint8_t(50 + i), 100));
+            PumpUntil([] { return false; }, 20);
+        }
+        perf.SelectMemory(1);
+        perf.SelectMemory(1);
+
+        // The server comes back; the device dialog's reconnect finds it again.
+        ASSERT_TRUE(jack.Start());
+        peer = std::make_unique<JackMidiPeer>();
+        perf.Disconnect();
+        perf.m_nMidiInDevice = uint32_t(FindMidiDevice(devices, true, QStringLiteral(":to-kanvoxer")));
+        perf.m_nMidiOutDevice =
+            uint32_t(FindMidiDevice(devices, false, QStringLiteral(":from-kanvoxer")));
+        perf.Connect();
+        EXPECT_TRUE(perf.m_midiPort.IsOutOpen());
+        perf.m_bSynth = 0;
+        perf.DispatchNoteEvent(NoteEvent::Make(0x90, 70, 100));
+        EXPECT_TRUE(PumpUntil([&] { return peer->ReceivedCount() > 0; }, 5000));
+
+        jack.Stop();
+        perf.Destroy();  // with the server gone again
+        peer.reset();
+    }
+    qputenv("JACK_DEFAULT_SERVER", shared);
+}
+
+}  // namespace
