@@ -11,7 +11,11 @@
 
 class RecordingPerformance : public CPerformance {
 public:
-    explicit RecordingPerformance(IMidiDevices* devices) : CPerformance(devices) {}
+    // No render thread: the tests read the note maps, which a render pass
+    // would empty under their feet.
+    explicit RecordingPerformance(IMidiDevices* devices) : CPerformance(devices) {
+        m_renderDriver = CAudioEngine::RenderDriver::Manual;
+    }
     ~RecordingPerformance() override { Destroy(); }
     void HighlightKey(int note, int on) override {
         std::lock_guard<std::mutex> guard(m_hlLock);
