@@ -12,6 +12,8 @@
 #include "midi/MidiDevice.h"
 #include "midi/device/CJackServerWatch.h"
 #include "midi/device/CRtMidiDevices.h"
+#include "common/PerformanceFixture.h"
+#include "view/CPerformance.h"
 
 struct JackMidiPeer {
     uint64_t server = CJackServerWatch::CurrentServer();
@@ -90,4 +92,28 @@ inline std::string MidiDeviceNames(IMidiDevices& devices, bool input) {
         list << name;
     }
     return list.join(QStringLiteral(", ")).toStdString();
+}
+
+// Points a created performance's MIDI In and Out at the peer's ports and
+// reconnects. Device 0, opened at creation, may have been the peer: closing
+// it sent the output reset (all notes off on 16 channels, 48 messages),
+// which is let pass and forgotten. False, with the device lists in *why,
+// when the peer's ports are not listed.
+inline bool ConnectToPeer(CPerformance& perf, IMidiDevices& devices, JackMidiPeer& peer,
+                          std::string* why) {
+    const int in = FindMidiDevice(devices, true, QStringLiteral(":to-kanvoxer"));
+    const int out = FindMidiDevice(devices, false, QStringLiteral(":from-kanvoxer"));
+    if (in < 0 || out < 0) {
+        *why = "MIDI In devices: " + MidiDeviceNames(devices, true) +
+               "; MIDI Out devices: " + MidiDeviceNames(devices, false);
+        return false;
+    }
+    perf.Disconnect();
+    perf.m_nMidiInDevice = uint32_t(in);
+    perf.m_nMidiOutDevice = uint32_t(out);
+    perf.Connect();
+    PumpUntil([&] { return peer.ReceivedCount() >= 48; }, 1000);
+    peer.Clear();
+    *why = "MIDI Out did not open";
+    return perf.m_midiPort.IsOutOpen();
 }

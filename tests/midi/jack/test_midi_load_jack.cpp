@@ -44,24 +44,13 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
 
     JackMidiPeer peer;
     CRtMidiDevices devices({RtMidi::UNIX_JACK});
-    const int in = FindMidiDevice(devices, true, QStringLiteral(":to-kanvoxer"));
-    const int out = FindMidiDevice(devices, false, QStringLiteral(":from-kanvoxer"));
-    ASSERT_GE(in, 0) << MidiDeviceNames(devices, true);
-    ASSERT_GE(out, 0) << MidiDeviceNames(devices, false);
-
     RecordingPerformance perf(&devices);
     perf.Create();
-    perf.Disconnect();
-    perf.m_nMidiInDevice = uint32_t(in);
-    perf.m_nMidiOutDevice = uint32_t(out);
-    perf.Connect();
-    ASSERT_TRUE(perf.m_midiPort.IsOutOpen());
+    ASSERT_TRUE(ConnectToPeer(perf, devices, peer, &why)) << why;
     perf.m_bSynth = c.synth;
     for (auto& m : perf.m_ppMemories) m->m_pTimes[1] = 50;  // short runs in play mode
     if (c.mode >= 1) perf.SelectMemory(0);
     if (c.mode == 2) perf.OnRecord();
-    PumpUntil([&] { return peer.ReceivedCount() >= 48; }, 1000);  // the reset of device 0
-    peer.Clear();
 
     const int kNotes = 10000;
     const std::vector<uint32_t> words = LoadWords(kNotes);

@@ -19,22 +19,9 @@ TEST(RtMidiJack, WordsAndSysExTravelBothWays) {
 
     JackMidiPeer peer;
     CRtMidiDevices devices({RtMidi::UNIX_JACK});
-    const int in = FindMidiDevice(devices, true, QStringLiteral(":to-kanvoxer"));
-    const int out = FindMidiDevice(devices, false, QStringLiteral(":from-kanvoxer"));
-    ASSERT_GE(in, 0) << "MIDI In devices: " << MidiDeviceNames(devices, true);
-    ASSERT_GE(out, 0) << "MIDI Out devices: " << MidiDeviceNames(devices, false);
-
     RecordingPerformance perf(&devices);
     perf.Create();
-    perf.Disconnect();
-    perf.m_nMidiInDevice = uint32_t(in);
-    perf.m_nMidiOutDevice = uint32_t(out);
-    perf.Connect();
-    ASSERT_TRUE(perf.m_midiPort.IsOutOpen());
-    // Device 0 opened at creation may have been the peer: closing it sent the
-    // output reset (all notes off on 16 channels, 48 messages). Let it pass.
-    PumpUntil([&] { return peer.Received().size() >= 48; }, 1000);
-    peer.Clear();
+    ASSERT_TRUE(ConnectToPeer(perf, devices, peer, &why)) << why;
     perf.m_bSynth = 0;  // MIDI Out is the sound source: Idle echoes every word
 
     // Dispatch -> our MIDI Out -> the peer.

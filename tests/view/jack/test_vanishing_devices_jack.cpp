@@ -92,12 +92,8 @@ TEST(VanishingDevices, ProgramCarriesOnAndShutsDownCleanly) {
         RecordingPerformance perf(&devices);
         perf.SetWaveOutDevice(std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack));
         perf.Create();
-        perf.Disconnect();
-        perf.m_nMidiInDevice = uint32_t(FindMidiDevice(devices, true, QStringLiteral(":to-kanvoxer")));
-        perf.m_nMidiOutDevice =
-            uint32_t(FindMidiDevice(devices, false, QStringLiteral(":from-kanvoxer")));
-        perf.Connect();
-        ASSERT_TRUE(perf.m_midiPort.IsOutOpen());
+        std::string why;
+        ASSERT_TRUE(ConnectToPeer(perf, devices, *peer, &why)) << why;
         ASSERT_FALSE(perf.Audio().OnNullDevice());
 
         // A playback on MIDI Out, a held note on the built-in source, a SysEx.
@@ -125,12 +121,7 @@ TEST(VanishingDevices, ProgramCarriesOnAndShutsDownCleanly) {
         // The server comes back; the device dialog's reconnect finds it again.
         ASSERT_TRUE(jack.Start());
         peer = std::make_unique<JackMidiPeer>();
-        perf.Disconnect();
-        perf.m_nMidiInDevice = uint32_t(FindMidiDevice(devices, true, QStringLiteral(":to-kanvoxer")));
-        perf.m_nMidiOutDevice =
-            uint32_t(FindMidiDevice(devices, false, QStringLiteral(":from-kanvoxer")));
-        perf.Connect();
-        EXPECT_TRUE(perf.m_midiPort.IsOutOpen());
+        EXPECT_TRUE(ConnectToPeer(perf, devices, *peer, &why)) << why;
         perf.m_bSynth = 0;
         perf.DispatchNoteEvent(NoteEvent::Make(0x90, 70, 100));
         EXPECT_TRUE(PumpUntil([&] { return peer->ReceivedCount() > 0; }, 5000));
