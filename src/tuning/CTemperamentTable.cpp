@@ -1,6 +1,8 @@
 #include "tuning/CTemperamentTable.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <string_view>
 
 #include "tuning/DataFiles.h"
@@ -42,9 +44,16 @@ int CTemperamentTable::LoadTemperaments() { return LoadTemperaments(FindDataFile
 int CTemperamentTable::LoadTemperaments(const QString& path) {
     Clear();
     if (path.isEmpty()) return 0;
+    // Only a regular file: a device or a pipe named tuning.txt could be
+    // endless.
+    if (!QFileInfo(path).isFile()) return 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray text = file.readAll();
+    QByteArray text = file.read(kMaxFileBytes);
+    if (!file.atEnd()) {
+        const qsizetype lastLine = text.lastIndexOf('\n');
+        text.truncate(lastLine < 0 ? 0 : lastLine + 1);
+    }
     // A read error part-way would give a table that silently lacks its last
     // definitions; treat it as an unreadable file instead.
     if (file.error() != QFileDevice::NoError) return 0;
@@ -74,6 +83,7 @@ void CTemperamentTable::ParseTemperaments(const QByteArray& text) {
         const std::string_view line = Trimmed(all.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line.front() == '#') continue;
+        if (m_pTemperamentNames.size() >= size_t(kMaxTemperaments)) break;
 
         std::string_view rest = line;
         const std::string_view name = NextField(rest);
@@ -85,7 +95,8 @@ void CTemperamentTable::ParseTemperaments(const QByteArray& text) {
             cents[k] = ReadLeadingNumber(field);
             bytes[k] = TuningByte(cents[k]);
         }
-        m_pTemperamentNames.emplace_back(name.data(), qsizetype(name.size()));
+        m_pTemperamentNames.emplace_back(name.data(),
+                                         std::min(qsizetype(name.size()), kMaxNameBytes));
         m_pTemperamentCents.push_back(cents);
         m_pTuningBytes.push_back(bytes);
         m_strDisplayNames.append(DecodeShiftJis(m_pTemperamentNames.back()));

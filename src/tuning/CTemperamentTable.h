@@ -35,6 +35,13 @@
 
 class CTemperamentTable {
 public:
+    // Bounds that keep a broken or hostile file from stalling the dialog: a
+    // real definition file holds a few dozen lines of a few dozen bytes.
+    // Beyond them the file is read as far as they reach.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxTemperaments = 4096;
+    static constexpr qsizetype kMaxNameBytes = 1024;
+
     // "平均律" in Shift_JIS.
     static const QByteArray& EqualTemperamentName();
 
