@@ -13,7 +13,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 
 # --- the private JACK server ---
-export JACK_DEFAULT_SERVER="kanvoxer-test-$$"
+# JACK keeps its servers in a registry in /dev/shm with 8 slots, and frees a
+# dead server's slot only for a server of the same name: the names here are
+# fixed, and when no JACK server runs at all, what dead ones left is cleared.
+if ! pgrep -x jackd >/dev/null 2>&1 && ! pgrep -x jackdbus >/dev/null 2>&1; then
+  rm -f /dev/shm/jack-shm-registry /dev/shm/jack_sem.* /dev/shm/jack-[0-9]* \
+        /dev/shm/jack_db-* /dev/shm/jack_*_0_0 2>/dev/null || true
+fi
+export JACK_DEFAULT_SERVER="kanvoxer-test"
 export JACK_NO_START_SERVER=1
 jack_log=$(mktemp)
 jackd -n "$JACK_DEFAULT_SERVER" -S -d dummy -r 44100 -p 256 >"$jack_log" 2>&1 &

@@ -24,7 +24,9 @@ using namespace std::chrono;
 // one of the test run alone.
 class PrivateJack {
 public:
-    PrivateJack() : m_name("kvx-vanish-" + std::to_string(::getpid())) {}
+    // A fixed name: JACK keeps 8 server slots in its shared registry and
+    // reclaims a dead server's slot only for a server of the same name.
+    PrivateJack() : m_name("kanvoxer-vanish") {}
     ~PrivateJack() { Stop(); }
     bool Start() {
         m_process.start(QStringLiteral("jackd"),
@@ -41,7 +43,9 @@ public:
     }
     void Stop() {
         if (m_process.state() == QProcess::NotRunning) return;
-        m_process.kill();  // vanishes: no orderly shutdown
+        // Gone under the program: its clients learn it only through their
+        // shutdown callbacks.
+        m_process.terminate();
         m_process.waitForFinished(5000);
     }
     const std::string& Name() const { return m_name; }
