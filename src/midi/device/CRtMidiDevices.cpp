@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include "midi/CMessagePacer.h"
 #include "midi/device/CJackServerWatch.h"
 
 size_t ShortMessageLength(uint8_t status) {
@@ -139,6 +140,7 @@ public:
 private:
     int Send(const uint8_t* bytes, size_t n) {
         if (CJackServerWatch::IsGone(m_nJackServer)) return 4;
+        if (m_nJackServer != 0) m_pacer.Take(double((n + 2) / 3));
         try {
             m_out->sendMessage(bytes, n);
             return 0;
@@ -149,6 +151,7 @@ private:
     std::unique_ptr<RtMidiOut> m_out;
     IMidiNotify* m_pNotify;
     uint64_t m_nJackServer;  // 0: not a JACK port
+    CMessagePacer m_pacer;   // JACK ports only; sends are made under the MIDI Out lock
 };
 
 template <class T>
