@@ -5,7 +5,7 @@
 RUN_PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-translations-l10n
-  librtmidi-dev librtaudio-dev libfluidsynth-dev timgm6mb-soundfont
+  librtmidi-dev librtaudio-dev libfluidsynth-dev libkissfft-dev timgm6mb-soundfont
   fonts-ipafont-gothic libgl-dev
 )
 TEST_PACKAGES=(
