@@ -66,13 +66,14 @@ LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp \
 # --- the tests that run threads, under ThreadSanitizer ---
 # Dispatch with playback and rendering, SysEx in flight, the audio engine
 # with its render thread and the null device's playing thread, the GM
-# synthesizer's sends from several threads. The JACK tests stay out: JACK's
-# process thread synchronises through the server's shared memory, which the
-# sanitizer cannot see, so it would report every buffer handed across.
+# synthesizer's sends from several threads, the pitch meter's capture and
+# tracker threads. The JACK tests stay out: JACK's process thread
+# synchronises through the server's shared memory, which the sanitizer
+# cannot see, so it would report every buffer handed across.
 echo "== threaded tests under ThreadSanitizer =="
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=thread \
   -DKANVOXER_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target test_view test_midi test_sound
+cmake --build build-tsan -j"$jobs" --target test_view test_midi test_sound test_pitch
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L unit-threads || status=1
 

@@ -42,6 +42,9 @@ constexpr double kOctaveSteady = 0.9;
 // period only where the odd harmonics hold under 5 % of the energy; the
 // difference then holds twice that).
 constexpr double kOctaveLeftOver = 0.25;
+// ... but at least this share: a clean tone (the built-in synthesizer) leaves
+// only rounding, which has no pitch to speak of.
+constexpr double kOctaveLeftOverMin = 0.001;
 // A frame an octave or a twelfth below the frame before must be this clear.
 constexpr double kOctaveJumpClear = 0.9;
 // The first key maximum within this share of the highest one is the period.
@@ -328,11 +331,12 @@ void CPitchTracker::CheckOctave(const float* end, Estimate* e) {
             left += d * d;
             all += (x[j] - mean) * (x[j] - mean);
         }
-        // Only over a stretch that holds one note, and only where little is
-        // left over: the odd harmonics that MPM passed over are weak (or it
-        // would not have passed over them). While the note changes, the
-        // left-over is the other note, which repeats where both do.
-        if (left > kOctaveLeftOver * all) return;
+        // Only over a stretch that holds one note, and only where little (but
+        // not next to nothing) is left over: the odd harmonics that MPM
+        // passed over are weak, or it would not have passed over them. While
+        // the note changes, the left-over is the other note, which repeats
+        // where both do.
+        if (left > kOctaveLeftOver * all || left < kOctaveLeftOverMin * all) return;
         if (Nsdf(end, w, mean, int(std::lround(p))) < kOctaveSteady) return;
         const float* r = m_residual.data() + n;
         const double atPeriod = Nsdf(r, n, 0.0, int(std::lround(p)));

@@ -72,6 +72,10 @@ void CPerformance::Create() {
     FillFade(m_dFade.data());
     m_dCents.fill(0.0);
     m_bMouseUp = 1;
+    {
+        std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+        PublishPitchInputs();
+    }
 
     StartAudio();
     UpdateMidiOutText();
@@ -162,6 +166,7 @@ void CPerformance::DispatchNoteEvent(uint32_t word) {
         const int c = m_pRecording->m_nCount;
         if (IsNoteOn(word)) {
             HighlightKey(note, 1);
+            m_targetSource.Mark(note, 1);
             m_mapVelocity[note] = velocity;
             m_mapNoteOn[note] = 1;
             if (c == 0) m_pRecording->m_nFirstPitchClass = note % 12;
@@ -169,6 +174,7 @@ void CPerformance::DispatchNoteEvent(uint32_t word) {
             m_mapVelocity.erase(note);
             m_mapNoteOn[note] = 0;
             HighlightKey(note, 0);
+            m_targetSource.Mark(note, 0);
         }
         if (m_bSynth == 0) m_midiPort.SendShortLocked(word);
         if (IsNote(word) && c < m_pRecording->m_nCapacity) m_pRecording->Append(word, m_clock());
@@ -181,10 +187,12 @@ void CPerformance::DispatchNoteEvent(uint32_t word) {
             m_mapVelocity[note] = velocity;
             m_mapNoteOn[note] = 1;
             HighlightKey(note, 1);
+            m_targetSource.Mark(note, 1);
         } else if (IsNoteOff(word)) {
             m_mapVelocity.erase(note);
             m_mapNoteOn[note] = 0;
             HighlightKey(note, 0);
+            m_targetSource.Mark(note, 0);
             m_nLastNote = uint8_t(note);
         }
         return;
@@ -192,8 +200,10 @@ void CPerformance::DispatchNoteEvent(uint32_t word) {
     m_midiPort.SendShortLocked(word);
     if (IsNoteOn(word)) {
         HighlightKey(note, 1);
+        m_targetSource.Mark(note, 1);
     } else if (IsNoteOff(word)) {
         HighlightKey(note, 0);
+        m_targetSource.Mark(note, 0);
         m_nLastNote = uint8_t(note);
     }
 }
@@ -209,16 +219,23 @@ void CPerformance::UpdateMidiOutText() {
 void CPerformance::SetCents(const std::array<double, 12>& cents) {
     std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
     m_dCents = cents;
+    PublishPitchInputs();
 }
 
 void CPerformance::SetBaseFrequency(double frequency) {
     std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
     m_dBaseFrequency = frequency;
+    PublishPitchInputs();
 }
 
 void CPerformance::SetTuningShift(int shift) {
     std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
     m_nTuningShift = shift;
+    PublishPitchInputs();
+}
+
+void CPerformance::PublishPitchInputs() {
+    m_targetSource.SetPitchInputs(m_dBaseFrequency, m_dCents, m_nTuningShift);
 }
 
 void CPerformance::HighlightKey(int, int) {}
@@ -292,6 +309,7 @@ void CPerformance::StartPlayback(int note) {
     m.m_pTuningSysEx.assign(m_tuningSysEx.begin(), m_tuningSysEx.end());
     m.m_nSysExLength = m_nSysExLength;
     m_nTuningShift = TuningShift(note, m.m_nFirstPitchClass);
+    PublishPitchInputs();
     StartPhraseThread(m);
 }
 
@@ -391,6 +409,7 @@ void CPerformance::PlayPhrase(Playback* run) {
                 }
             }
             HighlightKey(note, IsNoteOn(w) ? 1 : 0);
+            m_targetSource.Mark(note, IsNoteOn(w) ? 1 : 0);
         }
         if (m_bSynth == 0) m_midiPort.SendShortIfGeneration(out, w);
     }

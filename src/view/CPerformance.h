@@ -31,6 +31,7 @@
 #include "memory/CPhrase.h"
 #include "midi/CMidiOutLock.h"
 #include "midi/CMidiPort.h"
+#include "pitch/CTargetSource.h"
 #include "sound/CAudioEngine.h"
 #include "sound/RenderSource.h"
 #include "sound/WaveOutDevice.h"
@@ -110,6 +111,11 @@ public:
     void SetBaseFrequency(double frequency);
     void SetTuningShift(int shift);
 
+    // What the pitch meter aims the voice at: the note marked last and the
+    // pitch inputs, updated wherever a key is marked (one call, no lock) and
+    // wherever the inputs change (under m_pNoteLock).
+    const CTargetSource& TargetSource() const { return m_targetSource; }
+
     // --- hooks for the view ---
     virtual void HighlightKey(int note, int on);
     virtual void DrawMemoryStatus();  // the mode line changed
@@ -163,6 +169,9 @@ protected:
 
 private:
     struct Playback;
+    // Under m_pNoteLock.
+    void PublishPitchInputs();
+    CTargetSource m_targetSource;
     void PlayPhrase(Playback* run);
     bool SleepUntil(std::chrono::steady_clock::time_point deadline);
     void ReapFinishedPlaybacks();
