@@ -1,12 +1,15 @@
 #pragma once
 // The user's profile: QSettings("Hollinwerk", "カンヴォクサ"), on Linux the
-// file ~/.config/Hollinwerk/カンヴォクサ.conf. It holds two things:
+// file ~/.config/Hollinwerk/カンヴォクサ.conf. It holds:
 //
 //   [BaseFrequency]
 //   Default=442.500000          the pitch of A4 in Hz, written "%f"
 //   [Recent%20File%20List]
 //   File1=/home/me/scales.kvx   the last four documents, newest first
 //   File2=...
+//   [PitchMeter]                the pitch meter's input and display
+//   InputApi=jack               (pitch/PitchMeterSettings.h)
+//   ...
 //
 // The base frequency is the section's one unnamed value; QSettings has no
 // unnamed keys, so it is stored under the key "Default". Everything else (the
@@ -14,6 +17,8 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+
+#include "pitch/PitchMeterSettings.h"
 
 class CProfile {
 public:
@@ -38,6 +43,10 @@ public:
     // The list after opening or saving `path`: `path` moves to the front
     // (once), the oldest entry drops off beyond four.
     static QStringList WithRecentFile(QStringList files, const QString& path);
+
+    // Missing or unreadable values give their defaults; all within bounds.
+    PitchMeterSettings ReadPitchMeterSettings();
+    void WritePitchMeterSettings(const PitchMeterSettings& settings);
 
 private:
     QSettings m_settings;

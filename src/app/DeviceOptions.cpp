@@ -28,6 +28,19 @@ void Apply(DeviceOptions& o, const QString& name, const QString& rawValue, const
         else
             o.problems << QStringLiteral("%1: unknown audio system '%2' (pulse, alsa, jack, null)")
                               .arg(from, value);
+    } else if (name == QLatin1String("input-api")) {
+        if (kAudioApis.contains(lower))
+            o.inputApi = lower == QLatin1String("default") ? QString() : lower;
+        else
+            o.problems << QStringLiteral("%1: unknown audio system '%2' (pulse, alsa, jack, null)")
+                              .arg(from, value);
+    } else if (name == QLatin1String("input-device")) {
+        o.inputDevice = value;
+    } else if (name == QLatin1String("pitch-log")) {
+        if (value.isEmpty())
+            o.problems << QStringLiteral("%1: a file name is needed").arg(from);
+        else
+            o.pitchLog = value;
     } else if (name == QLatin1String("soundfont")) {
         o.soundFont = value;
     } else if (name == QLatin1String("lead")) {
@@ -54,7 +67,9 @@ DeviceOptions ParseDeviceOptions(const QStringList& arguments, const Environment
     } kEnvironment[] = {{"KANVOXER_MIDI_API", "midi-api"},
                         {"KANVOXER_AUDIO_API", "audio-api"},
                         {"KANVOXER_SOUNDFONT", "soundfont"},
-                        {"KANVOXER_LEAD", "lead"}};
+                        {"KANVOXER_LEAD", "lead"},
+                        {"KANVOXER_INPUT_API", "input-api"},
+                        {"KANVOXER_INPUT_DEVICE", "input-device"}};
     if (env) {
         for (const auto& e : kEnvironment) {
             const QString value = env(e.variable);
@@ -72,9 +87,16 @@ DeviceOptions ParseDeviceOptions(const QStringList& arguments, const Environment
         if (!onlyPaths && arg.startsWith(QLatin1String("--"))) {
             const qsizetype eq = arg.indexOf(QLatin1Char('='));
             const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
-            static const QStringList kKnown = {QStringLiteral("midi-api"),
-                                               QStringLiteral("audio-api"),
-                                               QStringLiteral("soundfont"), QStringLiteral("lead")};
+            static const QStringList kKnown = {
+                QStringLiteral("midi-api"),  QStringLiteral("audio-api"),
+                QStringLiteral("soundfont"), QStringLiteral("lead"),
+                QStringLiteral("input-api"), QStringLiteral("input-device"),
+                QStringLiteral("pitch-log")};
+            // The one option without a value.
+            if (arg == QLatin1String("--pitch-meter")) {
+                o.pitchMeter = true;
+                continue;
+            }
             if (!kKnown.contains(name) || eq < 0) {
                 o.problems << QStringLiteral("unknown option '%1'").arg(arg);
                 continue;

@@ -33,7 +33,8 @@ constexpr size_t kChunk = 4096;  // samples read from the ring at a time
 
 }  // namespace
 
-CPitchMeter::CPitchMeter(const CTargetSource* targets) : m_pTargets(targets) {
+CPitchMeter::CPitchMeter(std::shared_ptr<const CTargetSource> targets)
+    : m_pTargets(std::move(targets)) {
     sem_init(&m_signal, 0, 0);
 }
 

@@ -43,8 +43,7 @@ public:
     // Readings kept for a window that does not fetch them: a minute.
     static constexpr size_t kMaxPending = 400 * 60;
 
-    // `targets` is not owned and outlives the meter.
-    explicit CPitchMeter(const CTargetSource* targets);
+    explicit CPitchMeter(std::shared_ptr<const CTargetSource> targets);
     ~CPitchMeter() override;
     CPitchMeter(const CPitchMeter&) = delete;
     CPitchMeter& operator=(const CPitchMeter&) = delete;
@@ -86,7 +85,7 @@ private:
     void Track(const float* samples, size_t count);
     void WriteLog(const std::vector<PitchReading>& readings);
 
-    const CTargetSource* m_pTargets;
+    std::shared_ptr<const CTargetSource> m_pTargets;
     std::unique_ptr<IAudioCapture> m_pDevice;
     QString m_strInputName;
     double m_dSampleRate = 44100.0;

@@ -166,7 +166,7 @@ void CPerformance::DispatchNoteEvent(uint32_t word) {
         const int c = m_pRecording->m_nCount;
         if (IsNoteOn(word)) {
             HighlightKey(note, 1);
-            m_targetSource.Mark(note, 1);
+            m_pTargetSource->Mark(note, 1);
             m_mapVelocity[note] = velocity;
             m_mapNoteOn[note] = 1;
             if (c == 0) m_pRecording->m_nFirstPitchClass = note % 12;
@@ -174,7 +174,7 @@ void CPerformance::DispatchNoteEvent(uint32_t word) {
             m_mapVelocity.erase(note);
             m_mapNoteOn[note] = 0;
             HighlightKey(note, 0);
-            m_targetSource.Mark(note, 0);
+            m_pTargetSource->Mark(note, 0);
         }
         if (m_bSynth == 0) m_midiPort.SendShortLocked(word);
         if (IsNote(word) && c < m_pRecording->m_nCapacity) m_pRecording->Append(word, m_clock());
@@ -187,12 +187,12 @@ void CPerformance::DispatchNoteEvent(uint32_t word) {
             m_mapVelocity[note] = velocity;
             m_mapNoteOn[note] = 1;
             HighlightKey(note, 1);
-            m_targetSource.Mark(note, 1);
+            m_pTargetSource->Mark(note, 1);
         } else if (IsNoteOff(word)) {
             m_mapVelocity.erase(note);
             m_mapNoteOn[note] = 0;
             HighlightKey(note, 0);
-            m_targetSource.Mark(note, 0);
+            m_pTargetSource->Mark(note, 0);
             m_nLastNote = uint8_t(note);
         }
         return;
@@ -200,10 +200,10 @@ void CPerformance::DispatchNoteEvent(uint32_t word) {
     m_midiPort.SendShortLocked(word);
     if (IsNoteOn(word)) {
         HighlightKey(note, 1);
-        m_targetSource.Mark(note, 1);
+        m_pTargetSource->Mark(note, 1);
     } else if (IsNoteOff(word)) {
         HighlightKey(note, 0);
-        m_targetSource.Mark(note, 0);
+        m_pTargetSource->Mark(note, 0);
         m_nLastNote = uint8_t(note);
     }
 }
@@ -235,7 +235,7 @@ void CPerformance::SetTuningShift(int shift) {
 }
 
 void CPerformance::PublishPitchInputs() {
-    m_targetSource.SetPitchInputs(m_dBaseFrequency, m_dCents, m_nTuningShift);
+    m_pTargetSource->SetPitchInputs(m_dBaseFrequency, m_dCents, m_nTuningShift);
 }
 
 void CPerformance::HighlightKey(int, int) {}
@@ -409,7 +409,7 @@ void CPerformance::PlayPhrase(Playback* run) {
                 }
             }
             HighlightKey(note, IsNoteOn(w) ? 1 : 0);
-            m_targetSource.Mark(note, IsNoteOn(w) ? 1 : 0);
+            m_pTargetSource->Mark(note, IsNoteOn(w) ? 1 : 0);
         }
         if (m_bSynth == 0) m_midiPort.SendShortIfGeneration(out, w);
     }

@@ -113,8 +113,10 @@ public:
 
     // What the pitch meter aims the voice at: the note marked last and the
     // pitch inputs, updated wherever a key is marked (one call, no lock) and
-    // wherever the inputs change (under m_pNoteLock).
-    const CTargetSource& TargetSource() const { return m_targetSource; }
+    // wherever the inputs change (under m_pNoteLock). Shared: the meter's
+    // tracker thread may read it until the meter stops, whichever of the
+    // two goes first.
+    std::shared_ptr<const CTargetSource> TargetSource() const { return m_pTargetSource; }
 
     // --- hooks for the view ---
     virtual void HighlightKey(int note, int on);
@@ -171,7 +173,7 @@ private:
     struct Playback;
     // Under m_pNoteLock.
     void PublishPitchInputs();
-    CTargetSource m_targetSource;
+    std::shared_ptr<CTargetSource> m_pTargetSource = std::make_shared<CTargetSource>();
     void PlayPhrase(Playback* run);
     bool SleepUntil(std::chrono::steady_clock::time_point deadline);
     void ReapFinishedPlaybacks();

@@ -1,5 +1,7 @@
 #include "app/ui/CommandTable.h"
 
+#include <QCoreApplication>
+
 #include "app/CommandIds.h"
 
 namespace {
@@ -34,6 +36,11 @@ std::vector<CommandText> BuildTexts() {
         {BaseFrequency, QStringLiteral("基準音の設定"), {K(Qt::CTRL | Qt::Key_B)},
          QStringLiteral("基準音を設定します"), QStringLiteral("基準音の設定"),
          QStringLiteral(":/icons/basefrequency.svg")},
+        {PitchMeter, QCoreApplication::translate("CommandTable", "音程メーター"),
+         {K(Qt::CTRL | Qt::Key_M)},
+         QCoreApplication::translate("CommandTable", "歌う声の音程を測って表示します"),
+         QCoreApplication::translate("CommandTable", "音程メーター"),
+         QStringLiteral(":/icons/pitchmeter.svg")},
         {HelpReadMe, QStringLiteral("プログラムの説明"), {},
          QStringLiteral("ReadMe.txt を参照します。"), QStringLiteral("ReadMe.txt の参照"), {}},
         {HelpTuningFile, QStringLiteral("音律定義ファイルの参照"), {},
