@@ -13,7 +13,7 @@ struct PerformanceTarget : ::testing::Test {
     CLoopbackMidiDevices devices;
     RecordingPerformance perf{&devices};
     void SetUp() override { perf.Create(); }
-    PlayedNote Played() { return perf.TargetSource().Played(); }
+    PlayedNote Played() { return perf.TargetSource()->Played(); }
 };
 
 struct ModeCase {
@@ -53,13 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PerformanceTarget, APlaybackMarksItsNotesNotTheKeyThatStartedIt) {
     perf.SelectMemory(0);  // memory 1: a major triad from the played note
     perf.DispatchNoteEvent(Make(0x90, 62, 100));
-    EXPECT_EQ(perf.TargetSource().Inputs().shift, 2);  // the temperament turned with it
+    EXPECT_EQ(perf.TargetSource()->Inputs().shift, 2);  // the temperament turned with it
     ASSERT_TRUE(PumpUntil([&] { return perf.RunningPlaybacks() == 0; }, 10000));
     // D4, F#4, A4 and their releases: A4 came last.
     EXPECT_EQ(Played().note, 69);
     EXPECT_FALSE(Played().sounding);
     perf.SelectMemory(0);  // back to Idle: the shift goes back to 0
-    EXPECT_EQ(perf.TargetSource().Inputs().shift, 0);
+    EXPECT_EQ(perf.TargetSource()->Inputs().shift, 0);
 }
 
 TEST_F(PerformanceTarget, PitchInputsFollowTheTuning) {
@@ -67,7 +67,7 @@ TEST_F(PerformanceTarget, PitchInputsFollowTheTuning) {
     cents[4] = -13.69;
     perf.SetCents(cents);
     perf.SetBaseFrequency(442.0);
-    const PitchInputs in = perf.TargetSource().Inputs();
+    const PitchInputs in = perf.TargetSource()->Inputs();
     EXPECT_EQ(in.baseFrequency, 442.0);
     EXPECT_EQ(in.cents[4], -13.69);
     EXPECT_EQ(in.shift, 0);

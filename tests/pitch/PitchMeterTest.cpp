@@ -60,9 +60,9 @@ double MedianCents(const std::vector<PitchReading>& readings, int target, double
 }
 
 TEST(PitchMeter, HoldsTheVoiceAgainstThePlayedNote) {
-    CTargetSource targets;
-    targets.Mark(57, 1);  // A3 sounds
-    CPitchMeter meter(&targets);
+    auto targets = std::make_shared<CTargetSource>();
+    targets->Mark(57, 1);  // A3 sounds
+    CPitchMeter meter(targets);
     auto owned = std::make_unique<CPushAudioCapture>(48000.0);
     CPushAudioCapture* device = owned.get();
     QString error;
@@ -94,11 +94,11 @@ TEST(PitchMeter, HoldsTheVoiceAgainstThePlayedNote) {
 }
 
 TEST(PitchMeter, WithoutANotePlayedTheNearestNoteIsTheTarget) {
-    CTargetSource targets;
+    auto targets = std::make_shared<CTargetSource>();
     std::array<double, 12> cents{};
     cents[9] = -15.6;  // A lowered: A4 = 436.05 Hz
-    targets.SetPitchInputs(440.0, cents, 0);
-    CPitchMeter meter(&targets);
+    targets->SetPitchInputs(440.0, cents, 0);
+    CPitchMeter meter(targets);
     auto owned = std::make_unique<CPushAudioCapture>();
     CPushAudioCapture* device = owned.get();
     ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
@@ -115,8 +115,7 @@ TEST(PitchMeter, WithoutANotePlayedTheNearestNoteIsTheTarget) {
 }
 
 TEST(PitchMeter, ARefusedDeviceMeansNoInput) {
-    CTargetSource targets;
-    CPitchMeter meter(&targets);
+    CPitchMeter meter(std::make_shared<CTargetSource>());
     QString error;
     EXPECT_FALSE(
         meter.Start(std::make_unique<CPushAudioCapture>(44100.0, QStringLiteral("busy")), &error));
@@ -132,8 +131,7 @@ TEST(PitchMeter, ARefusedDeviceMeansNoInput) {
 // A device that says it is gone, and one that just falls silent.
 TEST(PitchMeter, ALostDeviceStopsTheMeter) {
     for (bool tells : {true, false}) {
-        CTargetSource targets;
-        CPitchMeter meter(&targets);
+        CPitchMeter meter(std::make_shared<CTargetSource>());
         auto owned = std::make_unique<CPushAudioCapture>();
         CPushAudioCapture* device = owned.get();
         ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
@@ -150,9 +148,9 @@ TEST(PitchMeter, ALostDeviceStopsTheMeter) {
 TEST(PitchMeter, TheLogIsAppendedToWithOneHeader) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("take.csv"));
-    CTargetSource targets;
-    targets.Mark(60, 1);
-    CPitchMeter meter(&targets);
+    auto targets = std::make_shared<CTargetSource>();
+    targets->Mark(60, 1);
+    CPitchMeter meter(targets);
     meter.SetLogPath(path);
     size_t shown = 0;
     for (int run = 0; run < 2; ++run) {
@@ -177,8 +175,7 @@ TEST(PitchMeter, TheLogIsAppendedToWithOneHeader) {
 
 TEST(PitchMeter, ALogThatCannotBeWrittenIsToldAndTheMeterListensOn) {
     QTemporaryDir dir;
-    CTargetSource targets;
-    CPitchMeter meter(&targets);
+    CPitchMeter meter(std::make_shared<CTargetSource>());
     meter.SetLogPath(dir.path());  // a folder, not a file
     auto owned = std::make_unique<CPushAudioCapture>();
     CPushAudioCapture* device = owned.get();
@@ -222,11 +219,11 @@ TEST(PitchMeter, TheBuiltInSynthesizerReadsExactlyInEveryShippedTemperament) {
     ASSERT_GE(table.EntryCount(), 12);
     double worst = 0.0;
     for (int t = 0; t < table.EntryCount(); ++t) {
-        CTargetSource targets;
-        targets.SetPitchInputs(440.0, table.Cents(t), 0);
+        auto targets = std::make_shared<CTargetSource>();
+        targets->SetPitchInputs(440.0, table.Cents(t), 0);
         for (int note = 55; note < 67; ++note) {  // G3..F#4: every pitch class
-            targets.Mark(note, 1);
-            CPitchMeter meter(&targets);
+            targets->Mark(note, 1);
+            CPitchMeter meter(targets);
             auto owned = std::make_unique<CPushAudioCapture>();
             CPushAudioCapture* device = owned.get();
             ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
