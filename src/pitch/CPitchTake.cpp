@@ -15,6 +15,9 @@ void CPitchTake::Add(const PitchReading& r) {
     s.targetNote = int8_t(r.targetNote);
     s.octave = int8_t(std::clamp(r.octave, -8, 8));
     s.played = r.played;
+    s.voicePitch =
+        r.Voiced() ? float(std::log2(r.frequency) - (r.HasTarget() ? r.octave : 0)) : std::nanf("");
+    s.targetPitch = r.HasTarget() ? float(std::log2(r.targetFrequency)) : std::nanf("");
     if (m_readings.size() == kMaxReadings) m_readings.pop_front();
     m_readings.push_back(s);
 
@@ -57,6 +60,17 @@ PitchReading CPitchTake::At(size_t i) const {
     r.octave = s.octave;
     r.played = s.played;
     return r;
+}
+
+TracePoint CPitchTake::PointAt(size_t i) const {
+    const Stored& s = m_readings[i];
+    TracePoint p;
+    p.timeMs = s.tenthsMs / 10.0;
+    p.voice = s.voicePitch;
+    p.target = s.targetPitch;
+    p.targetNote = s.targetNote;
+    p.played = s.played;
+    return p;
 }
 
 size_t CPitchTake::FirstAtOrAfter(double timeMs) const {

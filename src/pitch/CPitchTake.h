@@ -13,7 +13,7 @@
 //   57,A3,1204.9,2980.0,711,-3.42,4.10
 //
 // mean_cents is the average deviation, spread_cents its standard deviation.
-// The take keeps the last hour of frames (about 35 MB); the summary covers
+// The take keeps the last hour of frames (about 46 MB); the summary covers
 // the whole take.
 #include <QByteArray>
 #include <QIODevice>
@@ -22,6 +22,15 @@
 #include <vector>
 
 #include "pitch/PitchReading.h"
+
+// What the trace draws of a reading, ready to draw: pitches in log2 Hz.
+struct TracePoint {
+    double timeMs = 0.0;
+    float voice = 0.0f;   // in the octave of its target; NaN when unvoiced
+    float target = 0.0f;  // NaN without target
+    int targetNote = -1;
+    bool played = false;
+};
 
 struct PitchNoteSummary {
     int note = -1;
@@ -44,6 +53,7 @@ public:
     size_t Size() const { return m_readings.size(); }
     bool Empty() const { return m_readings.empty(); }
     PitchReading At(size_t i) const;
+    TracePoint PointAt(size_t i) const;
     // The index of the first reading at or after `timeMs`.
     size_t FirstAtOrAfter(double timeMs) const;
     double LastTimeMs() const;
@@ -59,10 +69,11 @@ public:
     static QByteArray SummaryRow(const PitchNoteSummary& s);
 
 private:
-    // 24 bytes a frame: an hour of frames in 35 MB.
+    // 32 bytes a frame: an hour of frames in 46 MB.
     struct Stored {
         int32_t tenthsMs;
         float frequency, confidence, targetFrequency, cents;
+        float voicePitch, targetPitch;  // log2 Hz, for the trace (NaN: none)
         int8_t targetNote, octave;
         bool played;
     };

@@ -202,13 +202,16 @@ void CPitchMeterWindow::Poll() {
         m_pNeedle->ShowTarget(NoteName(last.targetNote), last.played);
     else
         m_pNeedle->ShowNothing();
-    m_pTrace->SetPitchInputs(m_pTargets->Inputs());
-    m_pTrace->Refresh();
+    // The trace at 30 frames a second: it moves a pixel in 16 ms anyway.
+    if (++m_nPolls % 2 == 0) {
+        m_pTrace->SetPitchInputs(m_pTargets->Inputs());
+        m_pTrace->Refresh();
+    }
 }
 
 void CPitchMeterWindow::ClearTake() {
     m_take.Clear();
-    m_pTrace->Refresh();
+    m_pTrace->SetTake(&m_take);
 }
 
 void CPitchMeterWindow::EditSettings() {

@@ -93,6 +93,7 @@ private:
     std::vector<PitchReading> m_fresh;
     QString m_strCause;  // why there is no input, for the status line
     bool m_bLost = false;
+    unsigned m_nPolls = 0;
 
     QLabel* m_pStatus = nullptr;
     CPitchNeedle* m_pNeedle = nullptr;

@@ -32,6 +32,9 @@ void CPitchNeedle::SetTolerances(double greenCents, double amberCents) {
 }
 
 void CPitchNeedle::ShowReading(const QString& note, bool played, int octave, double cents) {
+    if (m_bVoice && m_strNoInput.isEmpty() && note == m_strNote && played == m_bPlayed &&
+        octave == m_nOctave && std::abs(cents - m_dCents) < 0.05)
+        return;  // nothing a person could see has changed
     m_strNoInput.clear();
     m_strNote = note;
     m_bPlayed = played;
@@ -103,6 +106,33 @@ QString CPitchNeedle::CaptionText() const {
     return text;
 }
 
+void CPitchNeedle::DrawScale() {
+    // Zones, a frame, ticks every 10 cents, labels at -50, 0 and +50; the
+    // pixmap reaches 22 pixels below the scale for the ticks and labels.
+    const QRect scale = ScaleRect();
+    m_scale = QPixmap(scale.width(), scale.height() + 22);
+    m_scale.fill(kBackground);
+    QPainter p(&m_scale);
+    for (int x = 0; x < scale.width(); ++x) {
+        const double c = (double(x) / (scale.width() - 1)) * 2.0 * kRangeCents - kRangeCents;
+        p.fillRect(x, 0, 1, scale.height(), ZoneColor(c, m_dGreen, m_dAmber).lighter(160));
+    }
+    p.setPen(kFaint);
+    p.drawRect(0, 0, scale.width() - 1, scale.height() - 1);
+    p.setFont(Font(font(), 11, false));
+    for (int c = -50; c <= 50; c += 10) {
+        const int x = XForCents(c) - scale.left();
+        p.fillRect(x, scale.height(), 1, c % 50 == 0 ? 6 : 3, kFaint);
+        if (c % 50 == 0) {
+            const QString label = c == 0 ? QStringLiteral("0")
+                                         : (c > 0 ? QStringLiteral("+50") : QStringLiteral("−50"));
+            const int left = std::clamp(x - 20, 0, scale.width() - 40);
+            p.drawText(QRect(left, scale.height() + 5, 40, 14), Qt::AlignCenter, label);
+        }
+    }
+    m_scaleKey = QRectF(scale.width(), scale.height(), m_dGreen, m_dAmber);
+}
+
 void CPitchNeedle::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -131,28 +161,11 @@ void CPitchNeedle::paintEvent(QPaintEvent*) {
     p.drawText(numberRect.adjusted(0, 0, -unitWidth, 0), Qt::AlignRight | Qt::AlignBottom,
                NumberText());
 
-    // The scale: zones, ticks every 10 cents, labels at -50, 0, +50.
+    // The scale: drawn once for a size and tolerances.
     const QRect scale = ScaleRect();
-    for (int x = scale.left(); x <= scale.right(); ++x) {
-        const double c =
-            (double(x - scale.left()) / (scale.width() - 1)) * 2.0 * kRangeCents - kRangeCents;
-        QColor zone = ZoneColor(c, m_dGreen, m_dAmber);
-        zone = zone.lighter(160);
-        p.fillRect(x, scale.top(), 1, scale.height(), zone);
-    }
-    p.setPen(kFaint);
-    p.drawRect(scale.adjusted(0, 0, -1, -1));
-    p.setFont(Font(font(), 11, false));
-    for (int c = -50; c <= 50; c += 10) {
-        const int x = XForCents(c);
-        p.fillRect(x, scale.bottom() + 1, 1, c % 50 == 0 ? 6 : 3, kFaint);
-        if (c % 50 == 0) {
-            const QString label = c == 0 ? QStringLiteral("0")
-                                         : (c > 0 ? QStringLiteral("+50") : QStringLiteral("−50"));
-            p.drawText(QRect(x - 20, scale.bottom() + 6, 40, 14), Qt::AlignCenter, label);
-        }
-    }
-
+    if (m_scale.isNull() || m_scaleKey != QRectF(scale.width(), scale.height(), m_dGreen, m_dAmber))
+        DrawScale();
+    p.drawPixmap(scale.left(), scale.top(), m_scale);
     if (!m_strNoInput.isEmpty()) {
         p.setPen(kInk);
         p.setFont(Font(font(), 15, true));

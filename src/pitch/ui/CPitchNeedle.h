@@ -11,6 +11,7 @@
 //
 // Drawn with QPainter, antialiasing off; UI thread only.
 #include <QColor>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -51,6 +52,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void DrawScale();
+
+    QPixmap m_scale;    // the scale with its zones, ticks and labels
+    QRectF m_scaleKey;  // the width, height and tolerances it was drawn for
     double m_dGreen = 5.0, m_dAmber = 15.0;
     QString m_strNote;
     bool m_bPlayed = false;

@@ -17,14 +17,10 @@ const QColor kFrame(160, 160, 160);
 constexpr double kSemitone = 1.0 / 12.0;  // in log2 Hz
 constexpr double kMinSpan = 7.0 * kSemitone;
 constexpr double kMargin = 1.5 * kSemitone;
-constexpr double kLabelWidth = 40.0;
-
-double Log2(double hz) { return std::log2(hz); }
-
-// Where the voice is drawn: in its target's octave, if it has one.
-double VoicePitch(const PitchReading& r) {
-    return Log2(r.frequency) - (r.HasTarget() ? r.octave : 0);
-}
+constexpr int kLabelWidth = 40;
+// The whole view is measured again once a second of sound (so the axis can
+// close in again after a leap); in between only what is new.
+constexpr double kRelayoutMs = 1000.0;
 
 }  // namespace
 
@@ -32,19 +28,27 @@ CPitchTrace::CPitchTrace(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pitchTrace"));
     setMinimumSize(360, 160);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_dLow = Log2(440.0) - kMinSpan / 2;
-    m_dHigh = Log2(440.0) + kMinSpan / 2;
+    m_dLow = std::log2(440.0) - kMinSpan / 2;
+    m_dHigh = std::log2(440.0) + kMinSpan / 2;
 }
 
 void CPitchTrace::SetTake(const CPitchTake* take) {
     m_pTake = take;
+    m_dCheckedMs = -1e300;
+    m_dMeasuredMs = -1e300;
     Refresh();
 }
 
-void CPitchTrace::SetPitchInputs(const PitchInputs& inputs) { m_inputs = inputs; }
+void CPitchTrace::SetPitchInputs(const PitchInputs& inputs) {
+    if (inputs.baseFrequency == m_inputs.baseFrequency && inputs.cents == m_inputs.cents &&
+        inputs.shift == m_inputs.shift)
+        return;
+    m_inputs = inputs;
+    m_grid = QPixmap();
+}
 
 QRect CPitchTrace::Plot() const {
-    return QRect(int(kLabelWidth), 4, width() - int(kLabelWidth) - 6, height() - 8);
+    return QRect(kLabelWidth, 4, width() - kLabelWidth - 6, height() - 8);
 }
 
 int CPitchTrace::XForTime(double ms) const {
@@ -53,11 +57,13 @@ int CPitchTrace::XForTime(double ms) const {
     return p.left() + int(std::lround(f * (p.width() - 1)));
 }
 
-int CPitchTrace::YForFrequency(double hz) const {
+int CPitchTrace::YForPitch(double log2Hz) const {
     const QRect p = Plot();
-    const double f = (Log2(hz) - m_dLow) / (m_dHigh - m_dLow);
+    const double f = (log2Hz - m_dLow) / (m_dHigh - m_dLow);
     return p.bottom() - int(std::lround(f * (p.height() - 1)));
 }
+
+int CPitchTrace::YForFrequency(double hz) const { return YForPitch(std::log2(hz)); }
 
 void CPitchTrace::Refresh() {
     FollowData();
@@ -65,24 +71,37 @@ void CPitchTrace::Refresh() {
 }
 
 void CPitchTrace::FollowData() {
-    if (!m_pTake || m_pTake->Empty()) return;
-    m_dEndMs = std::max(kSpanMs, m_pTake->LastTimeMs());
-    double lo = 1e9, hi = -1e9;
-    for (size_t i = m_pTake->FirstAtOrAfter(m_dEndMs - kSpanMs); i < m_pTake->Size(); ++i) {
-        const PitchReading r = m_pTake->At(i);
-        if (r.HasTarget()) {
-            lo = std::min(lo, Log2(r.targetFrequency));
-            hi = std::max(hi, Log2(r.targetFrequency));
-        }
-        if (r.Voiced()) {
-            lo = std::min(lo, VoicePitch(r));
-            hi = std::max(hi, VoicePitch(r));
-        }
+    if (!m_pTake || m_pTake->Empty()) {
+        m_dCheckedMs = -1e300;
+        return;
     }
+    m_dEndMs = std::max(kSpanMs, m_pTake->LastTimeMs());
+    const double startMs = m_dEndMs - kSpanMs;
+    const bool again = m_dEndMs - m_dMeasuredMs >= kRelayoutMs || m_dCheckedMs < startMs;
+    double lo = 1e9, hi = -1e9;
+    for (size_t i = m_pTake->FirstAtOrAfter(again ? startMs : m_dCheckedMs + 0.05);
+         i < m_pTake->Size(); ++i) {
+        const TracePoint p = m_pTake->PointAt(i);
+        for (float v : {p.voice, p.target})
+            if (!std::isnan(v)) {
+                lo = std::min(lo, double(v));
+                hi = std::max(hi, double(v));
+            }
+    }
+    m_dCheckedMs = m_pTake->LastTimeMs();
+    if (again) m_dMeasuredMs = m_dEndMs;
     if (lo > hi) return;  // nothing to show: the axis stays
-    // The axis stays while what is shown fits; otherwise it is laid afresh
-    // around it (no creeping along with every frame).
-    if (lo >= m_dLow + kSemitone / 2 && hi <= m_dHigh - kSemitone / 2) return;
+    // The axis stays while what is shown fits (no creeping along with every
+    // frame), and closes in only when it shows far more than there is.
+    const bool fits = lo >= m_dLow + kSemitone / 2 && hi <= m_dHigh - kSemitone / 2;
+    const bool loose =
+        again && (m_dHigh - m_dLow) > 2.0 * std::max(kMinSpan, hi - lo + 2 * kMargin);
+    if (fits && !loose) return;
+    if (!again) {  // a new extreme: lay the axis around all that is shown
+        m_dMeasuredMs = -1e300;
+        FollowData();
+        return;
+    }
     lo -= kMargin;
     hi += kMargin;
     if (hi - lo < kMinSpan) {
@@ -92,20 +111,21 @@ void CPitchTrace::FollowData() {
     }
     m_dLow = lo;
     m_dHigh = hi;
+    m_grid = QPixmap();
 }
 
-void CPitchTrace::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(rect(), kBackground);
+void CPitchTrace::DrawGrid() {
+    // The frame, and a faint line and a name for every note of the
+    // temperament in view: drawn once for an axis, not for every frame.
+    m_grid = QPixmap(size());
+    m_grid.fill(kBackground);
+    QPainter p(&m_grid);
     const QRect plot = Plot();
-
-    // A faint line and a name for every note of the temperament in view.
     QFont small = font();
     small.setPixelSize(10);
     p.setFont(small);
-    const double low = std::exp2(m_dLow), high = std::exp2(m_dHigh);
-    const int first = NearestNote(low, m_inputs), last = NearestNote(high, m_inputs);
+    const int first = NearestNote(std::exp2(m_dLow), m_inputs);
+    const int last = NearestNote(std::exp2(m_dHigh), m_inputs);
     const int labelEvery = (last - first) > 14 ? 2 : 1;
     for (int n = first; n <= last; ++n) {
         const double hz =
@@ -115,61 +135,75 @@ void CPitchTrace::paintEvent(QPaintEvent*) {
         p.fillRect(plot.left(), y, plot.width(), 1, kGrid);
         if (n % labelEvery == 0) {
             p.setPen(kLabel);
-            p.drawText(QRect(0, y - 7, int(kLabelWidth) - 4, 14), Qt::AlignRight | Qt::AlignVCenter,
+            p.drawText(QRect(0, y - 7, kLabelWidth - 4, 14), Qt::AlignRight | Qt::AlignVCenter,
                        NoteName(n));
         }
     }
-
-    if (m_pTake && !m_pTake->Empty()) {
-        p.setClipRect(plot);
-        const size_t begin = m_pTake->FirstAtOrAfter(m_dEndMs - kSpanMs);
-        // The targets: one line for each run of readings with one target.
-        size_t i = begin;
-        while (i < m_pTake->Size()) {
-            const PitchReading r = m_pTake->At(i);
-            size_t j = i + 1;
-            double endMs = r.timeMs;
-            while (j < m_pTake->Size()) {
-                const PitchReading n = m_pTake->At(j);
-                if (n.targetNote != r.targetNote || n.played != r.played) break;
-                endMs = n.timeMs;
-                ++j;
-            }
-            if (r.HasTarget()) {
-                const int y = YForFrequency(r.targetFrequency);
-                const int x0 = XForTime(r.timeMs), x1 = XForTime(endMs);
-                p.fillRect(x0, y - 1, std::max(1, x1 - x0 + 1), 3,
-                           r.played ? kPlayedTarget : kNearestTarget);
-            }
-            i = j;
-        }
-        // The voice: a curve through the voiced frames, broken where the
-        // voice stops; at most a few points per pixel column.
-        p.setPen(QPen(kVoice, 2));
-        QPolygon curve;
-        int lastX = -1, lastY = -1;
-        auto flush = [&] {
-            if (curve.size() > 1) p.drawPolyline(curve);
-            if (curve.size() == 1) p.fillRect(curve[0].x() - 1, curve[0].y() - 1, 2, 2, kVoice);
-            curve.clear();
-            lastX = -1;
-        };
-        for (size_t k = begin; k < m_pTake->Size(); ++k) {
-            const PitchReading r = m_pTake->At(k);
-            if (!r.Voiced()) {
-                flush();
-                continue;
-            }
-            const int x = XForTime(r.timeMs);
-            const int y = YForFrequency(std::exp2(VoicePitch(r)));
-            if (x == lastX && std::abs(y - lastY) < 2) continue;
-            curve << QPoint(x, y);
-            lastX = x;
-            lastY = y;
-        }
-        flush();
-        p.setClipping(false);
-    }
     p.setPen(kFrame);
     p.drawRect(plot.adjusted(0, 0, -1, -1));
+    m_gridLow = m_dLow;
+    m_gridHigh = m_dHigh;
+}
+
+void CPitchTrace::paintEvent(QPaintEvent*) {
+    if (m_grid.size() != size() || m_gridLow != m_dLow || m_gridHigh != m_dHigh) DrawGrid();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawPixmap(0, 0, m_grid);
+    if (!m_pTake || m_pTake->Empty()) return;
+    const QRect plot = Plot();
+    p.setClipRect(plot.adjusted(1, 1, -1, -1));
+    const size_t begin = m_pTake->FirstAtOrAfter(m_dEndMs - kSpanMs);
+    const size_t end = m_pTake->Size();
+
+    // The targets: one line for each run of readings with one target.
+    for (size_t i = begin; i < end;) {
+        const TracePoint first = m_pTake->PointAt(i);
+        double lastMs = first.timeMs;
+        size_t j = i + 1;
+        for (; j < end; ++j) {
+            const TracePoint n = m_pTake->PointAt(j);
+            if (n.targetNote != first.targetNote || n.played != first.played) break;
+            lastMs = n.timeMs;
+        }
+        if (!std::isnan(first.target)) {
+            const int y = YForPitch(first.target);
+            const int x0 = XForTime(first.timeMs), x1 = XForTime(lastMs);
+            p.fillRect(x0, y - 1, std::max(1, x1 - x0 + 1), 3,
+                       first.played ? kPlayedTarget : kNearestTarget);
+        }
+        i = j;
+    }
+
+    // The voice: a curve two pixels thick through the voiced frames, broken
+    // where the voice stops, with at most a few points per pixel column.
+    // (Thin lines drawn twice: a wide pen would go through the stroker.)
+    p.setPen(QPen(kVoice, 0));
+    QPolygon curve;
+    int lastX = -1, lastY = -1;
+    auto flush = [&] {
+        if (curve.size() > 1) {
+            p.drawPolyline(curve);
+            curve.translate(0, 1);
+            p.drawPolyline(curve);
+        } else if (curve.size() == 1) {
+            p.fillRect(curve[0].x(), curve[0].y(), 2, 2, kVoice);
+        }
+        curve.clear();
+        lastX = -1;
+    };
+    for (size_t k = begin; k < end; ++k) {
+        const TracePoint r = m_pTake->PointAt(k);
+        if (std::isnan(r.voice)) {
+            flush();
+            continue;
+        }
+        const int x = XForTime(r.timeMs);
+        const int y = YForPitch(r.voice);
+        if (x == lastX && std::abs(y - lastY) < 2) continue;
+        curve << QPoint(x, y);
+        lastX = x;
+        lastY = y;
+    }
+    flush();
 }

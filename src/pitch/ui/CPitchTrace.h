@@ -10,6 +10,7 @@
 // Drawn with QPainter, antialiasing off, from the take (not owned); UI
 // thread only.
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 #include "pitch/PitchTarget.h"
@@ -21,8 +22,8 @@ class CPitchTrace : public QWidget {
 public:
     static constexpr double kSpanMs = 10000.0;
     static inline const QColor kVoice{25, 55, 170};
-    static inline const QColor kPlayedTarget{110, 110, 110};
-    static inline const QColor kNearestTarget{190, 190, 190};
+    static inline const QColor kPlayedTarget{90, 90, 90};
+    static inline const QColor kNearestTarget{165, 165, 165};
 
     explicit CPitchTrace(QWidget* parent = nullptr);
 
@@ -36,6 +37,7 @@ public:
     // frequency in Hz.
     int XForTime(double ms) const;
     int YForFrequency(double hz) const;
+    int YForPitch(double log2Hz) const;
     // The pitch axis, in log2(Hz).
     double Low() const { return m_dLow; }
     double High() const { return m_dHigh; }
@@ -48,9 +50,14 @@ protected:
 private:
     QRect Plot() const;
     void FollowData();
+    void DrawGrid();
 
     const CPitchTake* m_pTake = nullptr;
     PitchInputs m_inputs;
     double m_dEndMs = kSpanMs;
     double m_dLow = 0.0, m_dHigh = 0.0;  // log2 Hz
+    double m_dCheckedMs = -1e300;        // readings up to here are within the axis
+    double m_dMeasuredMs = -1e300;       // when the whole view was last measured
+    QPixmap m_grid;                      // background, frame, note lines and names
+    double m_gridLow = 0.0, m_gridHigh = 0.0;
 };
