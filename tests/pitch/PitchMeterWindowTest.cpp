@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
@@ -285,6 +289,39 @@ TEST(PitchMeterSettings, TheDialogListsTheDevicesOfTheChosenSystem) {
     amber->setValue(2.0);  // under the green: held to it
     EXPECT_EQ(dialog.Settings().amberCents, 3.0);
     EXPECT_EQ(asked.first(), QStringLiteral("jack"));
+}
+
+// Labels and buttons show their whole text (the face of a real desktop may
+// be wider than the offscreen one's).
+QStringList Misfits(QWidget* window) {
+    QStringList misfits;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QString text;
+        QRect area;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            text = label->text();
+            area = label->contentsRect();
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            text = button->text();
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = text;
+            area = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        }
+        if (text.isEmpty() || !w->isVisibleTo(window)) continue;
+        const QSize need = w->fontMetrics().boundingRect(area, Qt::TextShowMnemonic, text).size();
+        if (need.width() > area.width() || need.height() > area.height())
+            misfits << text;
+    }
+    return misfits;
+}
+
+TEST(PitchMeterSettings, EveryTextFits) {
+    CPitchMeterSettingsDialog dialog(PitchMeterSettings(), nullptr);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Misfits(&dialog).isEmpty()) << Misfits(&dialog).join(" / ").toStdString();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("音程メーターの設定"));
 }
 
 TEST(PitchMeterSettings, TheProfileKeepsThemWithinBounds) {
