@@ -166,7 +166,8 @@ struct WindowFixture : testing::Test {
     std::unique_ptr<CPitchMeterWindow> window;
     void SetUp() override {
         window = std::make_unique<CPitchMeterWindow>(
-            targets, [this](const PitchMeterSettings&) -> std::unique_ptr<IAudioCapture> {
+            targets, [this](const PitchMeterSettings& s) -> std::unique_ptr<IAudioCapture> {
+                if (s.inputApi == QLatin1String("null")) return nullptr;
                 auto d = std::make_unique<CPushAudioCapture>(44100.0, refusal);
                 device = d.get();
                 return d;

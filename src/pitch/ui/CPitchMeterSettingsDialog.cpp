@@ -6,6 +6,8 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include "app/ui/DialogLayout.h"
 #include <cmath>
 
 namespace {
@@ -30,6 +32,7 @@ CPitchMeterSettingsDialog::CPitchMeterSettingsDialog(const PitchMeterSettings& s
     : QDialog(parent), m_lister(std::move(lister)) {
     setObjectName(QStringLiteral("pitchMeterSettings"));
     setWindowTitle(tr("音程メーターの設定"));
+    setFont(DialogFont());
     const PitchMeterSettings s = settings.Bounded();
 
     m_pApi = new QComboBox(this);

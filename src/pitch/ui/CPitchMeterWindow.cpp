@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/MessageBox.h"
+#include "app/ui/DialogLayout.h"
 #include "pitch/CTargetSource.h"
 #include "pitch/PitchTarget.h"
 #include "pitch/ui/CPitchNeedle.h"
@@ -30,6 +31,8 @@ CPitchMeterWindow::CPitchMeterWindow(std::shared_ptr<const CTargetSource> target
       m_pMeter(std::make_unique<CPitchMeter>(m_pTargets)) {
     setObjectName(QStringLiteral("pitchMeterWindow"));
     setWindowTitle(tr("音程メーター"));
+    // The program's Japanese face, as its dialogs have it.
+    setFont(DialogFont());
 
     m_pStatus = new QLabel(this);
     m_pStatus->setObjectName(QStringLiteral("inputStatus"));
@@ -113,23 +116,21 @@ void CPitchMeterWindow::Listen() {
     m_bLost = false;
     m_strCause.clear();
     std::unique_ptr<IAudioCapture> device = m_factory ? m_factory(m_settings) : nullptr;
+    // No device: no input was chosen on purpose (the "null" system): no box.
+    m_bNoInputChosen = device == nullptr;
     QString cause;
-    if (!m_pMeter->Start(std::move(device), &cause)) {
+    if (!m_pMeter->Start(std::move(device), &cause) && !m_bNoInputChosen) {
         m_strCause = cause;
-        // Chosen on purpose ("null"): no box about it. The box comes once
-        // the window is up, not in the middle of showing it.
-        if (m_settings.inputApi != QLatin1String("null")) {
-            const QString detail =
-                (cause.isEmpty() ? QString() : cause + QLatin1Char('\n')) +
-                tr("音程メーターは入力なしで開いています。「設定...」でほかの入力を選べます。");
-            QMetaObject::invokeMethod(
-                this,
-                [detail] {
-                    ShowMessage(tr("音声入力を開けませんでした。"), MessageIcon::Exclamation,
-                                detail);
-                },
-                Qt::QueuedConnection);
-        }
+        // The box comes once the window is up, not in the middle of showing it.
+        const QString detail =
+            (cause.isEmpty() ? QString() : cause + QLatin1Char('\n')) +
+            tr("音程メーターは入力なしで開いています。「設定...」でほかの入力を選べます。");
+        QMetaObject::invokeMethod(
+            this,
+            [detail] {
+                ShowMessage(tr("音声入力を開けませんでした。"), MessageIcon::Exclamation, detail);
+            },
+            Qt::QueuedConnection);
     }
     ShowState();
 }
@@ -167,7 +168,7 @@ void CPitchMeterWindow::ShowState() {
         m_pStatus->setText(
             tr("入力が途切れました。音程メーターは止まっています。「設定..."
                "」で入力を選び直してください。"));
-    } else if (m_settings.inputApi == QLatin1String("null")) {
+    } else if (m_bNoInputChosen) {
         m_pStatus->setText(tr("入力を使わない設定です。"));
     } else if (m_pMeter->GetState() == CPitchMeter::State::NoInput) {
         m_pStatus->setText(m_strCause.isEmpty() ? tr("入力なし")

@@ -32,7 +32,8 @@ class QPushButton;
 class CPitchMeterWindow : public QWidget {
     Q_OBJECT
 public:
-    // Makes the input the settings name (the application gives RtAudio's).
+    // Makes the input the settings name (the application gives RtAudio's);
+    // null where no input is wanted (the "null" audio system).
     using DeviceFactory =
         std::function<std::unique_ptr<IAudioCapture>(const PitchMeterSettings& settings)>;
     // Asks for a file name to save under, `proposed` first; empty: cancelled.
@@ -93,6 +94,7 @@ private:
     std::vector<PitchReading> m_fresh;
     QString m_strCause;  // why there is no input, for the status line
     bool m_bLost = false;
+    bool m_bNoInputChosen = false;
     unsigned m_nPolls = 0;
 
     QLabel* m_pStatus = nullptr;

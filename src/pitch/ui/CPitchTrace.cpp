@@ -126,14 +126,17 @@ void CPitchTrace::DrawGrid() {
     p.setFont(small);
     const int first = NearestNote(std::exp2(m_dLow), m_inputs);
     const int last = NearestNote(std::exp2(m_dHigh), m_inputs);
-    const int labelEvery = (last - first) > 14 ? 2 : 1;
+    // Every note named while there is room, else the white keys only.
+    const bool crowded = (last - first) > 14;
     for (int n = first; n <= last; ++n) {
         const double hz =
             NoteFrequency(n, m_inputs.baseFrequency, m_inputs.cents.data(), m_inputs.shift);
         const int y = YForFrequency(hz);
         if (y < plot.top() || y > plot.bottom()) continue;
         p.fillRect(plot.left(), y, plot.width(), 1, kGrid);
-        if (n % labelEvery == 0) {
+        static const bool kWhite[12] = {true, false, true, false, true, true,
+                                        false, true, false, true, false, true};
+        if (!crowded || kWhite[n % 12]) {
             p.setPen(kLabel);
             p.drawText(QRect(0, y - 7, kLabelWidth - 4, 14), Qt::AlignRight | Qt::AlignVCenter,
                        NoteName(n));

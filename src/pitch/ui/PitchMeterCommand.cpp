@@ -34,7 +34,9 @@ CPitchMeterWindow* ConnectPitchMeter(CMainFrame& frame, CRuziZidView& view,
     CPitchMeterWindow::DeviceFactory input = options.input;
     if (!input)
         input = [output](const PitchMeterSettings& s) -> std::unique_ptr<IAudioCapture> {
-            return std::make_unique<CRtAudioCapture>(InputApi(s.inputApi, output), s.inputDevice);
+            const AudioApi api = InputApi(s.inputApi, output);
+            if (api == AudioApi::Null) return nullptr;  // no input, on purpose
+            return std::make_unique<CRtAudioCapture>(api, s.inputDevice);
         };
     auto* window = new CPitchMeterWindow(view.TargetSource(), std::move(input), &frame);
     window->SetSettings(settings);
