@@ -18,14 +18,15 @@ uint64_t SteadyMilliseconds() {
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Waits for the semaphore at most `ms` milliseconds.
+// Waits for the semaphore at most `ms` milliseconds (of the steady clock: a
+// change of the wall clock neither stalls nor hurries the tracker).
 void WaitFor(sem_t* s, long ms) {
     timespec until;
-    clock_gettime(CLOCK_REALTIME, &until);
+    clock_gettime(CLOCK_MONOTONIC, &until);
     until.tv_nsec += ms * 1000000L;
     until.tv_sec += until.tv_nsec / 1000000000L;
     until.tv_nsec %= 1000000000L;
-    while (sem_timedwait(s, &until) != 0 && errno == EINTR) {
+    while (sem_clockwait(s, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
     }
 }
 

@@ -45,7 +45,7 @@
 //     voiced frame between unvoiced ones is dropped. Frames therefore come out
 //     one update (2.5 ms) after their analysis.
 //
-// Cost: about 1.5 % of one core at 44.1 kHz (bench/bench_pitch). Process never allocates once
+// Cost: about 2 % of one core at 44.1 kHz (bench/bench_pitch). Process never allocates once
 // the tracker is built, provided `frames` has room for the frames it adds.
 #include <kiss_fftr.h>
 

@@ -376,6 +376,8 @@ TEST(PitchMeterCommand, CtrlMOpensAndClosesTheMeterAndChecksTheCommand) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(action->isChecked());
     EXPECT_EQ(window->Meter().GetState(), CPitchMeter::State::Off);
+    // The meter does not keep the program alive once the main window closes.
+    EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
     // The window belongs to the frame.
     EXPECT_EQ(window->parent(), f.frame.get());
 }

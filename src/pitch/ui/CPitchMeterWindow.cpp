@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/MessageBox.h"
@@ -33,6 +34,12 @@ CPitchMeterWindow::CPitchMeterWindow(std::shared_ptr<const CTargetSource> target
     setWindowTitle(tr("音程メーター"));
     // The program's Japanese face, as its dialogs have it.
     setFont(DialogFont());
+    // Closing the main window ends the program also while the meter is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // Ctrl+M closes the meter from its own window as it opens it from the
+    // main one.
+    auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
+    connect(toggle, &QShortcut::activated, this, &QWidget::close);
 
     m_pStatus = new QLabel(this);
     m_pStatus->setObjectName(QStringLiteral("inputStatus"));
