@@ -163,6 +163,7 @@ void CPitchTracker::Reset() {
     m_bVoiced = false;
     m_dLastPeriod = 0.0;
     m_dLastTime = 0.0;
+    m_dEmittedTime = -1e300;
     m_dSlope = 0.0;
     m_nRecent = 0;
 }
@@ -484,7 +485,10 @@ void CPitchTracker::Emit(const Raw& raw, std::vector<PitchFrame>& frames) {
     }
     const Raw& mid = m_recent[size_t(span / 2)];
     PitchFrame f;
-    f.time = mid.time;
+    // Frames keep their order in time: where the window changes between two
+    // frames, the later one's sound could lie a little before the earlier.
+    f.time = std::max(mid.time, m_dEmittedTime);
+    m_dEmittedTime = f.time;
     f.confidence = mid.confidence;
     f.voiced = mid.voiced;
     if (mid.voiced) {

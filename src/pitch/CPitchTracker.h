@@ -161,9 +161,10 @@ private:
     uint64_t m_nTotal = 0;
 
     bool m_bVoiced = false;
-    double m_dLastPeriod = 0.0;  // samples, of the last voiced frame; 0 after a silence
-    double m_dLastTime = 0.0;    // s, of the last frame
-    double m_dSlope = 0.0;       // cents a second, of the note in progress
+    double m_dLastPeriod = 0.0;      // samples, of the last voiced frame; 0 after a silence
+    double m_dLastTime = 0.0;        // s, of the last frame analysed
+    double m_dEmittedTime = -1e300;  // s, of the last frame handed out
+    double m_dSlope = 0.0;           // cents a second, of the note in progress
     static constexpr int kMedianSpan = 3;
     std::array<Raw, kMedianSpan> m_recent{};  // the last raw frames, oldest first
     int m_nRecent = 0;
