@@ -15,12 +15,14 @@
 #   base-frequency  the base-frequency dialog (Ctrl+B)
 #   midi-device     the MIDI device dialog (設定 menu)
 #   about           the about box (ヘルプ menu)
-#   meter           the pitch meter (Ctrl+M), where the program has one
+#   meter           the pitch meter (Ctrl+M) hearing a sung phrase
+#                   (tools/make_voice.py) through a JACK server of its own
 #   warmup          the warm-up runner (Ctrl+W), where the program has one
 #
 # The program is the one ./run.sh builds (build-release/), or $KANVOXER_BIN.
 # It runs with a settings and data folder of its own, no sound output and no
-# MIDI system, so the picture does not depend on the machine.
+# MIDI system, so the picture does not depend on the machine (the meter:
+# JACK's dummy driver, no sound card).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,6 +60,7 @@ esac
 
 # What to press, and the window to take: the frame, or the window that the
 # keys open (a dialog, the meter).
+sing=""
 case $state in
   main)           keys=(); take=frame ;;
   chord)          keys=(keydown:z keydown:c keydown:b); take=frame ;;
@@ -66,7 +69,7 @@ case $state in
   base-frequency) keys=(key:ctrl+b); take=dialog ;;
   midi-device)    keys=(key:alt+s key:Return); take=dialog ;;
   about)          keys=(key:alt+h key:Up key:Return); take=dialog ;;
-  meter)          keys=(key:ctrl+m); take=dialog ;;
+  meter)          keys=(key:ctrl+m); take=dialog; sing=yes ;;
   warmup)         keys=(key:ctrl+w); take=dialog ;;
   *) echo "tools/screenshot.sh: unknown state '$state' (see --help)" >&2; exit 2 ;;
 esac
@@ -74,13 +77,27 @@ esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The meter hears a voice: a phrase sung into its input through a JACK
+# server of this script's own (dummy driver), stopped again at the end.
+program_args="--audio-api=null --midi-api=alsa"
+if [ -n "$sing" ]; then
+  install_missing jackd2 jack-tools python3
+  python3 tools/make_voice.py "$work/voice.wav" 7
+  export JACK_DEFAULT_SERVER=kanvoxer-shot JACK_NO_START_SERVER=1
+  jackd -n "$JACK_DEFAULT_SERVER" -S -d dummy -r 44100 -p 256 >"$work/jackd.log" 2>&1 &
+  jackd_pid=$!
+  trap 'kill -TERM $jackd_pid 2>/dev/null || true; wait $jackd_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+  for _ in $(seq 1 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+  program_args="--audio-api=jack --midi-api=jack --input-api=jack"
+fi
+
 # Inside the virtual display: start the program, wait for its window, press
 # the keys, wait for the window to take (the newest top-level window when a
 # dialog opens), and write it.
 cat >"$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 LANG=$PROGRAM_LOCALE LC_ALL=$PROGRAM_LOCALE LANGUAGE=${PROGRAM_LOCALE%%_*} \
-  "$BIN" --audio-api=null --midi-api=alsa >"$WORK/program.log" 2>&1 &
+  "$BIN" $PROGRAM_ARGS >"$WORK/program.log" 2>&1 &
 program=$!
 trap 'kill -TERM $program 2>/dev/null || true; wait $program 2>/dev/null || true' EXIT
 frame=""
@@ -115,11 +132,25 @@ if [ "$TAKE" = dialog ]; then
     exit 1
   fi
 fi
+if [ -n "$SING" ]; then
+  # The phrase into the meter's input, and only the phrase.
+  for _ in $(seq 1 50); do jack_lsp | grep -q '^kanvoxer-input' && break; sleep 0.1; done
+  jack_disconnect system:capture_1 "kanvoxer-input:inport 0" 2>/dev/null || true
+  JACK_PLAY_CONNECT_TO=nowhere:%d jack-play "$WORK/voice.wav" >/dev/null 2>&1 &
+  player=""
+  for _ in $(seq 1 50); do
+    player=$(jack_lsp | grep 'jack-play.*out_1' | head -n 1 || true)
+    [ -n "$player" ] && break
+    sleep 0.05
+  done
+  jack_connect "$player" "kanvoxer-input:inport 0"
+  sleep 5.6  # the phrase's sixth note, A3, a little flat
+fi
 sleep 1  # the first paint of the new window
 import -window "$target" "$OUTPUT"
 INSIDE
 
-export BIN=$bin WORK=$work OUTPUT=$output TAKE=$take
+export BIN=$bin WORK=$work OUTPUT=$output TAKE=$take SING=$sing PROGRAM_ARGS=$program_args
 export KEYS="${keys[*]}"
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"

@@ -11,7 +11,7 @@
 RUN_PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev
-  librtmidi-dev librtaudio-dev libfluidsynth-dev libjack-jackd2-dev
+  librtmidi-dev librtaudio-dev libfluidsynth-dev libjack-jackd2-dev libkissfft-dev
   timgm6mb-soundfont fonts-ipafont-gothic
 )
 TEST_PACKAGES=(

@@ -56,6 +56,8 @@ QString TuningKey(const QString& device) {
     return CProfile::kTuningSection + QLatin1Char('/') +
            QString::fromLatin1(QUrl::toPercentEncoding(device));
 }
+
+const QString kPitchMeterSection = QStringLiteral("PitchMeter");
 }  // namespace
 
 int CProfile::ReadTuningMethod(const QString& device) {
@@ -66,5 +68,33 @@ int CProfile::ReadTuningMethod(const QString& device) {
 
 void CProfile::WriteTuningMethod(const QString& device, int method) {
     m_settings.setValue(TuningKey(device), method);
+}
+
+PitchMeterSettings CProfile::ReadPitchMeterSettings() {
+    PitchMeterSettings s;
+    m_settings.beginGroup(kPitchMeterSection);
+    s.inputApi = m_settings.value(QStringLiteral("InputApi")).toString();
+    s.inputDevice = m_settings.value(QStringLiteral("InputDevice")).toString();
+    bool ok = false;
+    const double green = m_settings.value(QStringLiteral("GreenCents")).toDouble(&ok);
+    if (ok) s.greenCents = green;
+    const double amber = m_settings.value(QStringLiteral("AmberCents")).toDouble(&ok);
+    if (ok) s.amberCents = amber;
+    const int hold = m_settings.value(QStringLiteral("HoldMs")).toInt(&ok);
+    if (ok) s.holdMs = hold;
+    m_settings.endGroup();
+    return s.Bounded();
+}
+
+void CProfile::WritePitchMeterSettings(const PitchMeterSettings& settings) {
+    const PitchMeterSettings s = settings.Bounded();
+    m_settings.beginGroup(kPitchMeterSection);
+    m_settings.setValue(QStringLiteral("InputApi"), s.inputApi);
+    m_settings.setValue(QStringLiteral("InputDevice"), s.inputDevice);
+    // Written as text with a point, whatever the locale.
+    m_settings.setValue(QStringLiteral("GreenCents"), QString::number(s.greenCents));
+    m_settings.setValue(QStringLiteral("AmberCents"), QString::number(s.amberCents));
+    m_settings.setValue(QStringLiteral("HoldMs"), s.holdMs);
+    m_settings.endGroup();
     m_settings.sync();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The user's profile: QSettings("Hollinwerk", "カンヴォクサ"), on Linux the
-// file ~/.config/Hollinwerk/カンヴォクサ.conf. It holds two things:
+// file ~/.config/Hollinwerk/カンヴォクサ.conf. It holds:
 //
 //   [BaseFrequency]
 //   Default=442.500000          the pitch of A4 in Hz, written "%f"
@@ -12,6 +12,9 @@
 //                               device, by its name (percent-encoded): 0 GS
 //                               scale tuning, 1 MTS octave tuning, 2 MTS
 //                               single-note tuning
+//   [PitchMeter]                the pitch meter's input and display
+//   InputApi=jack               (pitch/PitchMeterSettings.h)
+//   ...
 //
 // The base frequency is the section's one unnamed value; QSettings has no
 // unnamed keys, so it is stored under the key "Default". Everything else (the
@@ -19,6 +22,8 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+
+#include "pitch/PitchMeterSettings.h"
 
 class CProfile {
 public:
@@ -49,6 +54,10 @@ public:
     // The list after opening or saving `path`: `path` moves to the front
     // (once), the oldest entry drops off beyond four.
     static QStringList WithRecentFile(QStringList files, const QString& path);
+
+    // Missing or unreadable values give their defaults; all within bounds.
+    PitchMeterSettings ReadPitchMeterSettings();
+    void WritePitchMeterSettings(const PitchMeterSettings& settings);
 
 private:
     QSettings m_settings;

@@ -36,17 +36,26 @@ void ApplyMidiApi(DeviceOptions& o, const QString& value, const QString& from) {
             << Tr("%1: MIDI のシステム '%2' は使えません (alsa, jack, all)").arg(from, value);
 }
 
+// For the output's system and the pitch meter's input alike.
+template <QString DeviceOptions::*field>
 void ApplyAudioApi(DeviceOptions& o, const QString& value, const QString& from) {
     const QString lower = value.toLower();
     static const QStringList kKnown = {QStringLiteral("pulse"), QStringLiteral("alsa"),
                                        QStringLiteral("jack"), QStringLiteral("null")};
     if (kKnown.contains(lower))
-        o.audioApi = lower;
+        o.*field = lower;
     else if (lower == QLatin1String("default"))
-        o.audioApi.clear();
+        (o.*field).clear();
     else
         o.problems << Tr("%1: 音声のシステム '%2' は使えません (pulse, alsa, jack, null)")
                           .arg(from, value);
+}
+
+void ApplyPitchLog(DeviceOptions& o, const QString& value, const QString& from) {
+    if (value.isEmpty())
+        o.problems << Tr("%1: 記録するファイルの名前がありません").arg(from);
+    else
+        o.pitchLog = value;
 }
 
 // For an option that is a text taken as it is (a path, a device name).
@@ -90,7 +99,7 @@ const OptionRow kOptions[] = {
      QT_TRANSLATE_NOOP(
          "DeviceOptions",
          "音を出すシステム。省略すると開けるものを順に試します。null は音を出しません。"),
-     &ApplyAudioApi},
+     &ApplyAudioApi<&DeviceOptions::audioApi>},
     {"soundfont", "PATH", "KANVOXER_SOUNDFONT",
      QT_TRANSLATE_NOOP(
          "DeviceOptions",
@@ -101,6 +110,23 @@ const OptionRow kOptions[] = {
                        "オリジナル音源が先に用意しておく音の長さ (20〜200 ミリ秒)。"
                        "音が途切れるときは長くします。"),
      &ApplyLead},
+    {"input-api", "pulse|alsa|jack|null", "KANVOXER_INPUT_API",
+     QT_TRANSLATE_NOOP("DeviceOptions",
+                       "音程メーターが声を聞くシステム。省略すると設定のまま、"
+                       "設定がなければ音を出すシステムと同じです。指定は設定に残ります。"),
+     &ApplyAudioApi<&DeviceOptions::inputApi>},
+    {"input-device", "NAME", "KANVOXER_INPUT_DEVICE",
+     QT_TRANSLATE_NOOP("DeviceOptions",
+                       "音程メーターの入力デバイスの名前 (一部でも可)。省略すると設定のまま、"
+                       "設定がなければ既定の入力です。指定は設定に残ります。"),
+     &SetText<&DeviceOptions::inputDevice>},
+    {"pitch-meter", nullptr, nullptr,
+     QT_TRANSLATE_NOOP("DeviceOptions", "起動時に音程メーターを開きます。"),
+     &SetSwitch<&DeviceOptions::pitchMeter>},
+    {"pitch-log", "PATH", nullptr,
+     QT_TRANSLATE_NOOP("DeviceOptions",
+                       "音程メーターが聞いている間、測った音程をこの CSV ファイルに書き足します。"),
+     &ApplyPitchLog},
 };
 
 // Qt's own options, which QApplication takes off the command line, so that

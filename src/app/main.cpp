@@ -17,6 +17,7 @@
 #include "midi/CCombinedMidiDevices.h"
 #include "midi/device/CFluidSynthOut.h"
 #include "midi/device/CRtMidiDevices.h"
+#include "pitch/ui/PitchMeterCommand.h"
 #include "sound/AudioApi.h"
 #include "sound/device/WaveOutDeviceFactory.h"
 #include "view/ui/CRuziZidView.h"
@@ -122,7 +123,16 @@ int main(int argc, char** argv) {
         if (options.leadMs > 0) view->m_nLeadMilliseconds = uint32_t(options.leadMs);
         return view;
     });
-    theApp.SetFrameSetup(&ConnectDialogCommands);
+    PitchMeterOptions meter;
+    meter.outputApi = options.audioApi;
+    meter.inputApi = options.inputApi;
+    meter.inputDevice = options.inputDevice;
+    meter.open = options.pitchMeter;
+    meter.logPath = options.pitchLog;
+    theApp.SetFrameSetup([meter](CMainFrame& frame, CRuziZidView& view) {
+        ConnectDialogCommands(frame, view);
+        ConnectPitchMeter(frame, view, meter);
+    });
     QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &theApp,
                      &CRuziZidApp::CloseOnRequest);
     if (!theApp.InitInstance(options.documentPath)) return theApp.ExitCode();

@@ -66,6 +66,10 @@ void CPerformance::Create() {
     FillFade(m_dFade.data());
     m_dCents.fill(0.0);
     m_bMouseUp = 1;
+    {
+        std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+        PublishPitchInputs();
+    }
 
     PublishPlaybackSettings();
     m_scheduler.Start(m_pClock.get(), m_sendProbe);
@@ -171,6 +175,7 @@ void CPerformance::DispatchNoteEvent(uint32_t word, uint32_t stampMillis) {
             const int c = m_pRecording->m_nCount;
             if (IsNoteOn(word)) {
                 HighlightKey(note, 1);
+                m_pTargetSource->Mark(note, 1);
                 m_mapVelocity[note] = velocity;
                 m_mapNoteOn[note] = 1;
                 if (c == 0) m_pRecording->m_nFirstPitchClass = note % 12;
@@ -178,6 +183,7 @@ void CPerformance::DispatchNoteEvent(uint32_t word, uint32_t stampMillis) {
                 m_mapVelocity.erase(note);
                 m_mapNoteOn[note] = 0;
                 HighlightKey(note, 0);
+                m_pTargetSource->Mark(note, 0);
             }
             if (IsNote(word) && c < m_pRecording->m_nCapacity)
                 m_pRecording->Append(word, stampMillis);
@@ -187,17 +193,21 @@ void CPerformance::DispatchNoteEvent(uint32_t word, uint32_t stampMillis) {
                 m_mapVelocity[note] = velocity;
                 m_mapNoteOn[note] = 1;
                 HighlightKey(note, 1);
+                m_pTargetSource->Mark(note, 1);
             } else if (IsNoteOff(word)) {
                 m_mapVelocity.erase(note);
                 m_mapNoteOn[note] = 0;
                 HighlightKey(note, 0);
+                m_pTargetSource->Mark(note, 0);
                 m_nLastNote = uint8_t(note);
             }
         } else {  // Idle on MIDI Out: every word is echoed
             if (IsNoteOn(word)) {
                 HighlightKey(note, 1);
+                m_pTargetSource->Mark(note, 1);
             } else if (IsNoteOff(word)) {
                 HighlightKey(note, 0);
+                m_pTargetSource->Mark(note, 0);
                 m_nLastNote = uint8_t(note);
             }
             send = true;
@@ -222,17 +232,24 @@ void CPerformance::SetCents(const std::array<double, 12>& cents) {
     m_dCents = cents;
     // The temperament dialog sets m_nTemperament together with the cents.
     PublishPlaybackSettings();
+    PublishPitchInputs();
 }
 
 void CPerformance::SetBaseFrequency(double frequency) {
     std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
     m_dBaseFrequency = frequency;
+    PublishPitchInputs();
 }
 
 void CPerformance::SetTuningShift(int shift) {
     std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
     m_nTuningShift = shift;
     PublishPlaybackSettings();
+    PublishPitchInputs();
+}
+
+void CPerformance::PublishPitchInputs() {
+    m_pTargetSource->SetPitchInputs(m_dBaseFrequency, m_dCents, m_nTuningShift);
 }
 
 void CPerformance::PublishPlaybackSettings() {
@@ -299,6 +316,7 @@ void CPerformance::SelectMemory(int n) {
             restoreTuning = m_midiPort.IsOutOpen() && m_bSynth == 0;
         }
         m_nMemory = n;
+        PublishPitchInputs();
     }
     if (restoreTuning) SendTemperamentTuning(m_tuningSysEx.data(), m_dCents, 0);
     DrawMemoryStatus();
@@ -319,6 +337,7 @@ void CPerformance::OnRecord() {
             m_nTuningShift = 0;
             finished = true;
         }
+        PublishPitchInputs();
     }
     if (finished) FinishRecording();
     DrawMemoryStatus();
@@ -352,6 +371,7 @@ void CPerformance::StartPlayback(int note) {
     phrase.m_nSysExLength = settings.sysExLength;
     phrase.m_dTuningCents = m_dCents;  // under the note lock, as SetCents writes it
     m_nTuningShift = TuningShift(note, phrase.m_nFirstPitchClass);
+    PublishPitchInputs();
     StartPhraseRun(phrase);
 }
 
@@ -415,6 +435,7 @@ void CPerformance::CPhraseTarget::Perform(uint64_t, uint64_t tag,
             }
         }
         p.HighlightKey(note, IsNoteOn(w) ? 1 : 0);
+        p.m_pTargetSource->Mark(note, IsNoteOn(w) ? 1 : 0);
     }
     if (p.m_bSynth == 0) p.m_midiPort.SendShortIfGeneration(tag, w);
 }

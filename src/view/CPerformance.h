@@ -46,6 +46,7 @@
 #include "midi/CMidiPort.h"
 #include "midi/CTuningSender.h"
 #include "midi/IClock.h"
+#include "pitch/CTargetSource.h"
 #include "view/CMidiInDispatcher.h"
 #include "sound/CAudioEngine.h"
 #include "sound/RenderSource.h"
@@ -159,6 +160,13 @@ public:
     void SetBaseFrequency(double frequency);
     void SetTuningShift(int shift);
 
+    // What the pitch meter aims the voice at: the note marked last and the
+    // pitch inputs, updated wherever a key is marked (one call, no lock) and
+    // wherever the inputs change (under m_pNoteLock). Shared: the meter's
+    // tracker thread may read it until the meter stops, whichever of the
+    // two goes first.
+    std::shared_ptr<const CTargetSource> TargetSource() const { return m_pTargetSource; }
+
     // --- hooks for the view ---
     virtual void HighlightKey(int note, int on);
     virtual void DrawMemoryStatus();  // the mode line changed
@@ -254,6 +262,9 @@ private:
     CPhraseTarget m_phraseTarget{this};
     // Joined by Destroy() and the destructor, before the state its runs use.
     CPhraseScheduler m_scheduler;
+    // Under m_pNoteLock: the pitch meter's copy of the pitch inputs.
+    void PublishPitchInputs();
+    std::shared_ptr<CTargetSource> m_pTargetSource = std::make_shared<CTargetSource>();
 
     // Queued deliveries to the UI thread go through this object, which lives
     // on the thread that created the view. Declared last, so it is destroyed

@@ -39,6 +39,24 @@ TEST(DeviceOptions, OptionsAndTheDocument) {
     EXPECT_TRUE(o.problems.isEmpty());
 }
 
+TEST(DeviceOptions, ThePitchMeterOptions) {
+    const DeviceOptions none = ParseDeviceOptions({}, FakeEnvironment({}));
+    EXPECT_FALSE(none.pitchMeter);
+    EXPECT_TRUE(none.inputApi.isEmpty());
+    EXPECT_TRUE(none.inputDevice.isEmpty());
+    EXPECT_TRUE(none.pitchLog.isEmpty());
+    const DeviceOptions o = ParseDeviceOptions(
+        {"--input-api=Jack", "--input-device= USB Mic ", "--pitch-meter", "--pitch-log=/t/take.csv"},
+        FakeEnvironment({{"KANVOXER_INPUT_API", "alsa"}, {"KANVOXER_INPUT_DEVICE", "hw:1"}}));
+    EXPECT_EQ(o.inputApi, QStringLiteral("jack"));
+    EXPECT_EQ(o.inputDevice, QStringLiteral("USB Mic"));
+    EXPECT_TRUE(o.pitchMeter);
+    EXPECT_EQ(o.pitchLog, QStringLiteral("/t/take.csv"));
+    EXPECT_TRUE(o.problems.isEmpty());
+    const DeviceOptions env = ParseDeviceOptions({}, FakeEnvironment({{"KANVOXER_INPUT_API", "alsa"}}));
+    EXPECT_EQ(env.inputApi, QStringLiteral("alsa"));
+}
+
 TEST(DeviceOptions, TheCommandLineWinsOverTheEnvironment) {
     const DeviceOptions o =
         ParseDeviceOptions({"--audio-api=alsa"}, FakeEnvironment({{"KANVOXER_AUDIO_API", "jack"},
@@ -60,7 +78,8 @@ const BadArgument kBad[] = {
     {"UnknownMidi", "--midi-api=coremidi"}, {"UnknownAudio", "--audio-api=asio"},
     {"LeadTooShort", "--lead=19"},          {"LeadTooLong", "--lead=201"},
     {"LeadNotANumber", "--lead=fast"},      {"UnknownOption", "--volume=3"},
-    {"OptionWithoutValue", "--lead"},
+    {"OptionWithoutValue", "--lead"},       {"UnknownInput", "--input-api=asio"},
+    {"LogWithoutFile", "--pitch-log="},     {"MeterWithValue", "--pitch-meter=yes"},
 };
 
 class BadArgumentTest : public ::testing::TestWithParam<BadArgument> {};

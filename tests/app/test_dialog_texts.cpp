@@ -26,6 +26,8 @@
 #include "app/UrlRecorder.h"
 #include "app/ui/DialogCommands.h"
 #include "common/MessageRecorder.h"
+#include "pitch/CPushAudioCapture.h"
+#include "pitch/ui/PitchMeterCommand.h"
 #include "tuning/DataFiles.h"
 
 namespace {
@@ -122,6 +124,9 @@ TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
     MessageRecorder messages;
     FrameUnderTest f;
     ConnectDialogCommands(*f.frame, *f.view);
+    PitchMeterOptions meter;
+    meter.input = [](const PitchMeterSettings&) { return std::make_unique<CPushAudioCapture>(); };
+    ConnectPitchMeter(*f.frame, *f.view, meter);
     f.frame->SetFileDialog([](bool, const QString&) { return QString(); });
     f.frame->show();
     f.view->m_bPlaySample = 0;
@@ -167,7 +172,7 @@ TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
     QFile::remove(user);
 
     for (const char* title : {"音律の選択", "基準音の設定", "楽器の選択", "MIDI デバイス の選択",
-                              "カンヴォクサ のバージョン情報"})
+                              "カンヴォクサ のバージョン情報", "音程メーター"})
         EXPECT_TRUE(walked.contains(QString::fromUtf8(title))) << title;
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();

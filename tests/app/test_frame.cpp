@@ -38,7 +38,8 @@ TEST(Frame, MenuBarAndMenus) {
                            "すべてのメモリをSMFで書き出す...", "|", "最近使ったファイル", "|",
                            "終了(&X)"}));
     EXPECT_EQ(ActionTexts(menus[1]->menu()->actions()),
-              QStringList({"MIDI デバイスの選択", "楽器の選択", "音律の選択", "基準音の設定"}));
+              QStringList({"MIDI デバイスの選択", "楽器の選択", "音律の選択", "基準音の設定",
+                           "|", "音程メーター"}));
     EXPECT_EQ(ActionTexts(menus[2]->menu()->actions()),
               QStringList({"プログラムの説明", "音律定義ファイルの参照", "|",
                            "バージョン情報(&A)..."}));
@@ -68,6 +69,7 @@ const CommandRow kCommands[] = {
     {Instrument, "Ctrl+I", "楽器を選択します", "楽器の選択"},
     {Temperament, "Ctrl+T", "音律を選択します", "音律の選択"},
     {BaseFrequency, "Ctrl+B", "基準音を設定します", "基準音の設定"},
+    {PitchMeter, "Ctrl+M", "歌う声の音程を測って表示します", "音程メーター"},
     {HelpReadMe, "", "ReadMe.txt を参照します。", "ReadMe.txt の参照"},
     {HelpTuningFile, "", "音律定義ファイル(tuning.txt) を参照します。", "音律定義ファイルの参照"},
     {AppAbout, "", "プログラムの情報、バージョン、著作権を表示します", "バージョン情報"},
@@ -126,7 +128,7 @@ TEST(Frame, ToolbarButtonsInOrder) {
     }
     EXPECT_EQ(order, QStringList({"57601", "57603", "|", "32779", "32781", "32782", "32783",
                                   "32784", "32785", "32786", "32787", "|", "32788", "|", "1020",
-                                  "|", "32808", "32823"}));
+                                  "|", "32808", "32823", "|", "32833"}));
     EXPECT_EQ(f.frame->ToolBar()->iconSize(), QSize(16, 16));
     EXPECT_FALSE(f.frame->ToolBar()->isMovable());
     EXPECT_FALSE(f.frame->ToolBar()->isFloatable());
@@ -207,7 +209,7 @@ TEST(Frame, DisabledCommandsDoNotRunEvenWhenAsked) {
 TEST(Frame, DialogCommandsWaitForTheirHandlers) {
     FrameUnderTest f;
     for (int id : {MidiDevice, Instrument, Temperament, BaseFrequency, HelpReadMe, HelpTuningFile,
-                   AppAbout}) {
+                   AppAbout, PitchMeter}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(f.frame->Action(id)->isEnabled());
         int runs = 0;
@@ -284,10 +286,16 @@ TEST(Frame, KeyUpAfterACtrlAcceleratorStillReleasesItsNote) {
     EXPECT_TRUE(f.devices.SentShortWords().empty());
     KeySimulation::Release(f.view, Qt::Key_B, Qt::ControlModifier, 56);
     EXPECT_EQ(f.devices.SentShortWords(), std::vector<uint32_t>({0x00643780}));
-    // A Ctrl+letter that is no accelerator plays as the letter does.
+    // So is Ctrl+M (the pitch meter, unserved here): M is B3 (59).
     f.devices.ClearSent();
-    KeySimulation::Click(f.view, Qt::Key_M, Qt::ControlModifier, 58);
-    EXPECT_EQ(f.devices.SentShortWords(), std::vector<uint32_t>({0x00643B90, 0x00643B80}));
+    EXPECT_FALSE(KeySimulation::Press(f.view, Qt::Key_M, Qt::ControlModifier, 58));
+    EXPECT_TRUE(f.devices.SentShortWords().empty());
+    KeySimulation::Release(f.view, Qt::Key_M, Qt::ControlModifier, 58);
+    EXPECT_EQ(f.devices.SentShortWords(), std::vector<uint32_t>({0x00643B80}));
+    // A Ctrl+letter that is no accelerator plays as the letter does: J is A#3.
+    f.devices.ClearSent();
+    KeySimulation::Click(f.view, Qt::Key_J, Qt::ControlModifier, 44);
+    EXPECT_EQ(f.devices.SentShortWords(), std::vector<uint32_t>({0x00643A90, 0x00643A80}));
 }
 
 TEST(Frame, HeldNotesAreReleasedWhenTheViewLosesTheKeyboard) {

@@ -48,7 +48,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # Each alternative group the program needs, as it must appear in Depends.
 for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6svg6 qt6-qpa-plugins \
-           qt6-translations-l10n librtmidi6 librtaudio6 libfluidsynth3 fonts-ipafont-gothic \
+           qt6-translations-l10n librtmidi6 librtaudio6 libfluidsynth3 libkissfft-float131 \
+           fonts-ipafont-gothic \
            "timgm6mb-soundfont | fluid-soundfont-gm"; do
   # A dependency is a comma-separated entry, optionally with a version: "libqt6core6 (>= 6.4.2)".
   if ! tr ',' '\n' <<<"$depends" | sed 's/([^)]*)//g; s/^ *//; s/ *$//; s/  */ /g' |

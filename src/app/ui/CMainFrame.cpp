@@ -131,6 +131,8 @@ void CMainFrame::CreateMenus() {
     QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&S)"));
     for (int id : {MidiDevice, Instrument, Temperament, BaseFrequency})
         settings->addAction(m_actions[id]);
+    settings->addSeparator();
+    settings->addAction(m_actions[PitchMeter]);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     help->addAction(m_actions[HelpReadMe]);
@@ -159,6 +161,8 @@ void CMainFrame::CreateToolBar() {
     m_pToolBar->addSeparator();
     m_pToolBar->addAction(m_actions[Temperament]);
     m_pToolBar->addAction(m_actions[BaseFrequency]);
+    m_pToolBar->addSeparator();
+    m_pToolBar->addAction(m_actions[PitchMeter]);
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
     // Clicking a button leaves the keyboard focus on the view.
     for (QAction* a : m_pToolBar->actions())
@@ -213,6 +217,12 @@ void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
     UpdateCommandStates();
 }
 
+void CMainFrame::SetCommandCheck(int id, std::function<bool()> isChecked) {
+    if (QAction* action = Action(id)) action->setCheckable(true);
+    m_checks[id] = std::move(isChecked);
+    UpdateCommandStates();
+}
+
 bool CMainFrame::IsCommandEnabled(int id) const {
     using namespace CommandId;
     const int mode = m_pView->m_nMode;
@@ -247,6 +257,7 @@ void CMainFrame::UpdateCommandStates() {
     for (int n = 0; n < 8; ++n)
         m_actions[Memory(n)]->setChecked(MemoryButtonState(mode, m_pView->m_nMemory, n).checked);
     m_actions[Record]->setChecked(RecordButtonState(mode).checked);
+    for (const auto& [id, isChecked] : m_checks) m_actions[id]->setChecked(isChecked());
 }
 
 // ---------------------------------------------------------------------------

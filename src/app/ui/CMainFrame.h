@@ -39,6 +39,9 @@ public:
     // Temperament, BaseFrequency, MidiDevice, HelpReadMe, HelpTuningFile,
     // AppAbout.
     void SetCommandHandler(int id, std::function<void()> handler);
+    // Gives command `id` a check mark that follows `isChecked` (the pitch
+    // meter's: checked while its window is shown).
+    void SetCommandCheck(int id, std::function<bool()> isChecked);
     bool IsCommandEnabled(int id) const;
     // Carries out `id` if it is enabled; false if it was not.
     bool RunCommand(int id);
@@ -89,6 +92,7 @@ private:
     QMenu* m_pFileMenu = nullptr;
     std::map<int, QAction*> m_actions;
     std::map<int, std::function<void()>> m_handlers;
+    std::map<int, std::function<bool()>> m_checks;
     std::array<QAction*, 4> m_recentActions{};
     QStringList m_recentFiles;
     FileDialog m_fileDialog;

@@ -1,0 +1,251 @@
+// The meter's engine on the test capture device: readings against the
+// played note, the CSV log, a device that refuses or goes away, and the
+// built-in synthesizer read back in every shipped temperament.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "common/SyntheticVoice.h"
+#include "pitch/CPitchMeter.h"
+#include "pitch/CPushAudioCapture.h"
+#include "pitch/CTargetSource.h"
+#include "sound/Synthesizer.h"
+#include "tuning/CTemperamentTable.h"
+#include "tuning/PitchRule.h"
+
+namespace {
+
+// Waits for `done` (checked every millisecond) up to a generous 20 s.
+template <class F>
+bool WaitUntil(F done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::vector<float> Voice(double hz, double seconds, double sampleRate = 44100.0) {
+    SyntheticVoice::Spec s;
+    s.sampleRate = sampleRate;
+    s.seconds = seconds;
+    s.pitch = [hz](double) { return hz; };
+    s.snrDb = 30.0;
+    return SyntheticVoice::Make(s).samples;
+}
+
+// Pushes `samples` and waits until the tracker has been through them.
+void Feed(CPitchMeter& meter, CPushAudioCapture* device, const std::vector<float>& samples) {
+    const uint64_t before = meter.ProcessedSamples();
+    device->Push(samples);
+    ASSERT_TRUE(WaitUntil([&] { return meter.ProcessedSamples() >= before + samples.size(); }));
+}
+
+double MedianCents(const std::vector<PitchReading>& readings, int target, double fromMs) {
+    std::vector<double> c;
+    for (const PitchReading& r : readings)
+        if (r.Voiced() && r.targetNote == target && r.timeMs >= fromMs) c.push_back(r.cents);
+    if (c.empty()) return NAN;
+    std::nth_element(c.begin(), c.begin() + std::ptrdiff_t(c.size() / 2), c.end());
+    return c[c.size() / 2];
+}
+
+TEST(PitchMeter, HoldsTheVoiceAgainstThePlayedNote) {
+    auto targets = std::make_shared<CTargetSource>();
+    targets->Mark(57, 1);  // A3 sounds
+    CPitchMeter meter(targets);
+    auto owned = std::make_unique<CPushAudioCapture>(48000.0);
+    CPushAudioCapture* device = owned.get();
+    QString error;
+    ASSERT_TRUE(meter.Start(std::move(owned), &error)) << error.toStdString();
+    EXPECT_EQ(meter.GetState(), CPitchMeter::State::Listening);
+    EXPECT_EQ(meter.SampleRate(), 48000.0);
+
+    // Sung an octave low and 10 cents flat: A2 at 110 Hz - 10 cents.
+    Feed(meter, device, Voice(110.0 * std::exp2(-10.0 / 1200.0), 1.0, 48000.0));
+    std::vector<PitchReading> readings;
+    meter.TakeReadings(readings);
+    ASSERT_GT(readings.size(), 350u);  // 400 a second
+    EXPECT_NEAR(MedianCents(readings, 57, 200.0), -10.0, 0.5);
+    size_t octaveBelow = 0;
+    for (const PitchReading& r : readings) {
+        EXPECT_EQ(r.targetNote, 57);
+        EXPECT_TRUE(r.played);
+        if (r.Voiced() && r.octave == -1) ++octaveBelow;
+    }
+    EXPECT_GT(octaveBelow, 300u);
+    // Times are the sound's own: the last reading is about 1 s in.
+    EXPECT_NEAR(readings.back().timeMs, 1000.0, 25.0);
+    readings.clear();
+    meter.TakeReadings(readings);
+    EXPECT_TRUE(readings.empty());
+    meter.Stop();
+    EXPECT_EQ(meter.GetState(), CPitchMeter::State::Off);
+    EXPECT_FALSE(device == nullptr);
+}
+
+TEST(PitchMeter, WithoutANotePlayedTheNearestNoteIsTheTarget) {
+    auto targets = std::make_shared<CTargetSource>();
+    std::array<double, 12> cents{};
+    cents[9] = -15.6;  // A lowered: A4 = 436.05 Hz
+    targets->SetPitchInputs(440.0, cents, 0);
+    CPitchMeter meter(targets);
+    auto owned = std::make_unique<CPushAudioCapture>();
+    CPushAudioCapture* device = owned.get();
+    ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
+    Feed(meter, device, Voice(440.0, 0.8));
+    std::vector<PitchReading> readings;
+    meter.TakeReadings(readings);
+    EXPECT_NEAR(MedianCents(readings, 69, 200.0), 15.6, 0.5);
+    for (const PitchReading& r : readings) {
+        EXPECT_FALSE(r.played);
+        if (!r.Voiced()) {
+            EXPECT_FALSE(r.HasTarget());  // nothing to aim at
+        }
+    }
+}
+
+TEST(PitchMeter, ARefusedDeviceMeansNoInput) {
+    CPitchMeter meter(std::make_shared<CTargetSource>());
+    QString error;
+    EXPECT_FALSE(
+        meter.Start(std::make_unique<CPushAudioCapture>(44100.0, QStringLiteral("busy")), &error));
+    EXPECT_EQ(error, QStringLiteral("busy"));
+    EXPECT_EQ(meter.GetState(), CPitchMeter::State::NoInput);
+    meter.Stop();
+    EXPECT_EQ(meter.GetState(), CPitchMeter::State::NoInput);
+    // And it listens again once a device opens.
+    EXPECT_TRUE(meter.Start(std::make_unique<CPushAudioCapture>(), &error));
+    EXPECT_EQ(meter.GetState(), CPitchMeter::State::Listening);
+}
+
+// A device that says it is gone, and one that just falls silent.
+TEST(PitchMeter, ALostDeviceStopsTheMeter) {
+    for (bool tells : {true, false}) {
+        CPitchMeter meter(std::make_shared<CTargetSource>());
+        auto owned = std::make_unique<CPushAudioCapture>();
+        CPushAudioCapture* device = owned.get();
+        ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
+        Feed(meter, device, Voice(220.0, 0.2));
+        if (tells) device->Lose();
+        ASSERT_TRUE(WaitUntil([&] { return meter.GetState() == CPitchMeter::State::Lost; }))
+            << (tells ? "told" : "silent");
+        meter.Stop();
+        EXPECT_FALSE(device == nullptr);
+        EXPECT_EQ(meter.GetState(), CPitchMeter::State::Lost);
+    }
+}
+
+TEST(PitchMeter, TheLogIsAppendedToWithOneHeader) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("take.csv"));
+    auto targets = std::make_shared<CTargetSource>();
+    targets->Mark(60, 1);
+    CPitchMeter meter(targets);
+    meter.SetLogPath(path);
+    size_t shown = 0;
+    for (int run = 0; run < 2; ++run) {
+        auto owned = std::make_unique<CPushAudioCapture>();
+        CPushAudioCapture* device = owned.get();
+        ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
+        Feed(meter, device, Voice(261.63, 0.5));
+        meter.Stop();
+        std::vector<PitchReading> readings;
+        meter.TakeReadings(readings);
+        shown += readings.size();
+    }
+    EXPECT_TRUE(meter.TakeLogError().isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.count(PitchCsvHeader().trimmed()), 1);
+    EXPECT_EQ(lines[0], PitchCsvHeader().trimmed());
+    EXPECT_EQ(size_t(lines.size() - 2), shown);  // header, rows, the empty tail
+    EXPECT_TRUE(lines[lines.size() / 2].contains(",60,")) << lines[lines.size() / 2].toStdString();
+}
+
+TEST(PitchMeter, ALogThatCannotBeWrittenIsToldAndTheMeterListensOn) {
+    QTemporaryDir dir;
+    CPitchMeter meter(std::make_shared<CTargetSource>());
+    meter.SetLogPath(dir.path());  // a folder, not a file
+    auto owned = std::make_unique<CPushAudioCapture>();
+    CPushAudioCapture* device = owned.get();
+    ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
+    EXPECT_FALSE(meter.TakeLogError().isEmpty());
+    EXPECT_TRUE(meter.TakeLogError().isEmpty());  // told once
+    Feed(meter, device, Voice(330.0, 0.3));
+    std::vector<PitchReading> readings;
+    meter.TakeReadings(readings);
+    EXPECT_GT(readings.size(), 50u);
+}
+
+// The built-in synthesizer, rendered as the view renders it, read by the
+// meter against the same temperament: every pitch class of every shipped
+// temperament reads 0.0 +- 0.1 cent.
+std::vector<float> RenderSynth(int note, const std::array<double, 12>& cents, double seconds) {
+    std::array<double, kPartials> harmonic{};
+    std::array<double, kFadeFrames> fade{};
+    FillHarmonics(harmonic.data());
+    FillFade(fade.data());
+    std::map<int, int> velocity{{note, 100}}, noteOn{{note, 1}};
+    std::mutex lock;
+    const WaveFormat format;
+    const uint32_t frames = 882;  // the render thread's 20 ms
+    std::vector<uint8_t> block(frames * 2);
+    std::vector<float> out;
+    const double base = 440.0;
+    const int shift = 0;
+    for (uint32_t s0 = 0; out.size() < seconds * 44100.0; s0 += frames) {
+        RenderBlockInto(s0, block.data(), uint32_t(block.size()), format, true, lock, velocity,
+                        noteOn, harmonic.data(), kPartials, fade.data(), base, cents.data(), shift);
+        for (uint32_t k = 0; k < frames; ++k)
+            out.push_back(float(int16_t(block[2 * k] | block[2 * k + 1] << 8)) / 32768.0f);
+    }
+    return out;
+}
+
+TEST(PitchMeter, TheBuiltInSynthesizerReadsExactlyInEveryShippedTemperament) {
+    CTemperamentTable table;
+    ASSERT_EQ(table.LoadTemperaments(QStringLiteral(KANVOXER_SOURCE_DIR "/data/tuning.txt")), 1);
+    ASSERT_GE(table.EntryCount(), 12);
+    double worst = 0.0;
+    for (int t = 0; t < table.EntryCount(); ++t) {
+        auto targets = std::make_shared<CTargetSource>();
+        targets->SetPitchInputs(440.0, table.Cents(t), 0);
+        for (int note = 55; note < 67; ++note) {  // G3..F#4: every pitch class
+            targets->Mark(note, 1);
+            CPitchMeter meter(targets);
+            auto owned = std::make_unique<CPushAudioCapture>();
+            CPushAudioCapture* device = owned.get();
+            ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
+            Feed(meter, device, RenderSynth(note, table.Cents(t), 0.3));
+            std::vector<PitchReading> readings;
+            meter.TakeReadings(readings);
+            double sum = 0.0;
+            int n = 0;
+            for (const PitchReading& r : readings)
+                if (r.Voiced() && r.timeMs > 50.0 && r.timeMs < 280.0) {
+                    EXPECT_EQ(r.targetNote, note);
+                    sum += r.cents;
+                    ++n;
+                }
+            ASSERT_GT(n, 60) << "temperament " << t << ", note " << note;
+            const double mean = sum / n;
+            worst = std::max(worst, std::abs(mean));
+            EXPECT_NEAR(mean, 0.0, 0.1) << table.DisplayName(t).toStdString() << ", note " << note;
+        }
+    }
+    std::printf("[   info   ] %d temperaments x 12 notes, worst mean %.4f cent\n",
+                table.EntryCount(), worst);
+}
+
+}  // namespace
