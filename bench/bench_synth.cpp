@@ -38,7 +38,7 @@ struct Voice {
             mapVelocity[(36 + k) % 128] = 100;  // 128 notes: every MIDI key
     }
     std::mutex noteLock;
-    std::map<int, int> mapVelocity, mapNoteOn;
+    CNoteMap mapVelocity, mapNoteOn;
     std::array<double, kPartials> harmonic{};
     std::array<double, kFadeFrames> fade{};
     std::array<double, 12> cents{};
@@ -99,6 +99,21 @@ public:
         RenderBlockInto(start.Frames(), out, bytes, start.Format(), true, voice.noteLock,
                         voice.mapVelocity, voice.mapNoteOn, voice.harmonic.data(), kPartials,
                         voice.fade.data(), voice.baseFrequency, voice.cents.data(), voice.shift);
+    }
+    bool TakeNotes(NoteSnapshot* snapshot, bool wait) override {
+        std::unique_lock<std::mutex> guard(voice.noteLock, std::defer_lock);
+        if (wait)
+            guard.lock();
+        else if (!guard.try_lock())
+            return false;
+        snapshot->mapVelocity = voice.mapVelocity;
+        snapshot->mapNoteOn = voice.mapNoteOn;
+        voice.mapNoteOn.clear();
+        snapshot->cents = voice.cents;
+        snapshot->baseFrequency = voice.baseFrequency;
+        snapshot->shift = voice.shift;
+        snapshot->synthOn = true;
+        return true;
     }
     Voice voice;
 };

@@ -104,6 +104,38 @@ void CPerformance::RenderBlock(const RingPosition& start, uint8_t* out, uint32_t
                     m_dFade.data(), m_dBaseFrequency, m_dCents.data(), m_nTuningShift);
 }
 
+bool CPerformance::TakeNotes(NoteSnapshot* snapshot, bool wait) {
+    std::unique_lock<std::recursive_mutex> guard(*m_pNoteLock, std::defer_lock);
+    if (wait)
+        guard.lock();
+    else if (!guard.try_lock())
+        return false;
+    snapshot->synthOn = m_bSynth.load() != 0;
+    snapshot->cents = m_dCents;
+    snapshot->baseFrequency = m_dBaseFrequency;
+    snapshot->shift = m_nTuningShift;
+    // While the source is off the changes wait in the map (see RenderBlock).
+    if (!snapshot->synthOn) return true;
+    snapshot->mapVelocity = m_mapVelocity;
+    snapshot->mapNoteOn = m_mapNoteOn;
+    m_mapNoteOn.clear();
+    return true;
+}
+
+void CPerformance::PostWaveOutLost() {
+    QMetaObject::invokeMethod(
+        m_pNotifier.get(),
+        [this] {
+            m_pAudio->OnDeviceLost();
+            DrawView();
+        },
+        Qt::QueuedConnection);
+}
+
+void CPerformance::PostLeadChanged() {
+    QMetaObject::invokeMethod(m_pNotifier.get(), [this] { DrawView(); }, Qt::QueuedConnection);
+}
+
 void CPerformance::PostWaveOutDone(WaveHeader* header) {
     QMetaObject::invokeMethod(
         m_pNotifier.get(), [this, header] { m_pAudio->OnWaveDone(header); },

@@ -11,6 +11,7 @@
 //   UI thread        everything driven by the user and the devices' notices
 //   playback threads one per playback run (PlayPhrase); tracked and joined
 //   render thread    reads the note maps and the pitch inputs under m_pNoteLock
+//   audio callback   takes them through TakeNotes, which only tries the lock
 // Locks: m_pNoteLock guards both note maps, the pitch inputs (m_dCents,
 // m_dBaseFrequency, m_nTuningShift) and the start of a playback;
 // m_pMidiOutLock guards every call on the MIDI devices. Where both are held,
@@ -23,7 +24,6 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,6 +32,7 @@
 #include "midi/CMidiOutLock.h"
 #include "midi/CMidiPort.h"
 #include "sound/CAudioEngine.h"
+#include "sound/CNoteMap.h"
 #include "sound/RenderSource.h"
 #include "sound/WaveOutDevice.h"
 #include "tuning/CBaseTuning.h"
@@ -63,6 +64,8 @@ public:
     void PostMidiInData(uint32_t word) override;
     void PostMidiOutDone(MidiHeader* header) override;
     void PostWaveOutDone(WaveHeader* header) override;
+    void PostWaveOutLost() override;
+    void PostLeadChanged() override;
 
     // The wave stream and its render thread (StartAudio at creation, StopAudio
     // at destruction). The lead is set before Create(): 20..200 ms.
@@ -70,11 +73,14 @@ public:
     void StopAudio();
     // Render thread: the built-in synthesizer's next block.
     void RenderBlock(const RingPosition& start, uint8_t* out, uint32_t bytes) override;
+    // Audio callback or render thread: the notes for the period renderer.
+    bool TakeNotes(NoteSnapshot* snapshot, bool wait) override;
     CAudioEngine& Audio() { return *m_pAudio; }
     // Chooses the wave-output device before Create(); the default plays into
     // nothing at real-time pace.
     void SetWaveOutDevice(std::unique_ptr<IWaveOutDevice> waveOut);
-    uint32_t m_nLeadMilliseconds = CAudioEngine::kDefaultLeadMs;
+    // 0: the lead adapts; else a fixed lead of 20..1000 ms (--lead=MS).
+    uint32_t m_nLeadMilliseconds = CAudioEngine::kAdaptiveLead;
     // Manual: no render thread; tests step the stream themselves.
     CAudioEngine::RenderDriver m_renderDriver = CAudioEngine::RenderDriver::Thread;
 
@@ -152,8 +158,8 @@ public:
     // one with no coarse part can set the coarse tuning back to 0).
     CBaseTuning m_baseTuning;
     int m_bMouseUp = 1;
-    std::map<int, int> m_mapVelocity;  // under m_pNoteLock
-    std::map<int, int> m_mapNoteOn;    // under m_pNoteLock
+    CNoteMap m_mapVelocity;  // under m_pNoteLock
+    CNoteMap m_mapNoteOn;    // under m_pNoteLock
     std::unique_ptr<std::recursive_mutex> m_pNoteLock;
     std::unique_ptr<CMidiOutLock> m_pMidiOutLock;
 
