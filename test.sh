@@ -72,7 +72,7 @@ LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp \
 echo "== threaded tests under ThreadSanitizer =="
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=thread \
   -DKANVOXER_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target test_view test_midi test_sound
+cmake --build build-tsan -j"$jobs" --target test_view test_midi test_fluidsynth test_sound
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L unit-threads || status=1
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/MessageRecorder.h"
 #include "midi/NoteEvent.h"
 #include "midi/device/CFluidSynthOut.h"
 #include "midi/test_fluidsynth_pitch.h"
@@ -199,21 +200,36 @@ TEST(FluidSynthOut, WithoutSoundFontOpensSilentAndAcceptsEverything) {
     gm.Reset();
 }
 
-// An audio API that cannot open (here: JACK with a server name nobody runs)
-// leaves a working, silent device.
+// An audio API that cannot open (here: JACK with a server name nobody runs):
+// the user is told why and what to do, and the device works on, rendering on
+// the null device at real-time pace. A second failure says nothing new.
 TEST(FluidSynthOut, OpensWithoutItsAudioStream) {
     const QByteArray saved = qgetenv("JACK_DEFAULT_SERVER");
     const QByteArray savedNoStart = qgetenv("JACK_NO_START_SERVER");
     qputenv("JACK_DEFAULT_SERVER", "kanvoxer-nobody-runs-this");
     qputenv("JACK_NO_START_SERVER", "1");
     {
+        MessageRecorder messages;
+        CFluidSynthOut::ReportNextOpenFailure();
         CFluidSynthOut gm(nullptr, CFluidSynthOut::AudioApi::Jack, {kTimGm6mb});
         EXPECT_FALSE(gm.HasAudioStream());
+        EXPECT_TRUE(gm.OnNullDevice());
         EXPECT_TRUE(gm.HasInstruments());
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_EQ(messages.icons[0], MessageIcon::Error);
+        EXPECT_TRUE(messages.details[0].startsWith(QStringLiteral("jack: "))) << messages.details[0].toStdString();
+        EXPECT_TRUE(messages.details[0].contains(QStringLiteral("--audio-api")));
+        EXPECT_TRUE(gm.AudioError().startsWith(QStringLiteral("jack: ")));
         Send(gm, {NoteOn(69), NoteOff(69)});
-        // Without a stream the device renders for whoever asks.
-        EXPECT_GT(Peak(Render(gm, 0.1)), 0.0f);
+        // The null device is the one renderer now.
+        std::vector<float> l(64), r(64);
+        EXPECT_FALSE(gm.RenderOffline(l.data(), r.data(), 64));
+
+        CFluidSynthOut again(nullptr, CFluidSynthOut::AudioApi::Jack, {kTimGm6mb});
+        EXPECT_TRUE(again.OnNullDevice());
+        EXPECT_EQ(messages.texts.size(), 1) << "the same failure is told once";
     }
+    CFluidSynthOut::ReportNextOpenFailure();
     if (saved.isNull())
         qunsetenv("JACK_DEFAULT_SERVER");
     else

@@ -3,12 +3,17 @@
 #include <fluidsynth.h>
 #include <rtaudio/RtAudio.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
+#include "app/MessageBox.h"
 #include "midi/GsScaleTuning.h"
+#include "sound/WaveOutMessages.h"
+#include "sound/device/CRtAudioOutput.h"
 
 namespace {
 
@@ -40,11 +45,22 @@ constexpr double kTruncationCompensation = 0.5;
 // own, so part 1's scale tuning leaves the other channels alone.
 constexpr int kTuningBank = 0;
 
-// Errors of a running stream (an ALSA device gone, the JACK server quit).
-// RtAudio stops the stream and calls this; without it, it would throw on its
-// callback thread and end the program. The device goes silent and the
-// program keeps running.
-void IgnoreStreamError(RtAudioError::Type, const std::string&) {}
+// Set once a failed open has been reported (see ReportNextOpenFailure).
+std::atomic<bool> g_bOpenFailureShown{false};
+
+// One period of the null device: 256 frames = 5804988 ns at 44100 Hz.
+constexpr std::chrono::nanoseconds kNullPeriod{1000000000LL * CFluidSynthOut::kPeriodFrames /
+                                               CFluidSynthOut::kSampleRate};
+
+QString OpenFailedText() {
+    return QCoreApplication::translate("CFluidSynthOut",
+                                       "内蔵 GM 音源のオーディオ出力装置を開けませんでした");
+}
+
+QString LostText() {
+    return QCoreApplication::translate(
+        "CFluidSynthOut", "内蔵 GM 音源のオーディオ出力装置が使えなくなりました。音は鳴りません");
+}
 
 }  // namespace
 
@@ -83,16 +99,14 @@ CFluidSynthOut::CFluidSynthOut(IMidiNotify* notify, AudioApi api, const QStringL
 }
 
 CFluidSynthOut::~CFluidSynthOut() {
-    // The audio thread must have stopped rendering before the synthesizer
-    // goes away.
+    // Every renderer must have stopped before the synthesizer goes away: the
+    // stream (its watch first, so no loss is reported any more), then the
+    // null device.
     if (m_pAudio) {
-        try {
-            if (m_pAudio->isStreamRunning()) m_pAudio->abortStream();
-            if (m_pAudio->isStreamOpen()) m_pAudio->closeStream();
-        } catch (const RtAudioError&) {
-        }
+        m_pAudio->Close();
         m_pAudio.reset();
     }
+    StopNullDevice();
     if (m_pSynth) delete_fluid_synth(m_pSynth);
     if (m_pSettings) delete_fluid_settings(m_pSettings);
 }
@@ -108,6 +122,10 @@ void CFluidSynthOut::ConfigureSynth(const QStringList& soundFonts) {
     // reverberation tail would outlive Reset, which must silence at once.
     fluid_settings_setint(m_pSettings, "synth.reverb.active", 0);
     fluid_settings_setint(m_pSettings, "synth.chorus.active", 0);
+    // Samples are read from the SoundFont when a channel selects a preset
+    // and dropped when none uses it, so memory follows the instruments in
+    // use: FluidR3_GM (141 MB of samples) no longer sits in memory whole.
+    fluid_settings_setint(m_pSettings, "synth.dynamic-sample-loading", 1);
     m_pSynth = new_fluid_synth(m_pSettings);
     if (!m_pSynth) return;
 
@@ -139,55 +157,115 @@ void CFluidSynthOut::InstallScaleTuning(int channel, const std::array<int, 12>& 
 }
 
 void CFluidSynthOut::OpenAudio(AudioApi api) {
+    if (api == AudioApi::Null || !m_pSynth) return;
+    std::vector<int> apis;
     switch (api) {
-        case AudioApi::Null:
-            return;
         case AudioApi::Pulse:
-            OpenAudioStream(RtAudio::LINUX_PULSE);
-            return;
+            apis = {RtAudio::LINUX_PULSE};
+            break;
         case AudioApi::Alsa:
-            OpenAudioStream(RtAudio::LINUX_ALSA);
-            return;
+            apis = {RtAudio::LINUX_ALSA};
+            break;
         case AudioApi::Jack:
-            OpenAudioStream(RtAudio::UNIX_JACK);
-            return;
-        case AudioApi::Default:
-            if (!OpenAudioStream(RtAudio::LINUX_PULSE)) OpenAudioStream(RtAudio::LINUX_ALSA);
-            return;
+            apis = {RtAudio::UNIX_JACK};
+            break;
+        default:
+            apis = {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA};
+            break;
     }
+    CRtAudioOutput::Format format;
+    format.channels = 2;
+    format.sampleFormat = RTAUDIO_FLOAT32;
+    format.rate = kSampleRate;
+    // Periods of 256 frames (5.8 ms); the number of periods is left to
+    // RtAudio (4 with ALSA), which rides out a stall of the machine. JACK
+    // imposes its own period.
+    format.periodFrames = kPeriodFrames;
+    format.streamName = kStreamName;
+    // In place before the stream starts: the callback reaches it.
+    m_pAudio = std::make_unique<CRtAudioOutput>();
+    // RtAudio's callback thread runs AudioCallback once per period from here
+    // until the stream is closed in the destructor; it touches nothing but
+    // the synthesizer's renderer. The stream's watch thread calls OnAudioLost.
+    if (m_pAudio->Open(apis, format, &CFluidSynthOut::AudioCallback, this,
+                       [this] { OnAudioLost(); })) {
+        g_bOpenFailureShown = false;
+        return;
+    }
+    // No server, no device, a busy device or another rate: the device stays
+    // open and renders into nothing, and the program goes on. (The closed
+    // stream is kept for its words.)
+    if (!g_bOpenFailureShown.exchange(true))
+        ShowMessage(OpenFailedText(), MessageIcon::Error,
+                    WaveOutDetail(m_pAudio->LastError(), AudioApiHint()));
+    StartNullDevice();
 }
 
-bool CFluidSynthOut::OpenAudioStream(int rtApi) {
-    if (!m_pSynth) return false;
-    const auto api = RtAudio::Api(rtApi);
-    std::vector<RtAudio::Api> compiled;
-    RtAudio::getCompiledApi(compiled);
-    if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) return false;
-    try {
-        auto audio = std::make_unique<RtAudio>(api);
-        audio->showWarnings(false);
-        if (audio->getDeviceCount() == 0) return false;
-        RtAudio::StreamParameters out;
-        out.deviceId = audio->getDefaultOutputDevice();
-        out.nChannels = 2;
-        RtAudio::StreamOptions options;
-        options.streamName = kStreamName;
-        // Periods of 256 frames (5.8 ms); the number of periods is left to
-        // RtAudio (4 with ALSA), which rides out a stall of the machine.
-        // JACK imposes its own period.
-        unsigned frames = kPeriodFrames;
-        // RtAudio's callback thread starts with startStream and runs
-        // AudioCallback once per period until the stream is aborted in the
-        // destructor; it touches nothing but the synthesizer's renderer.
-        audio->openStream(&out, nullptr, RTAUDIO_FLOAT32, kSampleRate, &frames,
-                          &CFluidSynthOut::AudioCallback, this, &options, &IgnoreStreamError);
-        audio->startStream();
-        m_pAudio = std::move(audio);
-        return true;
-    } catch (const RtAudioError&) {
-        // No server, no device, a busy device or another rate: the device
-        // stays open and silent, and the program goes on.
-        return false;
+void CFluidSynthOut::ReportNextOpenFailure() { g_bOpenFailureShown = false; }
+
+bool CFluidSynthOut::HasAudioStream() const {
+    return m_pAudio && m_pAudio->IsOpen() && !m_bOnNullDevice.load();
+}
+
+QString CFluidSynthOut::AudioError() const { return m_pAudio ? m_pAudio->LastError() : QString(); }
+
+void CFluidSynthOut::SetAudioLostHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> guard(m_lostLock);
+    m_onLost = std::move(handler);
+}
+
+void CFluidSynthOut::OnAudioLost() {
+    // The stream's watch thread. The callback renders no more; once it has
+    // left, the null device takes over the rendering.
+    m_bStreamHalted.store(true);
+    while (m_nInCallback.load() != 0) std::this_thread::yield();
+    StartNullDevice();
+    ShowMessage(LostText(), MessageIcon::Error, WaveOutDetail(AudioError(), ReopenHint()));
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> guard(m_lostLock);
+        handler = m_onLost;
+    }
+    if (handler) handler();
+}
+
+void CFluidSynthOut::StartNullDevice() {
+    {
+        std::lock_guard<std::mutex> guard(m_nullLock);
+        m_bStopNull = false;
+    }
+    m_bOnNullDevice = true;
+    // The null device's thread: renders the synthesizer a period at a time
+    // into nothing, at real-time pace, so that notes, releases and
+    // everything else timed by rendering go on as with a sound card. Owns
+    // its buffer; takes m_nullLock only to sleep. Lives until the device is
+    // destroyed.
+    m_nullDevice = std::thread(&CFluidSynthOut::RunNullDevice, this);
+}
+
+void CFluidSynthOut::StopNullDevice() {
+    if (!m_nullDevice.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(m_nullLock);
+        m_bStopNull = true;
+    }
+    m_nullWake.notify_all();
+    m_nullDevice.join();
+}
+
+void CFluidSynthOut::RunNullDevice() {
+    float buffer[2 * kPeriodFrames];
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(m_nullLock);
+    while (!m_bStopNull) {
+        lock.unlock();
+        fluid_synth_write_float(m_pSynth, int(kPeriodFrames), buffer, 0, 2, buffer, 1, 2);
+        lock.lock();
+        // A fixed grid of periods; after a stall it starts again from now.
+        next += kNullPeriod;
+        const auto now = std::chrono::steady_clock::now();
+        if (next < now) next = now;
+        m_nullWake.wait_until(lock, next, [this] { return m_bStopNull; });
     }
 }
 
@@ -195,17 +273,26 @@ int CFluidSynthOut::AudioCallback(void* output, void*, unsigned frames, double, 
                                   void* self) {
     auto* device = static_cast<CFluidSynthOut*>(self);
     auto* buffer = static_cast<float*>(output);
-    // Interleaved stereo: left at even, right at odd positions.
-    fluid_synth_write_float(device->m_pSynth, int(frames), buffer, 0, 2, buffer, 1, 2);
+    device->m_pAudio->OnCallbackThread();
+    // Counted before the flag is read: OnAudioLost sets the flag and then
+    // waits for the count to reach 0.
+    device->m_nInCallback.fetch_add(1);
+    if (!device->m_bStreamHalted.load()) {
+        // Interleaved stereo: left at even, right at odd positions.
+        fluid_synth_write_float(device->m_pSynth, int(frames), buffer, 0, 2, buffer, 1, 2);
+    } else {
+        std::fill(buffer, buffer + 2 * frames, 0.0f);
+    }
+    device->m_nInCallback.fetch_sub(1);
     return 0;
 }
 
 bool CFluidSynthOut::RenderOffline(float* left, float* right, int frames) {
     if (frames <= 0) return true;
-    if (m_pAudio || !m_pSynth) {
+    if (HasAudioStream() || m_bOnNullDevice.load() || !m_pSynth) {
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
-        return !m_pAudio;
+        return !HasAudioStream() && !m_bOnNullDevice.load();
     }
     fluid_synth_write_float(m_pSynth, frames, left, 0, 1, right, 0, 1);
     return true;

@@ -1,14 +1,13 @@
 #include "sound/device/CRtAudioOutput.h"
 
 #include <RtAudio.h>
+#include <jack/jack.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
-
-#include "midi/device/CJackServerWatch.h"
 
 namespace {
 
@@ -26,11 +25,15 @@ bool IsCompiled(int api) {
     return std::find(compiled.begin(), compiled.end(), RtAudio::Api(api)) != compiled.end();
 }
 
-// RtAudio objects of JACK servers that died under them: never destroyed
-// (RtAudio's own thread may still be closing them), reachable for the
-// leak checker.
-std::vector<std::unique_ptr<RtAudio>>* SetAside() {
-    static auto* list = new std::vector<std::unique_ptr<RtAudio>>;
+// RtAudio objects and watching clients of JACK servers that died under
+// them: never destroyed (RtAudio's own thread may still be closing them),
+// reachable for the leak checker.
+struct SetAsideStreams {
+    std::vector<std::unique_ptr<RtAudio>> streams;
+    std::vector<jack_client_t*> watches;
+};
+SetAsideStreams* SetAside() {
+    static auto* list = new SetAsideStreams;
     return list;
 }
 std::mutex g_setAsideLock;
@@ -88,15 +91,13 @@ bool CRtAudioOutput::Open(const std::vector<int>& apis, const Format& format, Ca
             if (api == RtAudio::LINUX_ALSA)
                 options.flags |= RTAUDIO_ALSA_USE_DEFAULT;  // the user's default PCM, mixed
             unsigned int frames = format.periodFrames;
-            const uint64_t jackServer =
-                api == RtAudio::UNIX_JACK ? CJackServerWatch::CurrentServer() : 0;
             rt->openStream(&output, nullptr, RtAudioFormat(format.sampleFormat), format.rate,
                            &frames, callback, user, &options, &StreamError);
             rt->startStream();
             m_pRtAudio = std::move(rt);
             m_nOpenedApi = api;
             m_nPeriodFrames = frames;
-            m_nJackServer = jackServer;
+            if (api == RtAudio::UNIX_JACK) OpenJackWatch();
             {
                 std::lock_guard<std::mutex> guard(m_errorLock);
                 m_strError.clear();
@@ -111,6 +112,23 @@ bool CRtAudioOutput::Open(const std::vector<int>& apis, const Format& format, Ca
     std::lock_guard<std::mutex> guard(m_errorLock);
     m_strError = why.join(QLatin1Char('\n'));
     return false;
+}
+
+void CRtAudioOutput::OpenJackWatch() {
+    m_bJackGone = false;
+    jack_status_t status;
+    m_pJackWatch = jack_client_open("kanvoxer-audio-watch", JackNoStartServer, &status);
+    if (!m_pJackWatch) return;
+    jack_on_shutdown(m_pJackWatch, &CRtAudioOutput::OnJackShutdown, this);
+    if (jack_activate(m_pJackWatch) != 0) {
+        jack_client_close(m_pJackWatch);
+        m_pJackWatch = nullptr;
+    }
+}
+
+void CRtAudioOutput::OnJackShutdown(void* self) {
+    // JACK's own thread: only the flag changes here.
+    static_cast<CRtAudioOutput*>(self)->m_bJackGone.store(true);
 }
 
 void CRtAudioOutput::OnCallbackThread() { t_pStream = this; }
@@ -158,7 +176,7 @@ void CRtAudioOutput::RunWatch(std::function<void()> onLost) {
 
 bool CRtAudioOutput::LookForLoss() {
     QString reason;
-    if (m_nJackServer && CJackServerWatch::IsGone(m_nJackServer)) {
+    if (m_bJackGone.load()) {
         reason = QCoreApplication::translate("CRtAudioOutput", "JACK サーバーが終了しました");
     } else if (m_bErrorReady.load(std::memory_order_acquire)) {
         reason = QString::fromLocal8Bit(m_errorText).trimmed();
@@ -179,10 +197,16 @@ bool CRtAudioOutput::Close() {
     StopWatch();
     if (!m_pRtAudio) return true;
     bool closed = true;
-    if (m_nJackServer && CJackServerWatch::IsGone(m_nJackServer)) {
+    if (m_bJackGone.load()) {
         std::lock_guard<std::mutex> guard(g_setAsideLock);
-        SetAside()->push_back(std::move(m_pRtAudio));
+        SetAside()->streams.push_back(std::move(m_pRtAudio));
+        if (m_pJackWatch) SetAside()->watches.push_back(m_pJackWatch);
+        m_pJackWatch = nullptr;
     } else {
+        if (m_pJackWatch) {
+            jack_client_close(m_pJackWatch);
+            m_pJackWatch = nullptr;
+        }
         try {
             if (m_pRtAudio->isStreamRunning()) m_pRtAudio->abortStream();
             if (m_pRtAudio->isStreamOpen()) m_pRtAudio->closeStream();
@@ -193,6 +217,5 @@ bool CRtAudioOutput::Close() {
     }
     m_nOpenedApi = 0;
     m_nPeriodFrames = 0;
-    m_nJackServer = 0;
     return closed;
 }

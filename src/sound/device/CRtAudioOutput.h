@@ -15,9 +15,12 @@
 //   200 ms, looks for a recorded error or a JACK server that has shut down,
 //   and calls `onLost` once. It takes only m_watchLock, to sleep.
 //
-// A JACK stream whose server has died is never closed: libjack would talk to
-// a server that is no longer there, and RtAudio closes such a stream on a
-// thread of its own already. It is set aside for the life of the process.
+// A JACK stream has a watching client of its own on the same server, whose
+// shutdown callback (a JACK thread; it only sets a flag) tells that the
+// server has gone. A JACK stream whose server has died is never closed:
+// libjack would talk to a server that is no longer there, and RtAudio closes
+// such a stream on a thread of its own already. It is set aside for the life
+// of the process, with its watching client.
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -29,6 +32,7 @@
 #include <vector>
 
 class RtAudio;
+struct _jack_client;
 
 class CRtAudioOutput {
 public:
@@ -86,7 +90,11 @@ private:
     std::unique_ptr<RtAudio> m_pRtAudio;
     int m_nOpenedApi = 0;
     unsigned int m_nPeriodFrames = 0;
-    uint64_t m_nJackServer = 0;  // the JACK server the stream is on, 0 for other APIs
+    void OpenJackWatch();
+    static void OnJackShutdown(void* self);
+
+    _jack_client* m_pJackWatch = nullptr;  // JACK streams only
+    std::atomic<bool> m_bJackGone{false};  // set by the watching client's shutdown callback
     mutable std::mutex m_errorLock;  // m_strError (UI and watch threads)
     QString m_strError;
 
