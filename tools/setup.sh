@@ -2,18 +2,26 @@
 # are missing (nothing else), as root or through sudo.
 # shellcheck shell=bash
 
+#
+# The lists hold exactly what the scripts and the build use (checked in a
+# fresh Debian 12 root made with debootstrap):
+#   RUN_PACKAGES   what ./run.sh needs to build and start the program
+#   TEST_PACKAGES  what ./test.sh needs beyond that, tool by tool below
+
 RUN_PACKAGES=(
   cmake g++ ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-translations-l10n
-  librtmidi-dev librtaudio-dev libfluidsynth-dev timgm6mb-soundfont
-  fonts-ipafont-gothic libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev
+  librtmidi-dev librtaudio-dev libfluidsynth-dev libjack-jackd2-dev
+  timgm6mb-soundfont fonts-ipafont-gothic
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  jackd2 jack-tools libjack-jackd2-dev
-  xvfb xauth
-  clang libclang-rt-14-dev
-  desktop-file-utils appstream shared-mime-info dpkg-dev file
+  jackd2                         # jackd and jack_lsp: the private JACK server
+  procps                         # pgrep: is another JACK server running?
+  clang libclang-rt-dev          # the fuzzers (libFuzzer is clang's), one version
+  desktop-file-utils appstream shared-mime-info libxml2-utils  # the package's checks
+  dpkg-dev file                  # CPack's Debian package and its library dependencies
+  xvfb xauth imagemagick xdotool # tools/screenshot.sh: the window as a user sees it
 )
 
 install_missing() {

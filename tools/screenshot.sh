@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Starts カンヴォクサ under a virtual X server (Xvfb) with the Japanese face of
+# a real desktop, drives it to a state with the keyboard and writes a PNG of
+# the window as a user sees it: the README's pictures come from here, and it
+# is how a changed window or dialog is looked at (offscreen tests do not show
+# clipped or overlapping text).
+#
+#   tools/screenshot.sh [--lang=ja|en] STATE OUTPUT.png
+#
+# STATE is one of:
+#   main            the window after start
+#   chord           the window with Z, C and B held (C3, E3, G3 marked)
+#   temperament     the temperament dialog (Ctrl+T)
+#   instrument      the instrument dialog (Ctrl+I)
+#   base-frequency  the base-frequency dialog (Ctrl+B)
+#   midi-device     the MIDI device dialog (設定 menu)
+#   about           the about box (ヘルプ menu)
+#   meter           the pitch meter (Ctrl+M), where the program has one
+#   warmup          the warm-up runner (Ctrl+W), where the program has one
+#
+# The program is the one ./run.sh builds (build-release/), or $KANVOXER_BIN.
+# It runs with a settings and data folder of its own, no sound output and no
+# MIDI system, so the picture does not depend on the machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+lang=ja
+while [ $# -gt 0 ]; do
+  case $1 in
+    --lang=*) lang=${1#--lang=}; shift ;;
+    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) break ;;
+  esac
+done
+if [ $# -ne 2 ]; then
+  echo "usage: tools/screenshot.sh [--lang=ja|en] STATE OUTPUT.png" >&2
+  exit 2
+fi
+state=$1
+output=$(realpath -m "$2")
+
+source tools/setup.sh
+install_missing "${RUN_PACKAGES[@]}" xvfb xauth imagemagick xdotool
+
+bin=${KANVOXER_BIN:-}
+if [ -z "$bin" ]; then
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKANVOXER_TESTS=OFF \
+    -DKANVOXER_BENCH=OFF -DKANVOXER_PCH=ON >/dev/null
+  cmake --build build-release -j"$(nproc)" --target kanvoxer >/dev/null
+  bin=$PWD/build-release/kanvoxer
+fi
+
+case $lang in
+  ja) locale=ja_JP.UTF-8 ;;
+  en) locale=en_US.UTF-8 ;;
+  *) echo "tools/screenshot.sh: --lang is ja or en, not '$lang'" >&2; exit 2 ;;
+esac
+
+# What to press, and the window to take: the frame, or the window that the
+# keys open (a dialog, the meter).
+case $state in
+  main)           keys=(); take=frame ;;
+  chord)          keys=(keydown:z keydown:c keydown:b); take=frame ;;
+  temperament)    keys=(key:ctrl+t); take=dialog ;;
+  instrument)     keys=(key:ctrl+i); take=dialog ;;
+  base-frequency) keys=(key:ctrl+b); take=dialog ;;
+  midi-device)    keys=(key:alt+s key:Return); take=dialog ;;
+  about)          keys=(key:alt+h key:Up key:Return); take=dialog ;;
+  meter)          keys=(key:ctrl+m); take=dialog ;;
+  warmup)         keys=(key:ctrl+w); take=dialog ;;
+  *) echo "tools/screenshot.sh: unknown state '$state' (see --help)" >&2; exit 2 ;;
+esac
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Inside the virtual display: start the program, wait for its window, press
+# the keys, wait for the window to take (the newest top-level window when a
+# dialog opens), and write it.
+cat >"$work/inside.sh" <<'INSIDE'
+set -euo pipefail
+LANG=$PROGRAM_LOCALE LC_ALL=$PROGRAM_LOCALE LANGUAGE=${PROGRAM_LOCALE%%_*} \
+  "$BIN" --audio-api=null --midi-api=alsa >"$WORK/program.log" 2>&1 &
+program=$!
+trap 'kill -TERM $program 2>/dev/null || true; wait $program 2>/dev/null || true' EXIT
+frame=""
+for _ in $(seq 1 100); do
+  frame=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | head -n 1 || true)
+  [ -n "$frame" ] && break
+  sleep 0.1
+done
+if [ -z "$frame" ]; then
+  echo "tools/screenshot.sh: the program showed no window:" >&2
+  cat "$WORK/program.log" >&2
+  exit 1
+fi
+xdotool windowactivate --sync "$frame" 2>/dev/null || xdotool windowfocus --sync "$frame"
+sleep 0.5
+before=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | sort -n || true)
+for k in $KEYS; do
+  xdotool "${k%%:*}" "${k#*:}"
+  sleep 0.3
+done
+target=$frame
+if [ "$TAKE" = dialog ]; then
+  target=""
+  for _ in $(seq 1 50); do
+    after=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | sort -n || true)
+    target=$(comm -13 <(echo "$before") <(echo "$after") | tail -n 1)
+    [ -n "$target" ] && break
+    sleep 0.1
+  done
+  if [ -z "$target" ]; then
+    echo "tools/screenshot.sh: no new window appeared for this state" >&2
+    exit 1
+  fi
+fi
+sleep 1  # the first paint of the new window
+import -window "$target" "$OUTPUT"
+INSIDE
+
+export BIN=$bin WORK=$work OUTPUT=$output TAKE=$take
+export KEYS="${keys[*]}"
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# The program reads its language from these (Qt needs no installed locale
+# for that); the tools around it keep a UTF-8 locale that exists everywhere.
+export PROGRAM_LOCALE=$locale LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+export QT_ENABLE_HIGHDPI_SCALING=0
+xvfb-run -a -s "-screen 0 1024x768x24" bash ${KANVOXER_SCREENSHOT_TRACE:+-x} "$work/inside.sh"
+echo "$output"
