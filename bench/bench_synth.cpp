@@ -22,6 +22,7 @@
 
 #include "sound/CAudioEngine.h"
 #include "sound/CSteppedWaveOutDevice.h"
+#include "sound/CPeriodRenderer.h"
 #include "sound/RenderSource.h"
 #include "sound/Synthesizer.h"
 #include "tuning/PitchRule.h"
@@ -63,6 +64,26 @@ void BM_RenderBlock(benchmark::State& state) {
         benchmark::Counter(0.020, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RenderBlock)->Arg(1)->Arg(8)->Arg(32)->Arg(128);
+
+// The adaptive lead's renderer: one JACK period of 256 frames (5.8 ms) with
+// N held notes, as the audio callback renders it.
+void BM_PeriodRender(benchmark::State& state) {
+    CPeriodRenderer renderer;
+    NoteSnapshot notes;
+    for (int k = 0; k < state.range(0); ++k) notes.mapVelocity[(36 + k) % 128] = 100;
+    renderer.Apply(notes);
+    const WaveFormat format;
+    std::vector<uint8_t> out(512);
+    uint32_t s0 = 0;
+    for (auto _ : state) {
+        renderer.Render(s0, out.data(), 512, format);
+        benchmark::DoNotOptimize(out.data());
+        s0 += 256;
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(256.0 / 44100.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PeriodRender)->Arg(1)->Arg(8)->Arg(32)->Arg(128);
 
 void BM_ScalarReference(benchmark::State& state) {
     Voice v;

@@ -22,6 +22,7 @@ TEST_PACKAGES=(
   desktop-file-utils appstream shared-mime-info libxml2-utils  # the package's checks
   dpkg-dev file                  # CPack's Debian package and its library dependencies
   xvfb xauth imagemagick xdotool # tools/screenshot.sh: the window as a user sees it
+  fluid-soundfont-gm             # FluidR3_GM: the benchmarks' memory figures and tuning sweep
 )
 
 install_missing() {

@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,7 +19,17 @@
 namespace {
 // Signed distance from frame a to frame b on the wrapping frame count.
 int32_t FramesFrom(uint32_t a, uint32_t b) { return static_cast<int32_t>(b - a); }
+
+uint64_t MonotonicNs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);  // the vDSO: no system call, no wait
+    return uint64_t(t.tv_sec) * 1000000000ULL + uint64_t(t.tv_nsec);
+}
 }  // namespace
+
+uint64_t (*CAudioEngine::m_pRenderClock)() = &MonotonicNs;
+
+void CAudioEngine::SetRenderClock(uint64_t (*now)()) { m_pRenderClock = now ? now : &MonotonicNs; }
 
 CAudioEngine::CAudioEngine(std::unique_ptr<IWaveOutDevice> device, IRenderSource* source,
                            IWaveNotify* notify)
@@ -98,6 +110,8 @@ bool CAudioEngine::TryStart(bool quiet) {
     m_bXrun = false;
     m_bRendered = false;
     m_nUnderruns = 0;
+    m_nStreamFrames = 0;
+    m_nRenderPeakNs = 0;
     while (sem_trywait(&m_periodSignal) == 0) {
     }
     m_bSynthRunning = true;
@@ -227,7 +241,13 @@ QString CAudioEngine::StatusMark() const {
 // ---------------------------------------------------------------------------
 // The device's periods
 
-void CAudioEngine::OnDeviceUnderrun() { m_bXrun.store(true, std::memory_order_relaxed); }
+void CAudioEngine::OnDeviceUnderrun() {
+    // The stream's first second is the program's start-up, and audio systems
+    // report xruns while a client is being set up (JACK reports every xrun
+    // of its whole graph to every client): those do not grow the lead.
+    if (m_nStreamFrames.load(std::memory_order_relaxed) < m_waveFormat.m_nSamplesPerSec) return;
+    m_bXrun.store(true, std::memory_order_relaxed);
+}
 
 void CAudioEngine::OnPeriod(uint32_t played, uint32_t frames) {
     // Counted before the flag is read, so that StopAudio, which clears the
@@ -239,6 +259,9 @@ void CAudioEngine::OnPeriod(uint32_t played, uint32_t frames) {
         return;
     }
     m_nPeriodFrames.store(frames, std::memory_order_relaxed);
+    if (const uint32_t sofar = m_nStreamFrames.load(std::memory_order_relaxed);
+        sofar < m_waveFormat.m_nSamplesPerSec)
+        m_nStreamFrames.store(sofar + frames, std::memory_order_relaxed);
     const bool xrun = m_bXrun.exchange(false, std::memory_order_relaxed);
     const uint32_t written = m_nWrittenFrames.load(std::memory_order_acquire);
     // The frames about to play are not all rendered: they play what an
@@ -249,16 +272,27 @@ void CAudioEngine::OnPeriod(uint32_t played, uint32_t frames) {
     if (!m_bAdaptive) {
         if (xrun || behind) m_nUnderruns.fetch_add(1, std::memory_order_relaxed);
     } else if (m_bCallbackRenders.load(std::memory_order_relaxed)) {
-        if (!xrun) {
+        if (xrun) m_nUnderruns.fetch_add(1, std::memory_order_relaxed);
+        // An xrun grows the lead only when this callback's rendering may
+        // have caused it: when it took a quarter of a period or more lately.
+        // Otherwise the machine or the audio server missed the deadline
+        // (JACK reports every xrun of its graph to every client, and a
+        // server without real-time priority misses some on a busy machine),
+        // which no lead of ours can prevent.
+        const uint64_t periodNs =
+            uint64_t(frames) * 1000000000ULL / m_waveFormat.m_nSamplesPerSec;
+        if (!xrun || 4 * m_nRenderPeakNs < periodNs) {
             // The lead of one period: this period, rendered now from the
             // notes as they are now.
+            const uint64_t start = m_pRenderClock();
             TakeNotes(false);
             RenderRange(written, played + frames);
+            const uint64_t took = m_pRenderClock() - start;
+            m_nRenderPeakNs = std::max(took, m_nRenderPeakNs - m_nRenderPeakNs / 8);
         } else {
             // A period was missed: two periods of lead from now on, rendered
             // by the render thread. This period and the next are rendered
             // here, so the thread has a whole period for its first pass.
-            m_nUnderruns.fetch_add(1, std::memory_order_relaxed);
             const uint32_t lead = std::min(2 * frames, m_waveFormat.FramesForMilliseconds(
                                                            kMaxAdaptiveLeadMs));
             TakeNotes(false);
@@ -280,7 +314,10 @@ void CAudioEngine::OnPeriod(uint32_t played, uint32_t frames) {
             m_waveOut.Pool().ClearRing(from, uint32_t(gone) * m_waveFormat.m_nBlockAlign);
         }
         m_nPlayedSeen = played;
-        if (xrun || behind) {
+        if (xrun) m_nUnderruns.fetch_add(1, std::memory_order_relaxed);
+        // Here the callback only posts and clears: an xrun is not of its
+        // making, but the thread falling behind is.
+        if (behind) {
             m_nUnderruns.fetch_add(1, std::memory_order_relaxed);
             const uint32_t most = m_waveFormat.FramesForMilliseconds(kMaxAdaptiveLeadMs);
             m_nLeadFrames.store(std::min(2 * m_nLeadFrames.load(std::memory_order_relaxed), most),

@@ -18,7 +18,10 @@
 // renderer (CPeriodRenderer) lets every fade run on across periods and works
 // in memory of its own: nothing on the callback allocates, frees, waits on a
 // lock or prints. The lead grows only after an underrun: when the device
-// reports an xrun, or when the play position passes the written position.
+// reports an xrun that the callback's rendering may have caused (it took a
+// quarter of a period or more lately; not in the stream's first second, the
+// program's own start-up), or when the play position passes the written
+// position.
 // Then it doubles (two periods first, up to 200 ms = 8820 frames), and the
 // rendering moves to the render thread: the callback only posts a semaphore
 // every period (and zeroes the period just played, so a late render leaves
@@ -124,6 +127,10 @@ public:
     // not open. True when the real device plays.
     bool ReopenDevice();
 
+    // The clock that times the callback's rendering, in nanoseconds; null
+    // restores the monotonic clock. For tests, before the stream starts.
+    static void SetRenderClock(uint64_t (*now)());
+
     // --- IWavePeriodClient (the device's playing thread) ---
     void OnPeriod(uint32_t played, uint32_t frames) override;
     void OnDeviceUnderrun() override;
@@ -199,6 +206,9 @@ private:
     std::atomic<bool> m_bXrun{false};
     std::atomic<uint32_t> m_nUnderruns{0};
     std::atomic<uint32_t> m_nPeriodFrames{0};
+    std::atomic<uint32_t> m_nStreamFrames{0};  // played since the start, counted up to a second
+    uint64_t m_nRenderPeakNs = 0;  // device thread: the callback's rendering lately, a decaying peak
+    static uint64_t (*m_pRenderClock)();
     std::atomic<bool> m_bRendered{false};  // something was rendered since the start
     uint32_t m_nPlayedSeen = 0;           // device thread: where the last period began
     std::atomic<bool> m_bPeriodsOn{false};

@@ -1,9 +1,16 @@
 #pragma once
 // A JACK client that plays a keyboard into a program and listens to it: it
-// sends note-ons and note-offs on its MIDI output at chosen frames (any phase
-// of the period) and records one audio input, both on JACK's frame clock, so
-// that the time from a note-on to the first sound it makes is counted in
-// frames. It also offers a MIDI input, where a program may open its MIDI Out.
+// sends note-ons and note-offs on its MIDI output for keys pressed at chosen
+// frames (any phase of the period) and records one audio input, both on
+// JACK's frame clock, so that the time from a key press to the first sound it
+// makes is counted in frames. It also offers a MIDI input, where a program
+// may open its MIDI Out.
+//
+// A key pressed at frame F reaches the graph as a hardware MIDI port delivers
+// it: in the next period, at the same offset (F + one period). Any receiver
+// can start its sound only at a period's first frame; counting from the press
+// rather than from the event's own frame keeps a receiver that answers in
+// the very period of the event from seeming to sound before the key.
 //
 // Threads: the process callback runs on JACK's thread; it only reads the
 // schedule and copies samples into memory allocated before the start.
@@ -23,6 +30,9 @@ public:
         uint32_t onFrame;   // from the start of the recording
         uint32_t offFrame;  // the note-off; 0 for none
         uint8_t note;
+        // All sound off (controller 120) on channel 1, so that a long release
+        // does not reach into the next shot; 0 for none.
+        uint32_t silenceFrame = 0;
     };
 
     ~JackNoteProbe() {
@@ -43,18 +53,31 @@ public:
         m_midiIn =
             jack_port_register(m_client, "from-kanvoxer", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         m_audioIn = jack_port_register(m_client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_xrun_callback(
+            m_client,
+            [](void* self) {
+                static_cast<JackNoteProbe*>(self)->m_nXruns.fetch_add(1);
+                return 0;
+            },
+            this);
         return m_midiOut && m_midiIn && m_audioIn &&
                jack_set_process_callback(m_client, &JackNoteProbe::Process, this) == 0 &&
                jack_activate(m_client) == 0;
     }
     jack_client_t* Client() const { return m_client; }
+    // How many ports read the MIDI output (a program's MIDI In connects itself).
+    int MidiReaders() const { return jack_port_connected(m_midiOut); }
+    // Xruns the server has reported since the client opened.
+    int Xruns() const { return m_nXruns.load(); }
     uint32_t Period() const { return jack_get_buffer_size(m_client); }
     uint32_t Rate() const { return jack_get_sample_rate(m_client); }
 
-    // Connects the first audio output of the client whose name starts with
-    // `client` to the recording input.
-    bool ListenTo(const std::string& client) {
-        const std::string pattern = "^" + client + "[^:]*:";
+    // Connects the first audio output of the client named `client` to the
+    // recording input (after anything connected before). With `prefix`, of
+    // the first client whose name starts with it (JACK may append "-01").
+    bool ListenTo(const std::string& client, bool prefix = true) {
+        jack_port_disconnect(m_client, m_audioIn);
+        const std::string pattern = "^" + client + (prefix ? "[^:]*:" : ":");
         const char** ports =
             jack_get_ports(m_client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
         if (!ports) return false;
@@ -64,8 +87,8 @@ public:
     }
     // Connects the MIDI output to the first MIDI input of the client whose
     // name starts with `client` (for a program that does not connect itself).
-    bool PlayInto(const std::string& client) {
-        const std::string pattern = "^" + client + "[^:]*:";
+    bool PlayInto(const std::string& client, bool prefix = true) {
+        const std::string pattern = "^" + client + (prefix ? "[^:]*:" : ":");
         const char** ports =
             jack_get_ports(m_client, pattern.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
         if (!ports) return false;
@@ -121,11 +144,16 @@ private:
         Event events[16];
         size_t count = 0;
         for (const Shot& s : p->m_shots) {
-            for (const auto& [frame, status] :
-                 {std::pair<uint32_t, uint8_t>{s.onFrame, 0x90}, {s.offFrame, 0x80}}) {
-                if ((status == 0x80 && frame == 0) || frame < at || frame >= at + frames) continue;
-                if (count < std::size(events))
-                    events[count++] = {uint32_t(frame - at), {status, s.note, 100}};
+            const Event kinds[3] = {{s.onFrame, {0x90, s.note, 100}},
+                                    {s.offFrame, {0x80, s.note, 100}},
+                                    {s.silenceFrame, {0xB0, 120, 0}}};
+            for (size_t k = 0; k < 3; ++k) {
+                const uint32_t press = kinds[k].offset;
+                if (k > 0 && press == 0) continue;
+                const uint64_t frame = uint64_t(press) + frames;  // delivered a period later
+                if (frame < at || frame >= at + frames || count == std::size(events)) continue;
+                events[count] = kinds[k];
+                events[count++].offset = uint32_t(frame - at);
             }
         }
         std::sort(events, events + count,
@@ -147,4 +175,5 @@ private:
     std::vector<float> m_samples;
     std::atomic<size_t> m_nRecorded{0};
     std::atomic<bool> m_bRunning{false};
+    std::atomic<int> m_nXruns{0};
 };

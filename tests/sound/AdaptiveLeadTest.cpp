@@ -21,9 +21,17 @@ namespace {
 
 constexpr uint32_t kPeriod = 256;  // JACK's period in the tests: 5.8 ms
 
+// The clock that times the callback's rendering: each reading is
+// g_nRenderNs later than the one before, so every render takes that long.
+std::atomic<uint64_t> g_nNow{0}, g_nRenderNs{2000000};
+uint64_t SlowClock() { return g_nNow.fetch_add(g_nRenderNs.load()); }
+
 class AdaptiveLeadTest : public ::testing::Test {
 protected:
     AdaptiveLeadTest() {
+        // 2 ms a period: the callback's rendering could cause an xrun.
+        g_nRenderNs = 2000000;
+        CAudioEngine::SetRenderClock(&SlowClock);
         auto owned = std::make_unique<CSteppedWaveOutDevice>();
         device = owned.get();
         engine = std::make_unique<CAudioEngine>(std::move(owned), &source, &notify);
@@ -31,13 +39,21 @@ protected:
         engine->StartAudio(CAudioEngine::kAdaptiveLead, CAudioEngine::RenderDriver::Device);
         device->SetCapture(true);
     }
-    ~AdaptiveLeadTest() override { engine->StopAudio(); }
+    ~AdaptiveLeadTest() override {
+        engine->StopAudio();
+        CAudioEngine::SetRenderClock(nullptr);
+    }
 
     // One period played, and `passes` passes of the render thread after it.
     std::vector<int16_t> Play(uint32_t frames = kPeriod, int passes = 0) {
         EXPECT_EQ(device->Advance(frames), frames);
         for (int i = 0; i < passes; ++i) engine->RenderStep();
         return device->TakeCaptured();
+    }
+
+    // The first second of the stream, whose xruns are the start-up's.
+    void PlayFirstSecond() {
+        while (device->PlayedFrames() < 44100) Play();
     }
 
     MessageRecorder messages;
@@ -76,6 +92,25 @@ TEST_F(AdaptiveLeadTest, ANoteSoundsInThePeriodAfterItsPress) {
     EXPECT_EQ(notify.leadChanges, 0);
 }
 
+// An xrun while the callback renders in a moment (0.1 ms of a 5.8 ms
+// period) is the machine's or the server's: counted, but the lead stays.
+TEST_F(AdaptiveLeadTest, AnXrunTheRenderingCannotHaveCausedLeavesTheLead) {
+    g_nRenderNs = 100000;
+    PlayFirstSecond();
+    device->InjectUnderrun();
+    Play();
+    EXPECT_EQ(engine->Underruns(), 1u);
+    EXPECT_FALSE(engine->LeadHasGrown());
+    EXPECT_EQ(engine->LeadFrames(), kPeriod);
+    // Once the rendering takes its time, the next one grows it.
+    g_nRenderNs = 2000000;
+    Play();
+    device->InjectUnderrun();
+    Play(kPeriod, 1);
+    EXPECT_TRUE(engine->LeadHasGrown());
+    EXPECT_EQ(engine->LeadFrames(), 2 * kPeriod);
+}
+
 // The notes are taken without waiting: while the note lock is held elsewhere
 // the period goes on with the notes it took last, and the change is heard
 // one period later.
@@ -105,12 +140,23 @@ TEST_F(AdaptiveLeadTest, ABusyNoteLockDelaysTheChangeByAPeriodAndNeverBlocks) {
 // An xrun: the lead doubles, from two periods up to 200 ms, and the render
 // thread's passes keep it; the UI hears of each change from the thread.
 TEST_F(AdaptiveLeadTest, EachUnderrunDoublesTheLeadUpTo200Milliseconds) {
+    // In the first second an xrun is the start-up's: nothing grows.
     Play();
+    device->InjectUnderrun();
+    Play();
+    EXPECT_FALSE(engine->LeadHasGrown());
+    PlayFirstSecond();
+    // After the first, the render thread keeps the lead: the thread falling
+    // behind (the device playing past what it wrote) grows it.
     const uint32_t expected[] = {512, 1024, 2048, 4096, 8192, 8820, 8820};
     int changes = 0;
+    device->InjectUnderrun();
     for (uint32_t lead : expected) {
-        device->InjectUnderrun();
-        Play(kPeriod, 1);
+        if (changes > 0)
+            while (engine->WrittenFrames() - device->PlayedFrames() < 0x80000000u) Play();
+        else
+            Play();
+        engine->RenderStep();
         EXPECT_TRUE(engine->LeadHasGrown());
         EXPECT_EQ(engine->LeadFrames(), lead);
         EXPECT_EQ(notify.leadChanges, ++changes);
@@ -127,7 +173,7 @@ TEST_F(AdaptiveLeadTest, TheStreamJoinsAcrossTheSwitchToTheRenderThread) {
     source.Press(57);
     std::vector<int16_t> heard;
     auto keep = [&](const std::vector<int16_t>& s) { heard.insert(heard.end(), s.begin(), s.end()); };
-    for (int i = 0; i < 10; ++i) keep(Play());
+    while (heard.size() < 44100) keep(Play());
     device->InjectUnderrun();
     keep(Play(kPeriod, 1));
     for (int i = 0; i < 30; ++i) keep(Play(kPeriod, 1));
@@ -149,6 +195,7 @@ TEST_F(AdaptiveLeadTest, TheStreamJoinsAcrossTheSwitchToTheRenderThread) {
 // the ring from three seconds ago, and the lead grows.
 TEST_F(AdaptiveLeadTest, ALateRenderThreadLeavesSilenceAndGrowsTheLead) {
     source.Press(50);
+    PlayFirstSecond();
     device->InjectUnderrun();
     Play(kPeriod, 1);  // lead 512
     // More than a lap of the ring (131072 frames), the thread keeping up.

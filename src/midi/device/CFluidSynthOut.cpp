@@ -170,7 +170,9 @@ void CFluidSynthOut::OpenAudio(AudioApi api) {
             apis = {RtAudio::UNIX_JACK};
             break;
         default:
-            apis = {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA};
+            // As the built-in synthesizer's stream: where JACK is the only
+            // audio server, both play on it.
+            apis = {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK};
             break;
     }
     CRtAudioOutput::Format format;

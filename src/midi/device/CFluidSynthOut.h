@@ -55,7 +55,7 @@ struct _fluid_synth_t;
 class CFluidSynthOut : public IMidiOutPort {
 public:
     enum class AudioApi {
-        Default,  // PulseAudio (also PipeWire's Pulse server), else ALSA
+        Default,  // PulseAudio (also PipeWire's Pulse server), else ALSA, else JACK
         Pulse,
         Alsa,
         Jack,

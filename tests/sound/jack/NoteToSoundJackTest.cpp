@@ -62,7 +62,7 @@ TEST(NoteToSoundJack, NotesFromMidiInSoundWithinThreePeriods) {
     perf.m_nMidiOutDevice = uint32_t(out);
     perf.Connect();
     ASSERT_TRUE(perf.m_midiPort.IsOutOpen());
-    ASSERT_TRUE(probe.ListenTo(CRtAudioWaveOutDevice::kStreamName));
+    ASSERT_TRUE(probe.ListenTo(CRtAudioWaveOutDevice::kStreamName, false));
 
     std::vector<JackNoteProbe::Shot> shots;
     const uint32_t first = rate * 3 / 10, spacing = rate / 4;
