@@ -188,6 +188,7 @@ done
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
 stage "the ten slowest tests"
-sort -rn "$work/times" | head -n 10
+sort -rn -o "$work/times" "$work/times"
+head -n 10 "$work/times"
 printf '\n== done in %s: %s ==\n' "$(elapsed)" "$([ $status -eq 0 ] && echo passed || echo FAILED)"
 exit $status

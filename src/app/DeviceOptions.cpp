@@ -1,93 +1,226 @@
 #include "app/DeviceOptions.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QtGlobal>
+
+#include "app/ProductVersion.h"
 
 namespace {
 
-const QStringList kMidiApis = {QStringLiteral("alsa"), QStringLiteral("jack"),
-                               QStringLiteral("all")};
-const QStringList kAudioApis = {QStringLiteral("pulse"), QStringLiteral("alsa"),
-                                QStringLiteral("jack"), QStringLiteral("null"),
-                                QStringLiteral("default")};
+QString Tr(const char* text) { return QCoreApplication::translate("DeviceOptions", text); }
+
 constexpr int kMinLeadMs = 20;
 constexpr int kMaxLeadMs = 200;
 
-// Applies one setting, from the command line or the environment.
-void Apply(DeviceOptions& o, const QString& name, const QString& rawValue, const QString& from) {
-    const QString value = rawValue.trimmed();
+// Sets what one option stands for, from the command line or the environment
+// (`from` names which, for the report of a bad value).
+using ApplyOption = void (*)(DeviceOptions& o, const QString& value, const QString& from);
+
+struct OptionRow {
+    const char* name;         // --name=VALUE
+    const char* valueName;    // shown in --help; nullptr: a switch without a value
+    const char* environment;  // the variable that sets it too; nullptr: none
+    const char* description;  // the line of --help
+    ApplyOption apply;
+};
+
+void ApplyMidiApi(DeviceOptions& o, const QString& value, const QString& from) {
     const QString lower = value.toLower();
-    if (name == QLatin1String("midi-api")) {
-        if (kMidiApis.contains(lower))
-            o.midiApi = lower;
+    if (lower == QLatin1String("alsa") || lower == QLatin1String("jack") ||
+        lower == QLatin1String("all"))
+        o.midiApi = lower;
+    else
+        o.problems
+            << Tr("%1: MIDI のシステム '%2' は使えません (alsa, jack, all)").arg(from, value);
+}
+
+void ApplyAudioApi(DeviceOptions& o, const QString& value, const QString& from) {
+    const QString lower = value.toLower();
+    static const QStringList kKnown = {QStringLiteral("pulse"), QStringLiteral("alsa"),
+                                       QStringLiteral("jack"), QStringLiteral("null")};
+    if (kKnown.contains(lower))
+        o.audioApi = lower;
+    else if (lower == QLatin1String("default"))
+        o.audioApi.clear();
+    else
+        o.problems << Tr("%1: 音声のシステム '%2' は使えません (pulse, alsa, jack, null)")
+                          .arg(from, value);
+}
+
+// For an option that is a text taken as it is (a path, a device name).
+template <QString DeviceOptions::*field>
+void SetText(DeviceOptions& o, const QString& value, const QString&) {
+    o.*field = value;
+}
+
+// For a switch: on when given on the command line, or in the environment as
+// anything but "0", "no", "false" or "off".
+template <bool DeviceOptions::*field>
+void SetSwitch(DeviceOptions& o, const QString& value, const QString&) {
+    static const QStringList kOff = {QStringLiteral("0"), QStringLiteral("no"),
+                                     QStringLiteral("false"), QStringLiteral("off")};
+    o.*field = !kOff.contains(value.toLower());
+}
+
+void ApplyLead(DeviceOptions& o, const QString& value, const QString& from) {
+    bool ok = false;
+    const int ms = value.toInt(&ok);
+    if (ok && ms >= kMinLeadMs && ms <= kMaxLeadMs)
+        o.leadMs = ms;
+    else
+        o.problems << Tr("%1: 先読みは %2 から %3 ミリ秒です ('%4' は使えません)")
+                          .arg(from)
+                          .arg(kMinLeadMs)
+                          .arg(kMaxLeadMs)
+                          .arg(value);
+}
+
+// One row per option, in the order of --help. An option that takes its
+// value as it is, or a switch, needs only its row and its field:
+//   {"input-device", "NAME", "KANVOXER_INPUT_DEVICE", QT_TRANSLATE_NOOP(...),
+//    &SetText<&DeviceOptions::inputDevice>},
+const OptionRow kOptions[] = {
+    {"midi-api", "alsa|jack|all", "KANVOXER_MIDI_API",
+     QT_TRANSLATE_NOOP("DeviceOptions",
+                       "MIDI 機器を探すシステム。省略すると ALSA と JACK の両方から探します。"),
+     &ApplyMidiApi},
+    {"audio-api", "pulse|alsa|jack|null", "KANVOXER_AUDIO_API",
+     QT_TRANSLATE_NOOP(
+         "DeviceOptions",
+         "音を出すシステム。省略すると開けるものを順に試します。null は音を出しません。"),
+     &ApplyAudioApi},
+    {"soundfont", "PATH", "KANVOXER_SOUNDFONT",
+     QT_TRANSLATE_NOOP(
+         "DeviceOptions",
+         "General MIDI 音源に使う SoundFont (.sf2)。省略するとインストール済みのものを使います。"),
+     &SetText<&DeviceOptions::soundFont>},
+    {"lead", "MS", "KANVOXER_LEAD",
+     QT_TRANSLATE_NOOP("DeviceOptions",
+                       "オリジナル音源が先に用意しておく音の長さ (20〜200 ミリ秒)。"
+                       "音が途切れるときは長くします。"),
+     &ApplyLead},
+};
+
+// Qt's own options, which QApplication takes off the command line, so that
+// a start that has not made it yet (--help without a display) does not call
+// them unknown. Not in --help.
+const char* const kQtOptionsWithValue[] = {"platform",
+                                           "platformpluginpath",
+                                           "platformtheme",
+                                           "plugin",
+                                           "qwindowgeometry",
+                                           "geometry",
+                                           "qwindowtitle",
+                                           "title",
+                                           "qwindowicon",
+                                           "icon",
+                                           "session",
+                                           "display",
+                                           "name",
+                                           "style",
+                                           "stylesheet",
+                                           "qmljsdebugger"};
+const char* const kQtSwitches[] = {"reverse", "widgetcount", "nograb",
+                                   "dograb",  "testability", "sync"};
+
+const QStringList kHelpNames = {QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")};
+const QStringList kVersionNames = {QStringLiteral("v"), QStringLiteral("version")};
+
+// The parser with every option of the table, and --help and --version.
+void SetUpParser(QCommandLineParser& parser) {
+    // "-help" is read as --help, not as -h -e -l -p.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(Tr("カンヴォクサ: 歌の練習のためのキーボード"));
+    for (const OptionRow& row : kOptions) {
+        QString description = Tr(row.description);
+        if (row.environment)
+            description += Tr(" (環境変数 %1)").arg(QLatin1String(row.environment));
+        if (row.valueName)
+            parser.addOption(QCommandLineOption(QLatin1String(row.name), description,
+                                                QLatin1String(row.valueName)));
         else
-            o.problems << QStringLiteral("%1: unknown MIDI system '%2' (alsa, jack, all)")
-                              .arg(from, value);
-    } else if (name == QLatin1String("audio-api")) {
-        if (kAudioApis.contains(lower))
-            o.audioApi = lower == QLatin1String("default") ? QString() : lower;
-        else
-            o.problems << QStringLiteral("%1: unknown audio system '%2' (pulse, alsa, jack, null)")
-                              .arg(from, value);
-    } else if (name == QLatin1String("soundfont")) {
-        o.soundFont = value;
-    } else if (name == QLatin1String("lead")) {
-        bool ok = false;
-        const int ms = value.toInt(&ok);
-        if (ok && ms >= kMinLeadMs && ms <= kMaxLeadMs)
-            o.leadMs = ms;
-        else
-            o.problems << QStringLiteral("%1: the lead must be %2 to %3 ms, not '%4'")
-                              .arg(from)
-                              .arg(kMinLeadMs)
-                              .arg(kMaxLeadMs)
-                              .arg(value);
+            parser.addOption(QCommandLineOption(QLatin1String(row.name), description));
     }
+    parser.addOption(QCommandLineOption(kHelpNames, Tr("この説明を表示して終わります。")));
+    parser.addOption(QCommandLineOption(kVersionNames, Tr("バージョンを表示して終わります。")));
+    for (const char* name : kQtOptionsWithValue) {
+        QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : kQtSwitches) {
+        QCommandLineOption option{QLatin1String(name), QString()};
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    parser.addPositionalArgument(
+        QStringLiteral("document.kvx"),
+        Tr("起動時に開くメモリ情報ファイル。省略すると新しい「無題」で始まります。"),
+        QStringLiteral("[document.kvx]"));
 }
 
 }  // namespace
 
 DeviceOptions ParseDeviceOptions(const QStringList& arguments, const EnvironmentReader& env) {
     DeviceOptions o;
-    const struct {
-        const char* variable;
-        const char* option;
-    } kEnvironment[] = {{"KANVOXER_MIDI_API", "midi-api"},
-                        {"KANVOXER_AUDIO_API", "audio-api"},
-                        {"KANVOXER_SOUNDFONT", "soundfont"},
-                        {"KANVOXER_LEAD", "lead"}};
     if (env) {
-        for (const auto& e : kEnvironment) {
-            const QString value = env(e.variable);
-            if (!value.isEmpty())
-                Apply(o, QLatin1String(e.option), value, QLatin1String(e.variable));
+        for (const OptionRow& row : kOptions) {
+            if (!row.environment) continue;
+            const QString value = env(row.environment).trimmed();
+            if (!value.isEmpty()) row.apply(o, value, QLatin1String(row.environment));
         }
     }
 
-    bool onlyPaths = false;  // after "--" every argument is a path
-    for (const QString& arg : arguments) {
-        if (!onlyPaths && arg == QLatin1String("--")) {
-            onlyPaths = true;
+    QCommandLineParser parser;
+    SetUpParser(parser);
+    // The parser expects the program name in front.
+    if (!parser.parse(QStringList{QStringLiteral("kanvoxer")} + arguments)) {
+        o.error = parser.errorText().simplified();
+        o.problems << o.error;
+        return o;
+    }
+    o.showHelp = parser.isSet(kHelpNames.front());
+    o.showVersion = parser.isSet(kVersionNames.front());
+
+    for (const OptionRow& row : kOptions) {
+        const QString name = QLatin1String(row.name);
+        if (!parser.isSet(name)) continue;
+        const QString from = QStringLiteral("--") + name;
+        if (!row.valueName) {
+            row.apply(o, QString(), from);
             continue;
         }
-        if (!onlyPaths && arg.startsWith(QLatin1String("--"))) {
-            const qsizetype eq = arg.indexOf(QLatin1Char('='));
-            const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
-            static const QStringList kKnown = {QStringLiteral("midi-api"),
-                                               QStringLiteral("audio-api"),
-                                               QStringLiteral("soundfont"), QStringLiteral("lead")};
-            if (!kKnown.contains(name) || eq < 0) {
-                o.problems << QStringLiteral("unknown option '%1'").arg(arg);
-                continue;
-            }
-            Apply(o, name, arg.mid(eq + 1), QLatin1String("--") + name);
-            continue;
-        }
-        if (o.documentPath.isEmpty())
-            o.documentPath = arg;
+        // Given twice, the last one counts.
+        for (const QString& value : parser.values(name)) row.apply(o, value.trimmed(), from);
+    }
+
+    const QStringList paths = parser.positionalArguments();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (i == 0)
+            o.documentPath = paths[i];
         else
-            o.problems << QStringLiteral("only one document is opened; '%1' is ignored").arg(arg);
+            o.problems << Tr("開く文書は一つだけです。'%1' は開きません。").arg(paths[i]);
     }
     return o;
+}
+
+QString DeviceOptionsHelp() {
+    QCommandLineParser parser;
+    SetUpParser(parser);
+    return parser.helpText();
+}
+
+QString ProductVersionText() { return kProductVersion; }
+
+StartKind ClassifyCommandLine(int argc, const char* const* argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc && argv[i]; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const DeviceOptions o = ParseDeviceOptions(arguments, nullptr);
+    if (!o.error.isEmpty()) return StartKind::BadCommandLine;
+    if (o.showHelp || o.showVersion) return StartKind::Information;
+    return StartKind::Window;
 }
 
 QString ReadEnvironment(const char* name) { return qEnvironmentVariable(name); }

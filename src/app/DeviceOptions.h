@@ -4,10 +4,17 @@
 //
 //   kanvoxer [--midi-api=alsa|jack|all] [--audio-api=pulse|alsa|jack|null]
 //            [--soundfont=PATH] [--lead=MS] [document.kvx]
+//   kanvoxer --help | --version
 //
 // Each option may also come from the environment (KANVOXER_MIDI_API,
 // KANVOXER_AUDIO_API, KANVOXER_SOUNDFONT, KANVOXER_LEAD); the command line
-// wins. A value the program does not know is reported and the default kept.
+// wins. A value the program does not know is reported and the default kept;
+// an option it does not know, or one without its value, stops the start
+// (`error`), since the user meant something the program would not do.
+//
+// The options are one table in DeviceOptions.cpp (kOptions): name, value,
+// environment variable, the line of --help and what the value sets. A new
+// option is a new row there and its field here.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,14 +26,37 @@ struct DeviceOptions {
     int leadMs = 0;     // 20..200 ms ahead of the play position; 0: the default
     QString documentPath;  // the first argument that is not an option
     QStringList problems;  // one line per ignored argument or value
+    // An unknown option or a missing value, in one line: the program prints
+    // it and ends with status 2 without opening a window. Also in `problems`.
+    QString error;
+    bool showHelp = false;     // -h, --help, -?
+    bool showVersion = false;  // -v, --version
 };
 
 using EnvironmentReader = std::function<QString(const char* name)>;
 
 // `arguments` without the program name, as QCoreApplication::arguments()
 // gives them after Qt has taken its own (-platform and the like). A second
-// path is reported and ignored: the program opens one document.
+// path is reported and ignored: the program opens one document. After "--"
+// every argument is a path.
 DeviceOptions ParseDeviceOptions(const QStringList& arguments, const EnvironmentReader& env);
+
+// The text of --help: usage, the options with their environment variables,
+// and the document argument. The usage line names the program as it was
+// started (QCoreApplication::arguments()).
+QString DeviceOptionsHelp();
+// The text of --version: "カンヴォクサ 1.65".
+QString ProductVersionText();
+
+// What a start with the raw command line (argv, before Qt has seen it) is
+// for. Only StartKind::Window needs the window system: --help, --version and
+// a bad option are answered on a terminal without a display too.
+enum class StartKind {
+    Window,          // the program itself
+    Information,     // --help or --version: print, status 0
+    BadCommandLine,  // an unknown option or a missing value: one line, status 2
+};
+StartKind ClassifyCommandLine(int argc, const char* const* argv);
 
 // The process environment.
 QString ReadEnvironment(const char* name);

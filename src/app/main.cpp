@@ -1,12 +1,14 @@
 // カンヴォクサ: a practice keyboard for singers.
 #include <QApplication>
 #include <QFileInfo>
-#include <algorithm>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
+#include "app/CQuitSignals.h"
 #include "app/DeviceOptions.h"
 #include "app/MessageBox.h"
 #include "app/ui/CRuziZidApp.h"
@@ -32,23 +34,62 @@ void ShowMessageBox(const QString& text, MessageIcon icon, const QString& detail
     box.exec();
 }
 
+// Qt's own texts (standard buttons, file dialogs, the usage line of --help)
+// in Japanese, like the rest of the program.
+void InstallQtTranslator(QCoreApplication& app, QTranslator& translator) {
+    if (translator.load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&translator);
+}
+
+void Print(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// --help, --version and a bad option: answered without a window system, so
+// that they work on a terminal without a display.
+int AnswerWithoutWindow(const DeviceOptions& options) {
+    if (!options.error.isEmpty()) {
+        Print(stderr, QStringLiteral("kanvoxer: %1 %2\n")
+                          .arg(options.error,
+                               QCoreApplication::translate(
+                                   "DeviceOptions", "(--help でオプションの一覧を表示します)")));
+        return 2;
+    }
+    if (options.showVersion && !options.showHelp)
+        Print(stdout, ProductVersionText() + QLatin1Char('\n'));
+    else
+        Print(stdout, DeviceOptionsHelp());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (ClassifyCommandLine(argc, argv) != StartKind::Window) {
+        QCoreApplication core(argc, argv);
+        QTranslator qtTranslator;
+        InstallQtTranslator(core, qtTranslator);
+        return AnswerWithoutWindow(
+            ParseDeviceOptions(core.arguments().mid(1), &ReadEnvironment));
+    }
+
     QApplication app(argc, argv);
-
-    // Qt's own texts (standard buttons, file dialogs) in Japanese, like the
-    // rest of the program.
     QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral("qtbase_ja"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTranslator);
-
-    SetMessageHandler(&ShowMessageBox);
+    InstallQtTranslator(app, qtTranslator);
 
     const DeviceOptions options = ParseDeviceOptions(app.arguments().mid(1), &ReadEnvironment);
+    if (options.showHelp || options.showVersion || !options.error.isEmpty())
+        return AnswerWithoutWindow(options);
     for (const QString& problem : options.problems)
         qWarning("kanvoxer: %s", qUtf8Printable(problem));
+
+    SetMessageHandler(&ShowMessageBox);
+    // From here on SIGTERM and SIGINT close the window in order; until the
+    // event loop runs they wait in the pipe.
+    CQuitSignals quitSignals;
 
     // The devices are made only once the guard has let this start through.
     // MIDI Out device 0 is the program's own General MIDI synthesizer, so
@@ -104,7 +145,12 @@ int main(int argc, char** argv) {
         return view;
     });
     theApp.SetFrameSetup(&ConnectDialogCommands);
+    QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &theApp,
+                     &CRuziZidApp::CloseOnRequest);
     if (!theApp.InitInstance(options.documentPath)) return theApp.ExitCode();
+    // A request while the window came up (a message box ran events) has
+    // closed it already; the event loop would not see it.
+    if (theApp.QuitRequested()) return 0;
     const int result = app.exec();
     return result;
 }

@@ -39,7 +39,7 @@ const QByteArray& CTemperamentTable::EqualTemperamentName() {
     return name;
 }
 
-int CTemperamentTable::LoadTemperaments() { return LoadTemperaments(FindDataFile("tuning.txt")); }
+int CTemperamentTable::LoadTemperaments() { return LoadTemperaments(TuningFileToRead()); }
 
 int CTemperamentTable::LoadTemperaments(const QString& path) {
     Clear();
@@ -68,12 +68,16 @@ void CTemperamentTable::Clear() {
     m_pTemperamentCents.clear();
     m_pTuningBytes.clear();
     m_strDisplayNames.clear();
+    m_encoding = TextEncoding::ShiftJis;
 }
 
 void CTemperamentTable::ParseTemperaments(const QByteArray& text) {
     Clear();
     m_bTemperamentsLoaded = 1;
-    const std::string_view all(text.constData(), size_t(text.size()));
+    m_encoding = DetectTextEncoding(text);
+    // The byte-order mark is no part of the first line.
+    const qsizetype skip = m_encoding == TextEncoding::Utf8 && HasUtf8ByteOrderMark(text) ? 3 : 0;
+    const std::string_view all(text.constData() + skip, size_t(text.size() - skip));
     size_t start = 0;
     while (start < all.size()) {
         size_t end = all.find('\n', start);
@@ -99,7 +103,7 @@ void CTemperamentTable::ParseTemperaments(const QByteArray& text) {
                                          std::min(qsizetype(name.size()), kMaxNameBytes));
         m_pTemperamentCents.push_back(cents);
         m_pTuningBytes.push_back(bytes);
-        m_strDisplayNames.append(DecodeShiftJis(m_pTemperamentNames.back()));
+        m_strDisplayNames.append(DecodeText(m_pTemperamentNames.back(), m_encoding));
     }
     m_nTemperamentCount = int(m_pTemperamentNames.size());
 }

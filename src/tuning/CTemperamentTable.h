@@ -3,7 +3,9 @@
 // temperament "平均律" in front of it: list index 0 is always the built-in
 // entry, list index i >= 1 is the file's definition i - 1.
 //
-// The file is Shift_JIS text, CR LF or LF lines. Per line, after removing the
+// The file is text in Shift_JIS (as shipped) or in UTF-8 (as the user's own
+// copy is written, with or without a byte-order mark; DetectTextEncoding
+// decides for the whole file), CR LF or LF lines. Per line, after removing the
 // white space 0x09..0x0D and 0x20 from both ends:
 //   empty, or beginning with '#'   ignored ("x#" is a name, not a comment)
 //   anything else                  one definition: fields split at runs of
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "tuning/ScaleTuning.h"
+#include "tuning/ShiftJis.h"
 
 class CTemperamentTable {
 public:
@@ -45,7 +48,8 @@ public:
     // "平均律" in Shift_JIS.
     static const QByteArray& EqualTemperamentName();
 
-    // Reads tuning.txt from where FindDataFile finds it. 1 when the file was
+    // Reads tuning.txt from where TuningFileToRead finds it: the user's own
+    // copy once it exists, else the shipped file. 1 when the file was
     // opened and read (even if it held no definition), 0 when it could not be,
     // in which case the table holds only the built-in entry. No message.
     int LoadTemperaments();
@@ -57,7 +61,8 @@ public:
 
     // --- the list as the dialog shows it: index 0 is "平均律" ---
     int EntryCount() const { return 1 + m_nTemperamentCount; }
-    // Shift_JIS bytes as written in the file.
+    // The bytes as written in the file, in its encoding (Encoding()); the
+    // built-in entry's in Shift_JIS.
     QByteArray Name(int index) const;
     // Name decoded for display (and for the view's m_strTemperament).
     QString DisplayName(int index) const;
@@ -68,6 +73,9 @@ public:
     // entries "Xa" and "X" in that order, "X" finds "Xa".
     int FindEntry(const QString& name) const;
 
+    // How the file's names are written.
+    TextEncoding Encoding() const { return m_encoding; }
+
     // --- the table ---
     int m_bTemperamentsLoaded = 0;
     int m_nTemperamentCount = 0;
@@ -77,5 +85,6 @@ public:
     QStringList m_strDisplayNames;                            // decoded names
 
 private:
+    TextEncoding m_encoding = TextEncoding::ShiftJis;
     bool IsFileEntry(int index) const { return index >= 1 && index <= m_nTemperamentCount; }
 };

@@ -74,3 +74,23 @@ QByteArray EncodeShiftJis(const QString& text) {
     if (encoder.isValid()) return encoder.encode(text);
     return EncodeShiftJisWithIconv(text);
 }
+
+bool HasUtf8ByteOrderMark(const QByteArray& bytes) { return bytes.startsWith("\xEF\xBB\xBF"); }
+
+TextEncoding DetectTextEncoding(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // The decoder works when its result is taken.
+    [[maybe_unused]] const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? TextEncoding::ShiftJis : TextEncoding::Utf8;
+}
+
+QString DecodeText(const QByteArray& bytes, TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : DecodeShiftJis(bytes);
+}
+
+QString DecodeUtf8OrShiftJis(const QByteArray& bytes) {
+    const TextEncoding encoding = DetectTextEncoding(bytes);
+    if (encoding == TextEncoding::Utf8 && HasUtf8ByteOrderMark(bytes))
+        return QString::fromUtf8(bytes.mid(3));
+    return DecodeText(bytes, encoding);
+}

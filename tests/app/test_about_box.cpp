@@ -14,27 +14,12 @@
 #include "app/ui/CAboutBox.h"
 #include "app/ui/CLinkStatic.h"
 #include "app/ui/HelpDocuments.h"
+#include "app/UrlRecorder.h"
+#include "common/MessageRecorder.h"
 #include "common/ModalDriver.h"
 #include "common/WidgetInput.h"
 #include "tuning/DataFiles.h"
-
-// Takes the place of the desktop for the schemes it is registered for.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    UrlRecorder() {
-        for (const char* scheme : {"http", "https", "file"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
-    }
-    ~UrlRecorder() override {
-        for (const char* scheme : {"http", "https", "file"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> urls;
-
-public slots:
-    void Open(const QUrl& url) { urls << url; }
-};
+#include "tuning/ShiftJis.h"
 
 namespace {
 
@@ -118,27 +103,75 @@ TEST(HelpDocuments, PresentFileGoesToTheDesktop) {
     EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
-// The commands open what FindDataFile finds, or nothing when it finds no file.
-TEST(HelpDocuments, CommandsOpenTheDataFiles) {
-    struct Case {
-        const char* name;
-        void (*command)(QWidget*);
-        QString file;
-    };
-    const std::vector<Case> cases{{"32819", OpenReadMe, QStringLiteral("ReadMe.txt")},
-                                  {"32821", OpenTuningFile, QStringLiteral("tuning.txt")}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        UrlRecorder desktop;
-        c.command(nullptr);
-        const QString found = FindDataFile(c.file);
-        if (QFileInfo(found).isFile()) {
-            ASSERT_EQ(desktop.urls.size(), 1);
-            EXPECT_EQ(desktop.urls[0].fileName(), c.file);
-        } else {
-            EXPECT_TRUE(desktop.urls.isEmpty());
-        }
+// "プログラムの説明" opens a UTF-8 copy of the read-me in the user's data
+// folder, or nothing when no read-me is shipped.
+TEST(HelpDocuments, ReadMeOpensAsAUtf8Copy) {
+    UrlRecorder desktop;
+    MessageRecorder messages;
+    OpenReadMe(nullptr);
+    if (QFileInfo(FindDataFile(QStringLiteral("ReadMe.txt"))).isFile()) {
+        ASSERT_EQ(desktop.urls.size(), 1);
+        const QString copy = desktop.urls[0].toLocalFile();
+        EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(UserDataFolder()).absoluteFilePath());
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(DetectTextEncoding(file.readAll()), TextEncoding::Utf8);
+    } else {
+        EXPECT_TRUE(desktop.urls.isEmpty());
     }
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+// "音律定義ファイルの参照" makes the user's own tuning.txt the first time and
+// opens that; later it opens the same file, with the user's edits.
+TEST(HelpDocuments, TuningFileOpensTheUsersOwnCopy) {
+    UrlRecorder desktop;
+    MessageRecorder messages;
+    const QString user = UserTuningFilePath();
+    QFile::remove(user);
+    OpenTuningFile(nullptr);
+    ASSERT_EQ(desktop.urls.size(), 1);
+    EXPECT_EQ(QFileInfo(desktop.urls[0].toLocalFile()), QFileInfo(user));
+    ASSERT_TRUE(QFileInfo(user).isFile());
+    {
+        QFile file(user);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write("自分の音律 1 2 3\n");
+    }
+    const QByteArray edited = [&] {
+        QFile file(user);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    OpenTuningFile(nullptr);
+    ASSERT_EQ(desktop.urls.size(), 2);
+    EXPECT_EQ(desktop.urls[1], desktop.urls[0]);
+    QFile file(user);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), edited);
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+// No data folder can be made: a message that says where and why, the
+// shipped files open as they are (when there are any), nothing is lost.
+TEST(HelpDocuments, WithoutAWritableDataFolderAMessageSaysWhy) {
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/proc/kanvoxer-test");
+    UrlRecorder desktop;
+    MessageRecorder messages;
+    OpenTuningFile(nullptr);
+    OpenReadMe(nullptr);
+    qputenv("XDG_DATA_HOME", previous);
+
+    ASSERT_GE(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0], QStringLiteral("音律定義ファイルを書き込める場所に写せませんでした。"));
+    EXPECT_TRUE(messages.details[0].contains(QStringLiteral("/proc/kanvoxer-test")))
+        << messages.details[0].toStdString();
+    const bool readMeShipped = QFileInfo(FindDataFile(QStringLiteral("ReadMe.txt"))).isFile();
+    const bool tuningShipped = QFileInfo(FindDataFile(QStringLiteral("tuning.txt"))).isFile();
+    EXPECT_EQ(messages.texts.size(), readMeShipped ? 2 : 1);
+    EXPECT_EQ(desktop.urls.size(), int(readMeShipped) + int(tuningShipped));
+    for (const QUrl& url : desktop.urls)
+        EXPECT_FALSE(url.toLocalFile().startsWith(QStringLiteral("/proc"))) << url.toString().toStdString();
 }
 
 // The shipped description is Shift_JIS with CR LF lines.
@@ -156,4 +189,4 @@ TEST(HelpDocuments, ShippedReadMeIsShiftJisWithCrLf) {
 
 }  // namespace
 
-#include "test_about_box.moc"
+#include "moc_UrlRecorder.cpp"

@@ -1,17 +1,24 @@
 // The start-up sequence and what a later start asks of the running program.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include "app/CQuitSignals.h"
 #include "app/CRuziZidDoc.h"
+#include "app/CommandIds.h"
 #include "app/ProfileSandbox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CRuziZidApp.h"
+#include "app/ui/DialogCommands.h"
 #include "common/MessageRecorder.h"
 #include "memory/MemoryDocument.h"
 #include "memory/PhraseSet.h"
 #include "midi/CLoopbackMidiDevices.h"
+#include "tuning/ui/CBaseFrequency.h"
 #include "view/ui/CRuziZidView.h"
 
 namespace {
@@ -104,6 +111,50 @@ TEST_F(AppTest, TheBaseFrequencyGoesBackToTheProfileWhenTheViewCloses) {
     CRuziZidApp again(Factory(), name);
     ASSERT_TRUE(again.InitInstance(QString()));
     EXPECT_DOUBLE_EQ(again.MainFrame()->View()->m_dBaseFrequency, 442.5);
+}
+
+// SIGTERM while a dialog is open: the dialog ends as with Esc, the window
+// closes, the event loop ends with status 0, and the view, going with the
+// application, stores the base frequency and closes the devices.
+TEST_F(AppTest, ASignalClosesTheOpenDialogAndTheWindowInOrder) {
+    ClearProfile();
+    CQuitSignals quitSignals;
+    ASSERT_TRUE(quitSignals.IsWatching());
+    bool dialogSeen = false;
+    {
+        CRuziZidApp app(Factory(), name);
+        app.SetFrameSetup(&ConnectDialogCommands);
+        QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &app,
+                         &CRuziZidApp::CloseOnRequest);
+        ASSERT_TRUE(app.InitInstance(QString()));
+        app.MainFrame()->View()->SetBaseFrequency(442.5);
+        ASSERT_TRUE(devices.OutOpen());
+
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (dialogSeen || !qobject_cast<CBaseFrequency*>(QApplication::activeModalWidget()))
+                return;
+            dialogSeen = true;
+            ::raise(SIGTERM);
+        });
+        poll.start();
+        // Should the request never arrive, the loop still ends, as a failure.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        giveUp.start(60000);
+        QTimer::singleShot(0, [&] { app.MainFrame()->RunCommand(CommandId::BaseFrequency); });
+
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_TRUE(dialogSeen);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(app.MainFrame()->isVisible());
+        EXPECT_TRUE(app.QuitRequested());
+    }
+    EXPECT_FALSE(devices.OutOpen());
+    EXPECT_FALSE(devices.InOpen());
+    EXPECT_DOUBLE_EQ(CProfile().ReadBaseFrequency(), 442.5);
 }
 
 }  // namespace

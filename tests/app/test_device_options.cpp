@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/DeviceOptions.h"
 
@@ -76,6 +77,73 @@ TEST_P(BadArgumentTest, IsReportedAndTheDefaultKept) {
 
 INSTANTIATE_TEST_SUITE_P(DeviceOptions, BadArgumentTest, ::testing::ValuesIn(kBad),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An option the program does not know, or one without its value, stops the
+// start; a value it does not know only keeps the default.
+TEST(DeviceOptions, OnlyUnknownOptionsAndMissingValuesStopTheStart) {
+    struct Row {
+        const char* argument;
+        bool stops;
+    };
+    for (const Row& row : {Row{"--volume=3", true}, Row{"--lead", true}, Row{"-x", true},
+                           Row{"--lead=fast", false}, Row{"--midi-api=coremidi", false}}) {
+        const DeviceOptions o =
+            ParseDeviceOptions({QString::fromUtf8(row.argument)}, FakeEnvironment({}));
+        EXPECT_EQ(!o.error.isEmpty(), row.stops) << row.argument;
+        EXPECT_FALSE(o.error.contains('\n')) << row.argument;
+    }
+}
+
+TEST(DeviceOptions, HelpAndVersionInEveryForm) {
+    struct Row {
+        const char* argument;
+        bool help, version;
+    };
+    for (const Row& row : {Row{"--help", true, false}, Row{"-h", true, false},
+                           Row{"-?", true, false}, Row{"--version", false, true},
+                           Row{"-v", false, true}}) {
+        const DeviceOptions o =
+            ParseDeviceOptions({QString::fromUtf8(row.argument)}, FakeEnvironment({}));
+        EXPECT_EQ(o.showHelp, row.help) << row.argument;
+        EXPECT_EQ(o.showVersion, row.version) << row.argument;
+        EXPECT_TRUE(o.error.isEmpty()) << row.argument;
+        const char* argv[] = {"kanvoxer", row.argument};
+        EXPECT_EQ(ClassifyCommandLine(2, argv), StartKind::Information) << row.argument;
+    }
+}
+
+// Before Qt has taken its own options off the command line: they are no
+// unknown options, and after "--" everything is a document's name.
+TEST(DeviceOptions, TheRawCommandLineDecidesWhetherAWindowIsNeeded) {
+    struct Row {
+        std::vector<const char*> argv;
+        StartKind kind;
+    };
+    const Row rows[] = {
+        {{"kanvoxer"}, StartKind::Window},
+        {{"kanvoxer", "--lead=40", "scales.kvx"}, StartKind::Window},
+        {{"kanvoxer", "-platform", "offscreen", "-style=fusion", "-reverse", "a.kvx"},
+         StartKind::Window},
+        {{"kanvoxer", "--", "--help"}, StartKind::Window},
+        {{"kanvoxer", "-platform", "offscreen", "--version"}, StartKind::Information},
+        {{"kanvoxer", "--volume=3"}, StartKind::BadCommandLine},
+        {{"kanvoxer", "--soundfont"}, StartKind::BadCommandLine},
+    };
+    for (const Row& row : rows) {
+        std::string line;
+        for (const char* a : row.argv) line += std::string(a) + " ";
+        EXPECT_EQ(ClassifyCommandLine(int(row.argv.size()), row.argv.data()), row.kind) << line;
+    }
+}
+
+// --help names every option with its environment variable, and the document.
+TEST(DeviceOptions, HelpListsTheOptionsAndTheirVariables) {
+    const QString help = DeviceOptionsHelp();
+    for (const char* text : {"--midi-api", "KANVOXER_MIDI_API", "--audio-api", "KANVOXER_AUDIO_API",
+                             "--soundfont", "KANVOXER_SOUNDFONT", "--lead", "KANVOXER_LEAD",
+                             "--help", "--version", "document.kvx"})
+        EXPECT_TRUE(help.contains(QLatin1String(text))) << text << "\n" << help.toStdString();
+}
 
 TEST(DeviceOptions, OneDocumentOnlyAndDashDashEndsTheOptions) {
     const DeviceOptions o =

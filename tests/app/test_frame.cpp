@@ -17,10 +17,13 @@ namespace {
 
 using namespace CommandId;
 
+// The visible entries, a separator as "|".
 QStringList ActionTexts(const QList<QAction*>& actions) {
     QStringList texts;
-    for (QAction* a : actions)
-        if (!a->isSeparator() && a->isVisible()) texts << a->text();
+    for (QAction* a : actions) {
+        if (!a->isVisible()) continue;
+        texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    }
     return texts;
 }
 
@@ -30,12 +33,13 @@ TEST(Frame, MenuBarAndMenus) {
     const QList<QAction*> menus = f.frame->menuBar()->actions();
     ASSERT_EQ(ActionTexts(menus), QStringList({"ファイル(&F)", "設定(&S)", "ヘルプ(&H)"}));
     EXPECT_EQ(ActionTexts(menus[0]->menu()->actions()),
-              QStringList({"ファイルを開く", "保存", "名前を付けて保存", "最近使ったファイル",
-                           "終了(&X)"}));
+              QStringList({"ファイルを開く", "保存", "名前を付けて保存", "|", "最近使ったファイル",
+                           "|", "終了(&X)"}));
     EXPECT_EQ(ActionTexts(menus[1]->menu()->actions()),
               QStringList({"MIDI デバイスの選択", "楽器の選択", "音律の選択", "基準音の設定"}));
     EXPECT_EQ(ActionTexts(menus[2]->menu()->actions()),
-              QStringList({"プログラムの説明", "音律定義ファイルの参照", "バージョン情報(&A)..."}));
+              QStringList({"プログラムの説明", "音律定義ファイルの参照", "|",
+                           "バージョン情報(&A)..."}));
     // The recent-file placeholder is grey while the list is empty.
     EXPECT_FALSE(f.frame->Action(FileMru1)->isEnabled());
 }

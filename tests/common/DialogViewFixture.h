@@ -1,7 +1,8 @@
 #pragma once
 // A created keyboard view on the loopback MIDI devices, for the tests that
-// run the view's dialog commands. The profile goes to a temporary folder
-// that lives as long as the test program.
+// run the view's dialog commands. The profile and the user's data files
+// (tuning.txt, the read-me) go to temporary folders that live as long as the
+// test program.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -14,9 +15,11 @@
 
 inline void UseTemporaryProfile() {
     static QTemporaryDir config;
+    static QTemporaryDir data;
     static bool set = false;
     if (!set) {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
         set = true;
     }
 }

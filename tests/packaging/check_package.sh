@@ -101,10 +101,11 @@ xmllint --noout "$root/usr/share/icons/hicolor/scalable/apps/kanvoxer.svg" 2>"$w
   { cat "$work/svg.log" >&2; fail "the scalable icon is not well-formed XML"; }
 note "unpacked into a temporary root: all files in place"
 
-# --- desktop entry: any error fails, also those that desktop-file-validate
-#     still only announces ("error: (will be fatal in the future)") ---
+# --- desktop entry: any remark fails, also those that desktop-file-validate
+#     still only announces ("error: (will be fatal in the future)") and its
+#     hints (two main categories put the program in two menus) ---
 desktop="$root/usr/share/applications/kanvoxer.desktop"
-if ! desktop-file-validate "$desktop" >"$work/dfv.log" 2>&1 || grep -q 'error:' "$work/dfv.log"; then
+if ! desktop-file-validate "$desktop" >"$work/dfv.log" 2>&1 || [ -s "$work/dfv.log" ]; then
   cat "$work/dfv.log" >&2
   fail "desktop-file-validate rejects the desktop entry"
 fi

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +16,7 @@
 #include "common/WidgetInput.h"
 #include "midi/NoteEvent.h"
 #include "tuning/CTemperamentTable.h"
+#include "tuning/DataFiles.h"
 #include "tuning/ScaleTuning.h"
 #include "tuning/ui/CTemperamentSelect.h"
 
@@ -100,6 +104,29 @@ TEST_F(TemperamentDialogTest, CellsShowRoundedHeldCents) {
         CTemperamentSelect::RunCommand(*view, c.file);
         EXPECT_EQ(shown, c.cells);
     }
+}
+
+// Once the user has an own tuning.txt (the first "音律定義ファイルの参照" makes
+// it), the dialog reads that one, in UTF-8 as it is written.
+TEST_F(TemperamentDialogTest, ReadsTheUsersOwnCopyOnceItExists) {
+    const QString user = UserTuningFilePath();
+    ASSERT_FALSE(user.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(user).path()));
+    {
+        QFile f(user);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("自分の音律 -14 7\n").toUtf8());
+    }
+    QStringList names, cells;
+    DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
+        for (int i = 0; i < d.List()->count(); ++i) names << d.List()->item(i)->text();
+        d.List()->setCurrentRow(1);
+        cells = CellTexts(d).mid(0, 2);
+    });
+    CTemperamentSelect::RunCommand(*view);
+    QFile::remove(user);
+    EXPECT_EQ(names, QStringList({"平均律", "自分の音律"}));
+    EXPECT_EQ(cells, QStringList({"-14", "7"}));
 }
 
 TEST_F(TemperamentDialogTest, WithoutFileOnlyTheBuiltInEntry) {

@@ -148,6 +148,40 @@ TEST(TemperamentListTest, DisplayNamesAreDecodedFromShiftJis) {
     EXPECT_EQ(table.m_strDisplayNames.size(), 2);
 }
 
+// A file is UTF-8 when all of it is (with or without a byte-order mark),
+// Shift_JIS otherwise; one that is neither reads as Shift_JIS, the bad bytes
+// becoming substitute characters, and its values still count.
+TEST(TemperamentListTest, NamesInUtf8OrShiftJis) {
+    struct Row {
+        const char* label;
+        QByteArray text;
+        TextEncoding encoding;
+        QString first;  // display name of entry 1
+    };
+    const QByteArray utf8 = QStringLiteral("# 自分用\nソプラノ用 1 -2.5\n").toUtf8();
+    const Row rows[] = {
+        {"UTF-8", utf8, TextEncoding::Utf8, QStringLiteral("ソプラノ用")},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + utf8, TextEncoding::Utf8, QStringLiteral("ソプラノ用")},
+        {"BOM before the first name", "\xEF\xBB\xBF" + QStringLiteral("ソプラノ用 1 -2.5\n").toUtf8(),
+         TextEncoding::Utf8, QStringLiteral("ソプラノ用")},
+        {"Shift_JIS", Sjis("# 自分用\r\nソプラノ用 1 -2.5\r\n"), TextEncoding::ShiftJis,
+         QStringLiteral("ソプラノ用")},
+        {"ASCII", "Pythagorean 1 -2.5\n", TextEncoding::Utf8, QStringLiteral("Pythagorean")},
+        {"neither", "A\xFF\x81 1 -2.5\n", TextEncoding::ShiftJis, DecodeShiftJis("A\xFF\x81")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        CTemperamentTable table;
+        table.ParseTemperaments(row.text);
+        EXPECT_EQ(table.Encoding(), row.encoding);
+        ASSERT_EQ(table.EntryCount(), 2);
+        EXPECT_EQ(table.DisplayName(1), row.first);
+        EXPECT_EQ(table.Cents(1)[0], 1.0);
+        EXPECT_EQ(table.Cents(1)[1], -2.5);
+        EXPECT_EQ(table.FindEntry(row.first), 1);
+    }
+}
+
 TEST(TemperamentFileTest, CommentsOnlyGivesTheBuiltInEntryAlone) {
     CTemperamentTable table;
     EXPECT_EQ(table.LoadTemperaments(KANVOXER_TEST_DATA "/tuning/comments_only.txt"), 1);

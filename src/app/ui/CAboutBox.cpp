@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/ProductVersion.h"
 #include "app/ui/CLinkStatic.h"
 #include "app/ui/DialogLayout.h"
 
@@ -41,6 +42,7 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     m_okButton->setGeometry(DialogRect(178, 7, 50, 14));
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    FitDialogTexts(this);
     m_okButton->setFocus();
 }
 

@@ -12,8 +12,6 @@ class QPushButton;
 class CAboutBox : public QDialog {
     Q_OBJECT
 public:
-    // Shown in control 1055 (the version the program is).
-    static inline const QString kProductVersion = QStringLiteral("カンヴォクサ 1.65");
     static inline const QString kMakerNotice = QStringLiteral("Copyright (C) Hollinwerk");
     static inline const QString kMakerAddress = QStringLiteral("https://hollinwerk.example.org/kanvoxer/");
 

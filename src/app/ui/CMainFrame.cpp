@@ -126,7 +126,10 @@ void CMainFrame::CreateMenus() {
         settings->addAction(m_actions[id]);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
-    for (int id : {HelpReadMe, HelpTuningFile, AppAbout}) help->addAction(m_actions[id]);
+    help->addAction(m_actions[HelpReadMe]);
+    help->addAction(m_actions[HelpTuningFile]);
+    help->addSeparator();
+    help->addAction(m_actions[AppAbout]);
 }
 
 void CMainFrame::CreateToolBar() {

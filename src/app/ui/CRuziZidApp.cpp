@@ -1,6 +1,7 @@
 #include "app/ui/CRuziZidApp.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include "app/CProfile.h"
 #include "app/CRuziZidDoc.h"
@@ -84,4 +85,27 @@ void CRuziZidApp::OpenPendingDocument() {
     }
     m_pendingTimer.stop();
     m_pFrame->OpenDocumentFile(std::exchange(m_strPendingDocument, QString()));
+}
+
+void CRuziZidApp::CloseOnRequest() {
+    m_bQuitRequested = true;
+    m_strPendingDocument.clear();
+    // The innermost first. A bounded number of rounds: a widget that will
+    // not close must not keep the program from ending.
+    for (int round = 0; round < 64; ++round) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            continue;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        // A dialog's handler sees the end it sees after Esc, and carries on
+        // once the event loops unwind; the view still exists then.
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    if (m_pFrame) m_pFrame->close();
+    QCoreApplication::exit(0);
 }

@@ -51,6 +51,14 @@ public:
     // A later start asked for the window and named `documentPath` (or none).
     void OnSecondInstance(const QString& documentPath);
 
+    // SIGTERM or SIGINT (CQuitSignals): closes the open menus, message boxes
+    // and dialogs as Esc would, then the window as its close box does, and
+    // ends the event loops with status 0. The view, and with it the profile
+    // and the devices, goes when this object does.
+    void CloseOnRequest();
+    // A request came before the event loop ran: main() ends at once.
+    bool QuitRequested() const { return m_bQuitRequested; }
+
 private:
     void OpenPendingDocument();
 
@@ -60,6 +68,7 @@ private:
     CRuziZidDoc* m_pDoc = nullptr;
     CMainFrame* m_pFrame = nullptr;
     int m_nExitCode = 0;
+    bool m_bQuitRequested = false;
     // A document handed over while a dialog is open waits for it to close.
     QString m_strPendingDocument;
     QTimer m_pendingTimer;

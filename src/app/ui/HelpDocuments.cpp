@@ -1,10 +1,29 @@
 #include "app/ui/HelpDocuments.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/MessageBox.h"
 #include "tuning/DataFiles.h"
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("HelpDocuments", text); }
+
+// The copy could not be written: says where, why, and what opens instead.
+void ReportNoCopy(const QString& text, const QString& copy, const QString& reason,
+                  const QString& instead) {
+    QString detail = reason;
+    if (!copy.isEmpty()) detail = Tr("写し先: %1").arg(copy) + QLatin1Char('\n') + reason;
+    if (!instead.isEmpty())
+        detail += QLatin1Char('\n') +
+                  Tr("代わりにインストールされたファイル %1 を開きます。").arg(instead);
+    ShowMessage(text, MessageIcon::Exclamation, detail);
+}
+
+}  // namespace
 
 bool OpenDataDocument(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
@@ -13,6 +32,32 @@ bool OpenDataDocument(const QString& path) {
 }
 
 // The desktop opens its own window; the owner has no part in it.
-void OpenReadMe(QWidget*) { OpenDataDocument(FindDataFile(QStringLiteral("ReadMe.txt"))); }
+void OpenReadMe(QWidget*) {
+    QString error;
+    const QString shipped = FindDataFile(QStringLiteral("ReadMe.txt"));
+    const QString copy = UserReadableCopy(shipped, &error);
+    if (!copy.isEmpty()) {
+        OpenDataDocument(copy);
+        return;
+    }
+    if (error.isEmpty()) return;  // nothing shipped
+    const QString folder = UserDataFolder();
+    ReportNoCopy(Tr("説明書の写しを作れませんでした。"),
+                 folder.isEmpty() ? QString() : folder + QStringLiteral("/ReadMe.txt"), error,
+                 shipped);
+    OpenDataDocument(shipped);
+}
 
-void OpenTuningFile(QWidget*) { OpenDataDocument(FindDataFile(QStringLiteral("tuning.txt"))); }
+void OpenTuningFile(QWidget*) {
+    QString error;
+    const QString user = UserTuningFile(&error);
+    if (!user.isEmpty()) {
+        OpenDataDocument(user);
+        return;
+    }
+    const QString shipped = FindDataFile(QStringLiteral("tuning.txt"));
+    const bool present = QFileInfo(shipped).isFile();
+    ReportNoCopy(Tr("音律定義ファイルを書き込める場所に写せませんでした。"), UserTuningFilePath(),
+                 error, present ? shipped : QString());
+    if (present) OpenDataDocument(shipped);
+}

@@ -1,10 +1,18 @@
 #pragma once
-// The help menu's two documents (commands 32819 and 32821): ReadMe.txt and
-// tuning.txt, found beside the executable (then in the installed data
-// folder, see FindDataFile) and handed to the desktop's default
-// application. A missing file is not reported: nothing visible happens and
-// the program carries on. Opening tuning.txt neither checks nor reloads it;
-// edits show at the next opening of the temperament dialog.
+// The help menu's two documents (commands 32819 and 32821), handed to the
+// desktop's default application.
+//
+// The shipped files are root's and Shift_JIS, which a Linux editor shows as
+// garbage and cannot save. So:
+//  - "プログラムの説明" opens a UTF-8 copy of ReadMe.txt in the user's data
+//    folder, written afresh each time;
+//  - "音律定義ファイルの参照" opens the user's own tuning.txt, copied as UTF-8
+//    from the shipped file the first time (UserTuningFile); the temperament
+//    dialog reads that copy from then on. Opening it neither checks nor
+//    reloads it; edits show at the next opening of the dialog.
+// When no copy can be written (a read-only or unnamed data folder), a message
+// says why and the shipped file opens as it is, to be read. A missing shipped
+// ReadMe.txt is not reported: nothing visible happens.
 #include <QString>
 
 class QWidget;

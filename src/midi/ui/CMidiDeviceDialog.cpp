@@ -42,6 +42,7 @@ CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice,
     m_comboOut = new QComboBox(this);
     m_comboOut->setObjectName(QStringLiteral("1012"));
     m_comboOut->setGeometry(DialogRect(69, 35, 125, 14));
+    FitDialogTexts(this);
 
     FillInDevices();
     FillOutDevices();

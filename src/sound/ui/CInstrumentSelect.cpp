@@ -49,6 +49,7 @@ CInstrumentSelect::CInstrumentSelect(CPerformance& view, QWidget* parent)
     m_okButton->setGeometry(DialogRect(120, 232, 50, 14));
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &CInstrumentSelect::accept);
+    FitDialogTexts(this);
 
     // Filling and highlighting the opening row is not a change of the
     // user's: no program change, no sample.

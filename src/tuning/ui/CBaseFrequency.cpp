@@ -41,6 +41,7 @@ CBaseFrequency::CBaseFrequency(double frequency, QWidget* parent)
     m_okButton->setGeometry(DialogRect(94, 45, 50, 14));
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &CBaseFrequency::accept);
+    FitDialogTexts(this);
 
     m_edit->setText(FormatFrequencyText(m_dFrequency));
     m_edit->selectAll();

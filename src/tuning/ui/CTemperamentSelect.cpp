@@ -71,6 +71,8 @@ CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
         auto* cell = new QLabel(this);
         cell->setObjectName(QString::number(1030 + pc));
         cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // One pixel between the text and the border: "-64" needs the room.
+        cell->setIndent(1);
         cell->setGeometry(place.sharp ? DialogRect(place.x, 85, 14, 16)
                                       : DialogRect(place.x, 105, 14, 15));
         // Black and white keys, so that the row of cells reads as an octave.
@@ -79,6 +81,8 @@ CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
                                                  "border: 1px solid black; }")
                                 : QStringLiteral("QLabel { background: white; color: black; "
                                                  "border: 1px solid black; }"));
+        // A tuning byte shows as -64..63: the widest text is "-64".
+        FitCellFont(cell, QStringLiteral("-64"));
         m_cells[size_t(pc)] = cell;
     }
     // The sharps overlap the naturals' upper edge; they stay on top.
@@ -92,6 +96,7 @@ CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
     m_okButton->setGeometry(DialogRect(130, 122, 50, 14));
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &CTemperamentSelect::accept);
+    FitDialogTexts(this);
 
     // --- initialisation ---
     if (definitionFile.isEmpty())

@@ -1,0 +1,176 @@
+// Every window that a command of the menus opens, walked as the user would
+// open it: each label's, check box's, button's and cell's text fits its
+// control, across and down. The texts come from the widgets, so the walk
+// holds in any language and for windows added later.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTimer>
+
+#include "app/CommandIds.h"
+#include "app/FrameFixture.h"
+#include "app/UrlRecorder.h"
+#include "app/ui/DialogCommands.h"
+#include "common/MessageRecorder.h"
+#include "tuning/DataFiles.h"
+
+namespace {
+
+// Where inside `w` its text is drawn, as its style lays it out.
+QRect TextArea(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        QRect area = label->contentsRect();
+        const int m = label->margin();
+        area.adjust(m, m, -m, -m);
+        // The indent of a framed label (half an "x") on its aligned side.
+        int indent = label->indent();
+        if (indent < 0)
+            indent = label->frameWidth() > 0
+                         ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
+                         : 0;
+        const Qt::Alignment a =
+            QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+        if (a & Qt::AlignLeft) area.setLeft(area.left() + indent);
+        if (a & Qt::AlignRight) area.setRight(area.right() - indent);
+        if (a & Qt::AlignTop) area.setTop(area.top() + indent);
+        if (a & Qt::AlignBottom) area.setBottom(area.bottom() - indent);
+        return area;
+    }
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement element = QStyle::SE_PushButtonContents;
+    if (qobject_cast<QCheckBox*>(w)) element = QStyle::SE_CheckBoxContents;
+    if (qobject_cast<QRadioButton*>(w)) element = QStyle::SE_RadioButtonContents;
+    if (auto* push = qobject_cast<QPushButton*>(w))
+        if (push->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+    return w->style()->subElementRect(element, &option, w);
+}
+
+QString TextOf(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+    return QString();
+}
+
+// One line per text that does not fit, naming the window and the control.
+void CheckTexts(QWidget* window, QStringList* misfits) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window)) continue;
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
+        const QString text = TextOf(w);
+        if (text.isEmpty()) continue;
+        const QRect area = TextArea(w);
+        int flags = Qt::TextShowMnemonic;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
+            flags |= Qt::TextWordWrap;
+        const QSize need = w->fontMetrics().boundingRect(area, flags, text).size();
+        if (need.width() > area.width() || need.height() > area.height())
+            *misfits << QStringLiteral(
+                            "%1 / %2 \"%3\": the text needs %4 x %5 px, the control has %6 x %7")
+                            .arg(window->windowTitle(),
+                                 QString::fromLatin1(w->metaObject()->className()), text)
+                            .arg(need.width())
+                            .arg(need.height())
+                            .arg(area.width())
+                            .arg(area.height());
+    }
+}
+
+QSet<QWidget*> VisibleWindows() {
+    QSet<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) windows.insert(w);
+    return windows;
+}
+
+void Close(QWidget* window) {
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
+}
+
+void CollectActions(QMenu* menu, QList<QAction*>* actions) {
+    for (QAction* a : menu->actions()) {
+        if (a->menu())
+            CollectActions(a->menu(), actions);
+        else if (!a->isSeparator() && a->isVisible())
+            *actions << a;
+    }
+}
+
+TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
+    UrlRecorder desktop;  // the help documents go nowhere
+    MessageRecorder messages;
+    FrameUnderTest f;
+    ConnectDialogCommands(*f.frame, *f.view);
+    f.frame->SetFileDialog([](bool, const QString&) { return QString(); });
+    f.frame->show();
+    f.view->m_bPlaySample = 0;
+
+    // The widest cells: every pitch class at -64, highlighted as the
+    // temperament dialog opens.
+    const QString user = UserTuningFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(user).path()));
+    {
+        QFile file(user);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral("幅の確認 -64 -64 -64 -64 -64 -64 -64 -64 -64 -64 -64 -64\n").toUtf8());
+    }
+    f.view->m_strTemperament = QStringLiteral("幅の確認");
+
+    QList<QAction*> actions;
+    for (QAction* a : f.frame->menuBar()->actions())
+        if (a->menu()) CollectActions(a->menu(), &actions);
+
+    QStringList misfits, walked;
+    for (QAction* action : actions) {
+        if (action == f.frame->Action(CommandId::AppExit) || !action->isEnabled()) continue;
+        const QSet<QWidget*> before = VisibleWindows();
+        auto walkNew = [&] {
+            for (QWidget* w : VisibleWindows()) {
+                if (before.contains(w)) continue;
+                walked << w->windowTitle();
+                CheckTexts(w, &misfits);
+                Close(w);
+            }
+        };
+        // A modal window is walked from inside its own event loop, a
+        // modeless one once the command has returned.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, walkNew);
+        poll.start();
+        action->trigger();
+        poll.stop();
+        walkNew();
+    }
+    QFile::remove(user);
+
+    for (const char* title : {"音律の選択", "基準音の設定", "楽器の選択", "MIDI デバイス の選択",
+                              "カンヴォクサ のバージョン情報"})
+        EXPECT_TRUE(walked.contains(QString::fromUtf8(title))) << title;
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
