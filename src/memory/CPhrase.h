@@ -5,6 +5,7 @@
 // phrase's first note and times count from the first event (relative form);
 // in the recording buffer they are absolute notes and clock readings.
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     // A copy, so a playback never reads storage that its starter has released.
     std::vector<uint8_t> m_pTuningSysEx;
     int m_nSysExLength = 0;
+    // The exact cents C..B that slot 0 of m_pTuningSysEx stands for (its
+    // bytes carry whole cents); the slot sent goes with them turned alike.
+    std::array<double, 12> m_dTuningCents{};
     int m_nFirstPitchClass = 0;  // 0..11
     QString m_pstrName;
 

@@ -5,6 +5,7 @@
 
 #include "memory/PhraseSet.h"
 #include "memory/Recording.h"
+#include "midi/GsScaleTuning.h"
 #include "midi/NoteEvent.h"
 #include "sound/CNullWaveOutDevice.h"
 #include "sound/Synthesizer.h"
@@ -285,7 +286,7 @@ void CPerformance::SelectMemory(int n) {
         m_nMode = m_nModeIdle;
         SetTuningShift(0);
         if (m_midiPort.IsOutOpen() && m_bSynth == 0)
-            m_midiPort.SendSysEx(m_tuningSysEx.data(), m_nSysExLength);
+            m_midiPort.SendSysEx(m_tuningSysEx.data(), m_nSysExLength, m_dTuningSysExCents);
     }
     m_nMemory = n;
     DrawMemoryStatus();
@@ -322,6 +323,7 @@ void CPerformance::StartPlayback(int note) {
     m.m_nStartNote = int8_t(note);
     m.m_nTemperament = m_nTemperament;
     m.m_pTuningSysEx.assign(m_tuningSysEx.begin(), m_tuningSysEx.end());
+    m.m_dTuningCents = m_dTuningSysExCents;
     m.m_nSysExLength = m_nSysExLength;
     m_nTuningShift = TuningShift(note, m.m_nFirstPitchClass);
     StartPhraseThread(m);
@@ -394,9 +396,11 @@ void CPerformance::PlayPhrase(Playback* run) {
     if (m_bSynth == 0) {
         if (p.m_nTemperament > 0 && p.m_nSysExLength > 0 && m_midiPort.OutGeneration() == out &&
             m_midiPort.IsOutOpen()) {
-            const size_t slot = size_t(TuningShift(s, p.m_nFirstPitchClass)) * 30;
+            const int shift = TuningShift(s, p.m_nFirstPitchClass);
+            const size_t slot = size_t(shift) * 30;
             if (slot + size_t(p.m_nSysExLength) <= p.m_pTuningSysEx.size())
-                m_midiPort.SendSysEx(p.m_pTuningSysEx.data() + slot, p.m_nSysExLength);
+                m_midiPort.SendSysEx(p.m_pTuningSysEx.data() + slot, p.m_nSysExLength,
+                                     GsScaleTuning::Rotated(p.m_dTuningCents, shift));
         }
         m_midiPort.SendShortIfGeneration(out, p.m_dwProgramChange);
     }

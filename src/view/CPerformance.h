@@ -142,6 +142,9 @@ public:
     int m_nTemperament = 0;
     int m_nTuningShift = 0;  // 0..11, under m_pNoteLock
     std::array<uint8_t, 360> m_tuningSysEx{};  // 12 slots of 30 bytes
+    // The exact cents C..B that slot 0 of m_tuningSysEx stands for, sent
+    // beside it so that MIDI Out device 0 can tune finer than its bytes.
+    std::array<double, 12> m_dTuningSysExCents{};
     std::array<double, 12> m_dCents{};         // under m_pNoteLock
     int m_nSysExLength = 22;
     QString m_strTemperament;

@@ -38,8 +38,22 @@ constexpr uint32_t kInQueue = 0x4;
 // whole cents and drops the fraction (measured with 2.3: +0.99 cent sounds
 // as 0, -0.3 as -1). Half a cent added to every key's tuning makes that
 // truncation a rounding, so a note lands within 0.5 cent of its target:
-// +7.85 cents (442 Hz) sounds as +8 instead of +7, -663.05 as -663, not -664.
+// +7.85 cents (442 Hz) sounds as +8 instead of +7, -663.05 as -663, not
+// -664; with the dither below, exactly on average.
 constexpr double kTruncationCompensation = 0.5;
+
+// The truncation to whole cents happens anew in every block of 64 frames,
+// after the vibrato LFO has been added to the pitch. Half a cent of vibrato
+// on every channel (a triangle from -0.5 to +0.5 cent, at the preset's own
+// vibrato rate, 8.2 Hz unless it sets one) spreads the pitch evenly over one
+// cent, so the truncated pitch is the exact one on average: floor(p + u) for
+// u spread evenly over [-0.5, 0.5) averages p - 0.5, which the half cent
+// above makes p. Measured with TimGM6mb's ocarina over every shipped
+// temperament, rotation and base frequency: within 0.054 cent of the exact
+// pitch, against 0.52 without (bench_gm_tuning). A vibrato of one cent at
+// 8 Hz is far below what anyone hears; a preset's own vibrato gets half a
+// cent deeper.
+constexpr double kDitherCents = 0.5;
 
 // Channel c selects tuning program c of tuning bank 0: each channel has its
 // own, so part 1's scale tuning leaves the other channels alone.
@@ -140,20 +154,24 @@ void CFluidSynthOut::ConfigureSynth(const QStringList& soundFonts) {
         break;
     }
 
-    std::array<int, 12> equal{};
+    const std::array<double, 12> equal{};
     for (int channel = 0; channel < 16; ++channel) {
         InstallScaleTuning(channel, equal);
         fluid_synth_activate_tuning(m_pSynth, channel, kTuningBank, channel, 1);
+        fluid_synth_set_gen(m_pSynth, channel, GEN_VIBLFOTOPITCH, float(kDitherCents));
     }
 }
 
-void CFluidSynthOut::InstallScaleTuning(int channel, const std::array<int, 12>& cents) {
-    double pitch[12];
-    for (int pc = 0; pc < 12; ++pc) pitch[pc] = cents[pc] + kTruncationCompensation;
+void CFluidSynthOut::InstallScaleTuning(int channel, const std::array<double, 12>& cents) {
+    // Every key in double-precision cents: key k sounds at 100 k cents plus
+    // its pitch class's deviation (A4 = 6900 + cents[9]).
+    double pitch[128];
+    for (int key = 0; key < 128; ++key)
+        pitch[key] = 100.0 * key + cents[size_t(key % 12)] + kTruncationCompensation;
     const QByteArray name = "channel " + QByteArray::number(channel + 1);
     // Replacing the tuning program the channel has selected retunes the
     // channel; apply = 1 retunes its sounding notes as well.
-    fluid_synth_activate_octave_tuning(m_pSynth, kTuningBank, channel, name.constData(), pitch, 1);
+    fluid_synth_activate_key_tuning(m_pSynth, kTuningBank, channel, name.constData(), pitch, 1);
 }
 
 void CFluidSynthOut::OpenAudio(AudioApi api) {
@@ -387,6 +405,14 @@ void CFluidSynthOut::Controller(int channel, int number, int value) {
     // Selection, other parameters and every other controller go to
     // FluidSynth as they came.
     fluid_synth_cc(m_pSynth, channel, number, value);
+    if (number == kResetAllControllers) {
+        // FluidSynth clears the channel's generator offsets with the other
+        // controllers; the tuning parameters stay as a GS module keeps them
+        // (their values are not controllers), and so does the dither.
+        fluid_synth_set_gen(m_pSynth, channel, GEN_VIBLFOTOPITCH, float(kDitherCents));
+        fluid_synth_set_gen(m_pSynth, channel, GEN_COARSETUNE, float(rpn.m_nCoarseMsb - 64));
+        ApplyFineTuning(channel);
+    }
 }
 
 void CFluidSynthOut::ApplyFineTuning(int channel) {
@@ -412,8 +438,15 @@ int CFluidSynthOut::SendLong(MidiHeader* header) {
     header->flags &= ~MHDR_DONE;
     header->flags |= kInQueue;
     if (const auto tuning = GsScaleTuning::Decode(header->data.data(), header->data.size())) {
+        // The exact cents when the header carries those the bytes stand
+        // for, else the whole cents of the bytes.
+        std::array<double, 12> cents{};
+        if (header->exactCents && tuning->Matches(*header->exactCents))
+            cents = *header->exactCents;
+        else
+            std::copy(tuning->m_nCents.begin(), tuning->m_nCents.end(), cents.begin());
         std::lock_guard<std::mutex> guard(m_sendLock);
-        if (m_pSynth) InstallScaleTuning(0, tuning->m_nCents);  // part 1 = channel 1
+        if (m_pSynth) InstallScaleTuning(0, cents);  // part 1 = channel 1
     }
     // Done before the notice: the view's completion handler checks the flag.
     // The notice goes out after our lock is released, so the notify target

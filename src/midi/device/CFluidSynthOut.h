@@ -154,7 +154,7 @@ private:
     void RunNullDevice();
     void Controller(int channel, int number, int value);  // under m_sendLock
     void ApplyFineTuning(int channel);                    // under m_sendLock
-    void InstallScaleTuning(int channel, const std::array<int, 12>& cents);
+    void InstallScaleTuning(int channel, const std::array<double, 12>& cents);
 
     // RtAudio's callback thread: renders one period straight into its buffer.
     static int AudioCallback(void* output, void* input, unsigned frames, double time,

@@ -164,6 +164,7 @@ void CTemperamentSelect::PlaySample(int index) {
     // (slot 10), so its first note keeps the deviation of C.
     const TuningMessageSet set = BuildTuningMessages(m_table.Bytes(index).data());
     sample.m_pTuningSysEx.assign(set.begin(), set.end());
+    sample.m_dTuningCents = m_table.Cents(index);
     sample.m_nSysExLength = kTuningMessageLength;
     m_pView->StartPhraseThread(sample);
 }
@@ -185,6 +186,7 @@ void CTemperamentSelect::accept() {
         m_pView->m_strTemperament = m_table.DisplayName(i);
         const TuningMessageSet set = BuildTuningMessages(m_table.Bytes(i).data());
         std::copy(set.begin(), set.end(), m_pView->m_tuningSysEx.begin());
+        m_pView->m_dTuningSysExCents = m_table.Cents(i);
     }
     m_bFromMemory = m_checkFromMemory->isChecked() ? 1 : 0;
     QDialog::accept();
@@ -208,7 +210,8 @@ void CTemperamentSelect::RunCommand(CRuziZidView& view, const QString& definitio
     if (result == QDialog::Accepted) {
         // Also on the built-in source, so that a MIDI Out device chosen later
         // already has the temperament. A failure is reported by the port.
-        view.m_midiPort.SendSysEx(view.m_tuningSysEx.data(), view.m_nSysExLength);
+        view.m_midiPort.SendSysEx(view.m_tuningSysEx.data(), view.m_nSysExLength,
+                                  view.m_dTuningSysExCents);
     } else {
         view.m_nTemperament = previousIndex;
         view.SetCents(previousCents);
