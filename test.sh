@@ -154,7 +154,7 @@ CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 build_in_background build-fuzz "$work/build-fuzz.log" "${fuzz_targets[@]}"
 # (test_fluidsynth runs whole, as one CTest test: its tuning tables are left
 # out by a filter that a single case's own --gtest_filter overrides.)
-GTEST_FILTER='-FluidSynthOut/GsTuning.*:FluidSynthOut/RpnTuning.*' \
+GTEST_FILTER='-FluidSynthOut/GsTuning.*:FluidSynthOut/RpnTuning.*:FluidSynthOut/ExactTuning.*' \
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
   run_tests tsan build-tsan -L unit-threads -E '^FluidSynthOut/(GsTuning|RpnTuning)\.' 
 finish_background "$work/build-fuzz.log"

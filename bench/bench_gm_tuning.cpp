@@ -13,6 +13,12 @@
 // --keys=one measures one key per combination (turning through the twelve
 // pitch classes), all keys of an octave otherwise. Reports per preset the
 // largest error and the 99th percentile, and at the end the worst cases.
+//
+// The meter follows one steady partial. A preset whose tone is not one (two
+// detuned layers that beat, a decaying piano, a pitch envelope) gives it no
+// single pitch to follow: a key whose untuned pitch, measured from 0.15 s
+// and again from 0.4 s, differs by more than 0.05 cent is counted apart as
+// unsteady, and its errors say more about the meter than the tuning.
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
@@ -52,7 +58,8 @@ std::complex<double> Dft(const std::vector<float>& x, size_t start, size_t n, do
 
 // The partial within `span` cents of `guess`: the strongest on a 2-cent grid,
 // then the phase advance between windows at growing distances.
-double Measure(const std::vector<float>& x, double guess, double span = 40) {
+double Measure(const std::vector<float>& x, double guess, double span = 40,
+               size_t lastLag = 0) {
     const size_t n = 8192;
     double best = -1, f = guess;
     for (double c = -span; c <= span; c += 2) {
@@ -63,7 +70,7 @@ double Measure(const std::vector<float>& x, double guess, double span = 40) {
             f = trial;
         }
     }
-    const size_t longest = x.size() - n;
+    const size_t longest = lastLag && lastLag <= x.size() - n ? lastLag : x.size() - n;
     for (size_t lag : {size_t(1024), size_t(4096), size_t(16384), longest}) {
         if (lag > longest) continue;
         f += std::arg(Dft(x, lag, n, f) / Dft(x, 0, n, f)) / (2.0 * M_PI * double(lag) / kRate);
@@ -96,10 +103,11 @@ struct Gm {
         bool coarse = true;  // coarse tuning sent once already: 0 is sent too
         for (uint32_t w : BaseTuningMessages(base, &coarse)) Send(w);
     }
-    // The pitch of `key` now: 0.15 s to settle, then a second measured.
-    double Play(int key, double guess) {
+    // The pitch of `key` now: `settle` seconds, then a second measured, over
+    // whole cycles of the synthesizer's dither (8.176 Hz: 5394 frames).
+    double Play(int key, double guess, double settle = 0.15) {
         Send(NoteEvent::Make(0x90, uint8_t(key), 100));
-        Render(0.15);
+        Render(settle);
         const std::vector<float> tone = Render(1.0);
         Send(NoteEvent::Make(0x80, uint8_t(key), 100));
         device.Reset();
@@ -107,7 +115,7 @@ struct Gm {
         float peak = 0;
         for (float v : tone) peak = std::max(peak, std::fabs(v));
         if (peak < 1e-4f) return NAN;  // nothing to measure (a percussive preset)
-        return Measure(tone, guess);
+        return Measure(tone, guess, 40, 6 * 5394);
     }
     CFluidSynthOut device;
 };
@@ -160,12 +168,14 @@ int main(int argc, char** argv) {
     };
     std::vector<Worst> worst;
     std::vector<double> all;
+    size_t unsteady = 0;
     for (int preset : presets) {
         Gm gm(font);
         if (!gm.device.HasInstruments()) return 1;
         gm.Send(NoteEvent::ProgramChange(uint8_t(preset)));
         std::map<int, double> untuned;
-        std::vector<double> errors;
+        std::map<int, bool> steady;
+        std::vector<double> errors, unsteadyErrors;
         int combination = 0, silent = 0;
         for (int t = 0; t < table.EntryCount(); ++t) {
             const std::array<double, 12>& cents = table.Cents(t);
@@ -180,6 +190,8 @@ int main(int argc, char** argv) {
                             Gm plain(font);
                             plain.Send(NoteEvent::ProgramChange(uint8_t(preset)));
                             untuned[key] = plain.Play(key, NominalHz(key));
+                            const double later = plain.Play(key, NominalHz(key), 0.4);
+                            steady[key] = std::fabs(1200.0 * std::log2(later / untuned[key])) <= 0.05;
                         }
                         const double exact = 1200.0 * std::log2(base / 440.0) + turned[size_t(k)];
                         const double f = gm.Play(key, untuned[key] * std::pow(2.0, exact / 1200.0));
@@ -188,6 +200,10 @@ int main(int argc, char** argv) {
                             continue;
                         }
                         const double error = 1200.0 * std::log2(f / untuned[key]) - exact;
+                        if (!steady[key]) {
+                            unsteadyErrors.push_back(std::fabs(error));
+                            continue;
+                        }
                         errors.push_back(std::fabs(error));
                         char what[200];
                         std::snprintf(what, sizeof what,
@@ -204,15 +220,20 @@ int main(int argc, char** argv) {
         gm.Tune({}, 0, 440);
         std::sort(errors.begin(), errors.end());
         all.insert(all.end(), errors.begin(), errors.end());
+        std::sort(unsteadyErrors.begin(), unsteadyErrors.end());
+        unsteady += unsteadyErrors.size();
         if (errors.empty()) {
-            std::printf("preset %3d: nothing sounded long enough to measure\n", preset);
+            std::printf("preset %3d: no steady tone to measure", preset);
         } else {
-            std::printf("preset %3d: %4zu measured, largest error %.3f cent, 99th percentile "
-                        "%.3f%s\n",
+            std::printf("preset %3d: %4zu measured, largest error %.3f cent, 99th percentile %.3f",
                         preset, errors.size(), errors.back(),
-                        errors[std::min(errors.size() - 1, size_t(0.99 * errors.size()))],
-                        silent ? " (some keys silent)" : "");
+                        errors[std::min(errors.size() - 1, size_t(0.99 * errors.size()))]);
         }
+        if (!unsteadyErrors.empty())
+            std::printf("; %zu on unsteady keys (meter's limit), largest %.3f", unsteadyErrors.size(),
+                        unsteadyErrors.back());
+        if (silent) std::printf("; %d silent", silent);
+        std::printf("\n");
         std::fflush(stdout);
         std::sort(worst.begin(), worst.end(),
                   [](const Worst& a, const Worst& b) { return a.error > b.error; });
@@ -220,10 +241,10 @@ int main(int argc, char** argv) {
     }
     std::sort(all.begin(), all.end());
     if (!all.empty())
-        std::printf("all: %zu measured, largest error %.3f cent, median %.4f, 99th percentile "
-                    "%.3f\n",
+        std::printf("all steady: %zu measured, largest error %.3f cent, median %.4f, 99th "
+                    "percentile %.3f; %zu on unsteady keys apart\n",
                     all.size(), all.back(), all[all.size() / 2],
-                    all[std::min(all.size() - 1, size_t(0.99 * all.size()))]);
+                    all[std::min(all.size() - 1, size_t(0.99 * all.size()))], unsteady);
     std::printf("worst cases:\n");
     for (const Worst& w : worst) std::printf("  %s\n", w.what.c_str());
     return 0;
