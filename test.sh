@@ -132,8 +132,9 @@ finish_background "$work/build-asan.log"
 stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Dispatch with playback and rendering, SysEx in flight, the audio engine
 # with its render thread and the null device's playing thread, the GM
-# synthesizer's sends from several threads: the threaded test programs.
-tsan_targets=(test_view test_midi test_fluidsynth test_sound)
+# synthesizer's sends from several threads, the phrase scheduler: the
+# threaded test programs.
+tsan_targets=(test_view test_midi test_fluidsynth test_memory test_sound)
 configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=thread -DKANVOXER_BENCH=OFF
 build_in_background build-tsan "$work/build-tsan.log" "${tsan_targets[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \

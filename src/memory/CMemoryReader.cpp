@@ -178,6 +178,8 @@ void CMemoryReader::CommitTo(MemoryArray& memories) const {
     for (size_t n = 0; n < m_memories.size(); ++n) {
         CPhrase& phrase = *memories[n];
         const Memory& memory = m_memories[n];
+        std::unique_lock<std::recursive_mutex> guard;
+        if (phrase.m_pLock) guard = std::unique_lock<std::recursive_mutex>(*phrase.m_pLock);
         phrase.m_pEvents = memory.events;
         phrase.m_pTimes = memory.times;
         phrase.m_nCount = memory.count;

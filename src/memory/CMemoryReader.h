@@ -39,7 +39,8 @@ public:
     void Finish();
     // True once the eighth events line has been read: later bytes are ignored.
     bool Done() const { return m_nCurrent >= int(m_memories.size()); }
-    // Copies events, times, count, first pitch class and name into `memories`.
+    // Copies events, times, count, first pitch class and name into `memories`,
+    // each memory under its lock (CPhrase::m_pLock) where it has one.
     void CommitTo(MemoryArray& memories) const;
 
     // Bytes of a name line that are kept.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class CPhrase {
@@ -30,6 +31,11 @@ public:
     std::array<double, 12> m_dTuningCents{};
     int m_nFirstPitchClass = 0;  // 0..11
     QString m_pstrName;
+    // The lock under which the owner's threads read and rewrite the phrase
+    // (the view's note lock, for the memories: the MIDI In dispatch copies
+    // one to play it while the UI thread may read a document into it); null
+    // for a phrase only one thread uses.
+    std::recursive_mutex* m_pLock = nullptr;
 
     // Appends one event; false (nothing stored) when the phrase is full.
     bool Append(uint32_t word, uint32_t time);

@@ -1,8 +1,16 @@
 #include "midi/CMidiPort.h"
 
 #include "app/MessageBox.h"
+#include "midi/CSteadyClock.h"
 
-CMidiPort::CMidiPort() = default;
+namespace {
+IClock* SteadyClock() {
+    static CSteadyClock s_clock;
+    return &s_clock;
+}
+}  // namespace
+
+CMidiPort::CMidiPort() : m_pClock(SteadyClock()) {}
 CMidiPort::~CMidiPort() = default;
 
 void CMidiPort::SetLock(CMidiOutLock* lock) {
@@ -81,7 +89,7 @@ int CMidiPort::SendHeader(std::unique_ptr<MidiHeader> header) {
         // Registered before the send: the device may report done at once,
         // even before SendLong returns.
         std::lock_guard<std::mutex> guard(m_inFlightLock);
-        m_inFlight.push_back({std::move(header), std::chrono::steady_clock::now()});
+        m_inFlight.push_back({std::move(header), m_pClock->NowMicros()});
     }
     result = m_hMidiOut->SendLong(raw);
     if (result != 0) {
@@ -133,13 +141,15 @@ void CMidiPort::FinishCompletedSysEx() {
         size_t expired = 0;
         {
             std::lock_guard<std::mutex> guard(m_inFlightLock);
-            const auto now = std::chrono::steady_clock::now();
+            const int64_t now = m_pClock->NowMicros();
+            const int64_t timeout =
+                std::chrono::duration_cast<std::chrono::microseconds>(kSysExTimeout).count();
             for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
                 if (it->header->flags.load() & MHDR_DONE) {
                     done = it->header.get();
                     break;
                 }
-                if (now - it->sentAt > kSysExTimeout) {
+                if (now - it->nSentMicros > timeout) {
                     m_failed.push_back(std::move(it->header));
                     it = m_inFlight.erase(it);
                     ++expired;

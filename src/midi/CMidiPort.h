@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "midi/CMidiOutLock.h"
+#include "midi/IClock.h"
 #include "midi/MidiDevice.h"
 
 // Message texts of the SysEx send.
@@ -30,6 +31,9 @@ public:
     void SetInDevice(uint32_t* device) { m_pnInDevice = device; }
     void SetOutDevice(uint32_t* device) { m_pnOutDevice = device; }
     void SetLock(CMidiOutLock* lock);
+    // The clock that times the SysEx sends (not owned); a steady clock until
+    // set. Set before the first send.
+    void SetClock(IClock* clock) { m_pClock = clock; }
 
     // Opens MIDI In, then MIDI Out; true if MIDI In opened.
     bool OpenPorts(IMidiNotify* window);
@@ -84,9 +88,10 @@ private:
     IMidiDevices* m_pDevices = nullptr;
     std::atomic<uint64_t> m_nOutGeneration{0};
     mutable std::mutex m_inFlightLock;
+    IClock* m_pClock;
     struct InFlight {
         std::unique_ptr<MidiHeader> header;
-        std::chrono::steady_clock::time_point sentAt;
+        int64_t nSentMicros;
     };
     // SysEx sends whose completion has not been handled; each holds the lock.
     std::list<InFlight> m_inFlight;

@@ -1,11 +1,13 @@
 #include "view/CPerformance.h"
 
 #include <QCoreApplication>
-#include <chrono>
+#include <QThread>
 
+#include "memory/PhraseRun.h"
 #include "memory/PhraseSet.h"
 #include "memory/Recording.h"
 #include "midi/GsScaleTuning.h"
+#include "midi/CSteadyClock.h"
 #include "midi/NoteEvent.h"
 #include "sound/CNullWaveOutDevice.h"
 #include "sound/Synthesizer.h"
@@ -14,31 +16,22 @@
 
 using namespace NoteEvent;
 
-namespace {
-uint32_t SteadyMilliseconds() {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-}  // namespace
-
-// What a playback thread owns: its own copy of the phrase, so that a memory
-// rewritten by a recording while it plays is never read half-way.
-struct CPerformance::Playback {
-    explicit Playback(const CPhrase& p) : phrase(p) {}
-    CPhrase phrase;
-    std::thread thread;
-    std::atomic<bool> finished{false};
-};
-
 CPerformance::CPerformance(IMidiDevices* midiDevices, std::unique_ptr<IWaveOutDevice> waveOut)
-    : m_clock(&SteadyMilliseconds), m_pMidiDevices(midiDevices), m_pNotifier(new QObject) {
+    : m_pMidiDevices(midiDevices),
+      m_pClock(std::make_shared<CSteadyClock>()),
+      m_pNotifier(new QObject) {
     if (!waveOut) waveOut = std::make_unique<CNullWaveOutDevice>();
     m_pAudio = std::make_unique<CAudioEngine>(std::move(waveOut), this, this);
 }
 
 CPerformance::~CPerformance() {
-    StopPlaybacks();
+    m_midiIn.Stop();
+    m_scheduler.Shutdown();
     StopAudio();
+}
+
+void CPerformance::SetClock(std::shared_ptr<IClock> clock) {
+    if (clock && !m_scheduler.IsStarted()) m_pClock = std::move(clock);
 }
 
 void CPerformance::Create() {
@@ -60,6 +53,7 @@ void CPerformance::Create() {
     m_midiPort.SetInDevice(&m_nMidiInDevice);
     m_midiPort.SetOutDevice(&m_nMidiOutDevice);
     m_midiPort.SetLock(m_pMidiOutLock.get());
+    m_midiPort.SetClock(m_pClock.get());
 
     CreatePhrases();
     m_nMemory = 0;
@@ -74,15 +68,24 @@ void CPerformance::Create() {
     m_dCents.fill(0.0);
     m_bMouseUp = 1;
 
+    PublishPlaybackSettings();
+    m_scheduler.Start(m_pClock.get(), m_sendProbe);
     StartAudio();
     UpdateMidiOutText();
+    m_midiIn.Start([this](uint32_t word, int64_t arrivalMicros) {
+        // The word's arrival is its time in a recording, however long it
+        // waited in the queue.
+        DispatchNoteEvent(word, uint32_t(arrivalMicros / 1000));
+    });
     Connect();
 }
 
 void CPerformance::Destroy() {
     Disconnect();
-    // Playbacks go before the stream: they write the maps the renderer reads.
-    StopPlaybacks();
+    // No more input arrives; the dispatch, then the playbacks go before the
+    // stream: they write the maps the renderer reads.
+    m_midiIn.Stop();
+    m_scheduler.Shutdown();
     StopAudio();
 }
 
@@ -160,18 +163,9 @@ void CPerformance::OnDisconnect() {
 }
 
 void CPerformance::PostMidiInData(uint32_t word) {
-    if (m_nPendingMidiIn.fetch_add(1) >= kMaxPendingMidiIn) {
-        m_nPendingMidiIn.fetch_sub(1);
-        m_nDroppedMidiIn.fetch_add(1);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        m_pNotifier.get(),
-        [this, word] {
-            m_nPendingMidiIn.fetch_sub(1);
-            DispatchNoteEvent(word);
-        },
-        Qt::QueuedConnection);
+    // The input callback's thread (JACK's process callback under JACK): a
+    // clock reading and a lock-free push, nothing that waits.
+    m_midiIn.Post(word, m_pClock->NowMicros());
 }
 
 void CPerformance::PostMidiOutDone(MidiHeader* header) {
@@ -180,55 +174,72 @@ void CPerformance::PostMidiOutDone(MidiHeader* header) {
         Qt::QueuedConnection);
 }
 
+bool CPerformance::OnUiThread() const {
+    return QThread::currentThread() == m_pNotifier->thread();
+}
+
+void CPerformance::WaitForQueuedMidiIn() {
+    const bool uiThread = OnUiThread();
+    m_midiIn.WaitUntilDispatched(kQueuedMidiInWait, [this, uiThread] {
+        if (uiThread) m_midiPort.FinishCompletedSysEx();
+    });
+}
+
 void CPerformance::DispatchNoteEvent(uint32_t word) {
+    DispatchNoteEvent(word, m_pClock->NowMillis());
+}
+
+void CPerformance::DispatchNoteEvent(uint32_t word, uint32_t stampMillis) {
     if (!m_midiPort.IsOutOpen()) return;
-    std::lock_guard<std::recursive_mutex> noteGuard(*m_pNoteLock);
     const int note = Data1(word);
     const int velocity = Data2(word);
-
-    if (m_nMode == m_nModePlay) {
-        if (IsNoteOn(word)) StartPlayback(note);
-        return;
-    }
-
-    if (m_nMode == m_nModeRecord) {
-        const int c = m_pRecording->m_nCount;
-        if (IsNoteOn(word)) {
-            HighlightKey(note, 1);
-            m_mapVelocity[note] = velocity;
-            m_mapNoteOn[note] = 1;
-            if (c == 0) m_pRecording->m_nFirstPitchClass = note % 12;
-        } else if (IsNoteOff(word)) {
-            m_mapVelocity.erase(note);
-            m_mapNoteOn[note] = 0;
-            HighlightKey(note, 0);
+    bool send = false;
+    {
+        std::lock_guard<std::recursive_mutex> noteGuard(*m_pNoteLock);
+        if (m_nMode == m_nModePlay) {
+            if (IsNoteOn(word)) StartPlayback(note);
+            return;
         }
-        if (m_bSynth == 0) m_midiPort.SendShortLocked(word);
-        if (IsNote(word) && c < m_pRecording->m_nCapacity) m_pRecording->Append(word, m_clock());
-        return;
-    }
-
-    // Idle
-    if (m_bSynth != 0) {
-        if (IsNoteOn(word)) {
-            m_mapVelocity[note] = velocity;
-            m_mapNoteOn[note] = 1;
-            HighlightKey(note, 1);
-        } else if (IsNoteOff(word)) {
-            m_mapVelocity.erase(note);
-            m_mapNoteOn[note] = 0;
-            HighlightKey(note, 0);
-            m_nLastNote = uint8_t(note);
+        if (m_nMode == m_nModeRecord) {
+            const int c = m_pRecording->m_nCount;
+            if (IsNoteOn(word)) {
+                HighlightKey(note, 1);
+                m_mapVelocity[note] = velocity;
+                m_mapNoteOn[note] = 1;
+                if (c == 0) m_pRecording->m_nFirstPitchClass = note % 12;
+            } else if (IsNoteOff(word)) {
+                m_mapVelocity.erase(note);
+                m_mapNoteOn[note] = 0;
+                HighlightKey(note, 0);
+            }
+            if (IsNote(word) && c < m_pRecording->m_nCapacity)
+                m_pRecording->Append(word, stampMillis);
+            send = m_bSynth == 0;
+        } else if (m_bSynth != 0) {  // Idle on the built-in synthesizer
+            if (IsNoteOn(word)) {
+                m_mapVelocity[note] = velocity;
+                m_mapNoteOn[note] = 1;
+                HighlightKey(note, 1);
+            } else if (IsNoteOff(word)) {
+                m_mapVelocity.erase(note);
+                m_mapNoteOn[note] = 0;
+                HighlightKey(note, 0);
+                m_nLastNote = uint8_t(note);
+            }
+        } else {  // Idle on MIDI Out: every word is echoed
+            if (IsNoteOn(word)) {
+                HighlightKey(note, 1);
+            } else if (IsNoteOff(word)) {
+                HighlightKey(note, 0);
+                m_nLastNote = uint8_t(note);
+            }
+            send = true;
         }
-        return;
     }
-    m_midiPort.SendShortLocked(word);
-    if (IsNoteOn(word)) {
-        HighlightKey(note, 1);
-    } else if (IsNoteOff(word)) {
-        HighlightKey(note, 0);
-        m_nLastNote = uint8_t(note);
-    }
+    // Sent once the note lock is released: whoever waits for MIDI Out must
+    // never hold the note lock, because the UI thread, which alone finishes
+    // a SysEx in flight, may itself be waiting for the note lock.
+    if (send) m_midiPort.SendShortLocked(word);
 }
 
 void CPerformance::UpdateMidiOutText() {
@@ -242,6 +253,8 @@ void CPerformance::UpdateMidiOutText() {
 void CPerformance::SetCents(const std::array<double, 12>& cents) {
     std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
     m_dCents = cents;
+    // The temperament dialog sets m_nTemperament together with the cents.
+    PublishPlaybackSettings();
 }
 
 void CPerformance::SetBaseFrequency(double frequency) {
@@ -252,11 +265,22 @@ void CPerformance::SetBaseFrequency(double frequency) {
 void CPerformance::SetTuningShift(int shift) {
     std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
     m_nTuningShift = shift;
+    PublishPlaybackSettings();
+}
+
+void CPerformance::PublishPlaybackSettings() {
+    if (!m_pNoteLock || !OnUiThread()) return;
+    std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+    m_playSettings.program = m_nProgram;
+    m_playSettings.temperament = m_nTemperament;
+    m_playSettings.tuningSysEx = m_tuningSysEx;
+    m_playSettings.tuningCents = m_dTuningSysExCents;
+    m_playSettings.sysExLength = m_nSysExLength;
 }
 
 void CPerformance::HighlightKey(int, int) {}
 void CPerformance::DrawMemoryStatus() {}
-void CPerformance::DrawView() {}
+void CPerformance::DrawView() { PublishPlaybackSettings(); }
 void CPerformance::SetModifiedFlag() {}
 
 // ---------------------------------------------------------------------------
@@ -268,7 +292,12 @@ void CPerformance::CreatePhrases() {
     m_pRecording = std::move(phrases.recording);
     m_pInstrumentSample = std::move(phrases.instrumentSample);
     m_pTemperamentSample = std::move(phrases.temperamentSample);
-    for (auto& m : m_ppMemories) m->m_pView = this;
+    for (auto& m : m_ppMemories) {
+        m->m_pView = this;
+        // The MIDI In dispatch copies a memory to play it while the UI thread
+        // may read a document into it.
+        m->m_pLock = m_pNoteLock.get();
+    }
     for (CPhrase* p : {m_pRecording.get(), m_pInstrumentSample.get(), m_pTemperamentSample.get()})
         p->m_pView = this;
     m_nModeIdle = 0;
@@ -279,36 +308,52 @@ void CPerformance::CreatePhrases() {
 
 void CPerformance::SelectMemory(int n) {
     if (n < 0 || n > 7 || m_nMode == m_nModeRecord) return;
-    if (m_nMode == m_nModeIdle) {
-        m_nMode = m_nModePlay;
-        SetTuningShift(0);
-    } else if (n == m_nMemory) {
-        m_nMode = m_nModeIdle;
-        SetTuningShift(0);
-        if (m_midiPort.IsOutOpen() && m_bSynth == 0)
-            m_midiPort.SendSysEx(m_tuningSysEx.data(), m_nSysExLength, m_dTuningSysExCents);
+    // MIDI In words that came before the command are dispatched in the mode
+    // they came in.
+    WaitForQueuedMidiIn();
+    bool restoreTuning = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+        if (m_nMode == m_nModeIdle) {
+            m_nMode = m_nModePlay;
+            m_nTuningShift = 0;
+        } else if (n == m_nMemory) {
+            m_nMode = m_nModeIdle;
+            m_nTuningShift = 0;
+            restoreTuning = m_midiPort.IsOutOpen() && m_bSynth == 0;
+        }
+        m_nMemory = n;
     }
-    m_nMemory = n;
+    if (restoreTuning)
+        m_midiPort.SendSysEx(m_tuningSysEx.data(), m_nSysExLength, m_dTuningSysExCents);
     DrawMemoryStatus();
 }
 
 void CPerformance::OnRecord() {
-    if (m_nMode == m_nModePlay) {
-        m_nMode = m_nModeRecord;
-        SetTuningShift(0);
-        m_pRecording->m_nCount = 0;
-    } else if (m_nMode == m_nModeRecord) {
-        m_nMode = m_nModePlay;
-        SetTuningShift(0);
-        FinishRecording();
-    } else {
-        return;  // disabled in Idle
+    if (m_nMode == m_nModeIdle) return;  // disabled in Idle
+    WaitForQueuedMidiIn();
+    bool finished = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+        if (m_nMode == m_nModePlay) {
+            m_nMode = m_nModeRecord;
+            m_nTuningShift = 0;
+            m_pRecording->m_nCount = 0;
+        } else {
+            m_nMode = m_nModePlay;
+            m_nTuningShift = 0;
+            finished = true;
+        }
     }
+    if (finished) FinishRecording();
     DrawMemoryStatus();
 }
 
 void CPerformance::FinishRecording() {
-    StoreRecording(*m_ppMemories[size_t(m_nMemory)], *m_pRecording);
+    {
+        std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+        StoreRecording(*m_ppMemories[size_t(m_nMemory)], *m_pRecording);
+    }
     SetModifiedFlag();
 }
 
@@ -317,117 +362,77 @@ void CPerformance::FinishRecording() {
 
 void CPerformance::StartPlayback(int note) {
     std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
-    CPhrase& m = *m_ppMemories[size_t(m_nMemory)];
+    // On the UI thread the fields are current; from MIDI In the dispatch
+    // thread reads what the UI thread last published.
+    PublishPlaybackSettings();
+    const PlaySettings& settings = m_playSettings;
+    // The run plays a copy with its own playback fields: the memory itself
+    // is left as it is, for a recording or a dialog that reads it meanwhile.
+    CPhrase phrase = *m_ppMemories[size_t(m_nMemory)];
     m_nLastNote = uint8_t(note);
-    m.m_dwProgramChange = ProgramChange(uint8_t(m_nProgram));
-    m.m_nStartNote = int8_t(note);
-    m.m_nTemperament = m_nTemperament;
-    m.m_pTuningSysEx.assign(m_tuningSysEx.begin(), m_tuningSysEx.end());
-    m.m_dTuningCents = m_dTuningSysExCents;
-    m.m_nSysExLength = m_nSysExLength;
-    m_nTuningShift = TuningShift(note, m.m_nFirstPitchClass);
-    StartPhraseThread(m);
+    phrase.m_dwProgramChange = ProgramChange(uint8_t(settings.program));
+    phrase.m_nStartNote = int8_t(note);
+    phrase.m_nTemperament = settings.temperament;
+    phrase.m_pTuningSysEx.assign(settings.tuningSysEx.begin(), settings.tuningSysEx.end());
+    phrase.m_dTuningCents = settings.tuningCents;
+    phrase.m_nSysExLength = settings.sysExLength;
+    m_nTuningShift = TuningShift(note, phrase.m_nFirstPitchClass);
+    StartPhraseRun(phrase);
 }
 
-void CPerformance::StartPhraseThread(const CPhrase& phrase) {
-    std::lock_guard<std::mutex> guard(m_playbackLock);
-    if (m_bStopping) return;
-    ReapFinishedPlaybacks();
-    if (m_playbacks.size() >= kMaxPlaybacks) return;
-    auto run = std::make_unique<Playback>(phrase);
-    Playback* raw = run.get();
-    try {
-        // Playback thread: owns its copy of the phrase; takes m_pNoteLock
-        // around each map update and the MIDI Out lock around each send, never
-        // both.
-        raw->thread = std::thread([this, raw] {
-            PlayPhrase(raw);
-            raw->finished = true;
-        });
-    } catch (const std::system_error&) {
-        return;  // the system has no thread to give: this run is not played
-    }
-    m_playbacks.push_back(std::move(run));
-}
-
-void CPerformance::ReapFinishedPlaybacks() {
-    for (auto it = m_playbacks.begin(); it != m_playbacks.end();) {
-        if ((*it)->finished) {
-            (*it)->thread.join();
-            it = m_playbacks.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-size_t CPerformance::RunningPlaybacks() {
-    std::lock_guard<std::mutex> guard(m_playbackLock);
-    size_t n = 0;
-    for (const auto& p : m_playbacks)
-        if (!p->finished) ++n;
-    return n;
+uint64_t CPerformance::StartPhraseRun(const CPhrase& phrase) {
+    CPhraseScheduler::RunSpec run = MakePhraseRun(phrase);
+    run.pTarget = &m_phraseTarget;
+    // The output is read once, as the run starts: it sends only while that
+    // same MIDI Out stays open, never to a closed port nor to the next one.
+    run.nTag = m_midiPort.OutGeneration();
+    return m_scheduler.StartRun(std::move(run));
 }
 
 void CPerformance::StopPlaybacks() {
-    std::list<std::unique_ptr<Playback>> runs;
-    {
-        std::lock_guard<std::mutex> guard(m_playbackLock);
-        m_bStopping = true;
-        runs.swap(m_playbacks);
-    }
-    m_stopSignal.notify_all();
-    for (auto& run : runs) run->thread.join();
-    std::lock_guard<std::mutex> guard(m_playbackLock);
-    m_bStopping = false;
+    m_scheduler.StopAll(false);
+    // The scheduler may be waiting for MIDI Out while a SysEx of this thread
+    // is in flight: its completion is finished here meanwhile.
+    const bool uiThread = OnUiThread();
+    m_scheduler.WaitForNoRuns(std::chrono::seconds(10), [this, uiThread] {
+        if (uiThread) m_midiPort.FinishCompletedSysEx();
+    });
 }
 
-bool CPerformance::SleepUntil(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock<std::mutex> lk(m_playbackLock);
-    return !m_stopSignal.wait_until(lk, deadline, [this] { return m_bStopping; });
+void CPerformance::CPhraseTarget::PerformTuning(uint64_t, uint64_t tag,
+                                                const CPhraseScheduler::Event& event,
+                                                const uint8_t* sysEx,
+                                                const std::array<double, 12>& cents) {
+    CPerformance& p = *m_pOwner;
+    if (p.m_bSynth == 0 && p.m_midiPort.OutGeneration() == tag && p.m_midiPort.IsOutOpen())
+        p.m_midiPort.SendSysEx(sysEx, int(event.nSysExLength), cents);
 }
 
-void CPerformance::PlayPhrase(Playback* run) {
-    const CPhrase& p = run->phrase;
-    const uint64_t out = m_midiPort.OutGeneration();  // the output read once
-    const int s = p.m_nStartNote;
-    const int n = p.m_nCount;
-
-    if (m_bSynth == 0) {
-        if (p.m_nTemperament > 0 && p.m_nSysExLength > 0 && m_midiPort.OutGeneration() == out &&
-            m_midiPort.IsOutOpen()) {
-            const int shift = TuningShift(s, p.m_nFirstPitchClass);
-            const size_t slot = size_t(shift) * 30;
-            if (slot + size_t(p.m_nSysExLength) <= p.m_pTuningSysEx.size())
-                m_midiPort.SendSysEx(p.m_pTuningSysEx.data() + slot, p.m_nSysExLength,
-                                     GsScaleTuning::Rotated(p.m_dTuningCents, shift));
-        }
-        m_midiPort.SendShortIfGeneration(out, p.m_dwProgramChange);
+void CPerformance::CPhraseTarget::Perform(uint64_t, uint64_t tag,
+                                          const CPhraseScheduler::Event& event,
+                                          const uint8_t* sysEx) {
+    CPerformance& p = *m_pOwner;
+    using Kind = CPhraseScheduler::Event::Kind;
+    if (event.kind == Kind::SysEx) {
+        if (p.m_bSynth == 0 && p.m_midiPort.OutGeneration() == tag && p.m_midiPort.IsOutOpen())
+            p.m_midiPort.SendSysEx(sysEx, int(event.nSysExLength));
+        return;
     }
-
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-        // Anchored to t0: a late event goes out at once, and the schedule
-        // never slides.
-        if (!SleepUntil(t0 + std::chrono::milliseconds(p.m_pTimes[size_t(i)]))) return;
-        uint32_t w = p.m_pEvents[size_t(i)];
-        if (IsNote(w)) {
-            const int note = int(int8_t(Data1(w))) + s;
-            // A note that transposition moves off the MIDI range is skipped.
-            if (note < 0 || note > 127) continue;
-            w = WithData1(w, uint8_t(note));
-            {
-                std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
-                if (IsNoteOn(w)) {
-                    m_mapVelocity[note] = Data2(w);
-                    m_mapNoteOn[note] = 1;
-                } else {
-                    m_mapVelocity.erase(note);
-                    m_mapNoteOn[note] = 0;
-                }
+    if (event.kind != Kind::Short) return;
+    const uint32_t w = event.word;
+    if (IsNote(w)) {
+        const int note = Data1(w);
+        {
+            std::lock_guard<std::recursive_mutex> guard(*p.m_pNoteLock);
+            if (IsNoteOn(w)) {
+                p.m_mapVelocity[note] = Data2(w);
+                p.m_mapNoteOn[note] = 1;
+            } else {
+                p.m_mapVelocity.erase(note);
+                p.m_mapNoteOn[note] = 0;
             }
-            HighlightKey(note, IsNoteOn(w) ? 1 : 0);
         }
-        if (m_bSynth == 0) m_midiPort.SendShortIfGeneration(out, w);
+        p.HighlightKey(note, IsNoteOn(w) ? 1 : 0);
     }
+    if (p.m_bSynth == 0) p.m_midiPort.SendShortIfGeneration(tag, w);
 }

@@ -8,29 +8,44 @@
 // modified flag) goes through the virtual hooks, which the view overrides.
 //
 // Threads that meet here:
-//   UI thread        everything driven by the user and the devices' notices
-//   playback threads one per playback run (PlayPhrase); tracked and joined
+//   UI thread        everything driven by the user and the devices' notices,
+//                    mouse and computer keys dispatched right there
+//   MIDI In dispatch dispatches the words MIDI In delivers, in arrival order
+//                    (view/CMidiInDispatcher.h), started at creation and
+//                    joined at destruction
+//   phrase scheduler one thread for every playback run (memory/CPhraseScheduler.h),
+//                    started at creation and joined at destruction
 //   render thread    reads the note maps and the pitch inputs under m_pNoteLock
 //   audio callback   takes them through TakeNotes, which only tries the lock
+//   input callback   the MIDI system's thread: only queues each word
 // Locks: m_pNoteLock guards both note maps, the pitch inputs (m_dCents,
-// m_dBaseFrequency, m_nTuningShift) and the start of a playback;
-// m_pMidiOutLock guards every call on the MIDI devices. Where both are held,
-// m_pNoteLock comes first; only the dispatch holds both.
+// m_dBaseFrequency, m_nTuningShift), the mode and the memory selection
+// (written on the UI thread under it), the recording buffer, the memories
+// while a thread copies or rewrites them, and the playback settings the
+// UI thread publishes. m_pMidiOutLock guards every call on the MIDI devices.
+// Nobody waits for m_pMidiOutLock while holding m_pNoteLock: the dispatch
+// decides under the note lock and sends after releasing it. A SysEx in
+// flight keeps m_pMidiOutLock until the UI thread has handled its
+// completion, and the UI thread may wait for the note lock, so a thread
+// that held the note lock while waiting for MIDI Out could wait forever.
+// Whenever the UI thread waits for another thread (a mode change waiting
+// for the queued MIDI In words, a stop of the playbacks), it finishes the
+// completed SysEx sends meanwhile, for the same reason.
 #include <QObject>
 #include <QString>
 #include <array>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
-#include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "memory/CPhrase.h"
+#include "memory/CPhraseScheduler.h"
 #include "midi/CMidiOutLock.h"
 #include "midi/CMidiPort.h"
+#include "midi/IClock.h"
+#include "view/CMidiInDispatcher.h"
 #include "sound/CAudioEngine.h"
 #include "sound/CNoteMap.h"
 #include "sound/RenderSource.h"
@@ -51,7 +66,12 @@ public:
     void Create();
     void Destroy();
 
+    // A note event from the mouse or the computer keys (UI thread), stamped
+    // with the clock now.
     void DispatchNoteEvent(uint32_t word);
+    // Any note event; `stampMillis` is its time for a recording (a MIDI In
+    // word's arrival). The UI thread and the MIDI In dispatch thread call it.
+    void DispatchNoteEvent(uint32_t word, uint32_t stampMillis);
 
     // Connect (command 32773) and disconnect (command 32772).
     void OnConnect();
@@ -90,23 +110,51 @@ public:
     void OnRecord();
     void FinishRecording();
     void StartPlayback(int note);
-    // Starts a playback thread on a copy of `phrase` (its playback fields
-    // already set): used by StartPlayback and by the dialogs' samples.
-    void StartPhraseThread(const CPhrase& phrase);
-    // Stops every playback and waits for its thread (bounded by the longest
-    // sleep of a run: each sleep wakes at once when asked to stop).
+    // Plays `phrase` once (its playback fields already set) on the phrase
+    // scheduler: used by StartPlayback and by the dialogs' samples. Returns
+    // the run's id, 0 when the start was dropped (kMaxPlaybacks running, or
+    // the view not created).
+    uint64_t StartPhraseRun(const CPhrase& phrase);
+    // The dialogs' name for it.
+    void StartPhraseThread(const CPhrase& phrase) { StartPhraseRun(phrase); }
+    // Stops every playback where it stands (no note-offs) and waits until
+    // the scheduler has let go of them.
     void StopPlaybacks();
-    size_t RunningPlaybacks();
-    // More overlapping runs than a voice could follow: a flood of note-ons
-    // from MIDI In must not start thousands of threads. A start beyond this
-    // is dropped.
-    static constexpr size_t kMaxPlaybacks = 64;
-    // MIDI In words waiting for the UI thread. A device that floods the
-    // program while the UI thread is busy cannot make the queue grow without
-    // bound: beyond this (about 30 s of a full MIDI cable) words are dropped.
-    static constexpr int kMaxPendingMidiIn = 32768;
-    int PendingMidiIn() const { return m_nPendingMidiIn.load(); }
-    uint64_t DroppedMidiIn() const { return m_nDroppedMidiIn.load(); }
+    size_t RunningPlaybacks() const { return m_scheduler.ActiveRuns(); }
+    static constexpr size_t kMaxPlaybacks = CPhraseScheduler::kMaxRuns;
+    // The scheduler the runs play on (warm-ups schedule theirs there too).
+    CPhraseScheduler& Scheduler() { return m_scheduler; }
+    // Called on the scheduler thread after every event it performs, with the
+    // time the event was due and the clock at its send: for timing
+    // measurements. Set before Create().
+    void SetSendProbe(CPhraseScheduler::SendProbe probe) { m_sendProbe = std::move(probe); }
+    // What phrase runs are performed by: the sounding-note maps, the key
+    // markers and MIDI Out, as a playback plays them. Other runners on the
+    // scheduler may hand their events on to it.
+    CPhraseScheduler::ITarget& PhraseTarget() { return m_phraseTarget; }
+    // MIDI In words waiting for the dispatch thread. A device that floods the
+    // program faster than the dispatch drains cannot make the queue grow
+    // without bound: beyond this (about 30 s of a full MIDI cable) words are
+    // dropped.
+    static constexpr int kMaxPendingMidiIn = int(CMidiInQueue::kCapacity);
+    int PendingMidiIn() const { return int(m_midiIn.Pending()); }
+    uint64_t DroppedMidiIn() const { return m_midiIn.Dropped(); }
+    // Words in the queue that the dispatch thread has not taken yet.
+    int QueuedMidiIn() const { return int(m_midiIn.Queued()); }
+    // Waits until the MIDI In words that arrived before the call have been
+    // dispatched, at most kQueuedMidiInWait (the dispatch waits only for
+    // locks, and a SysEx hold is given up after 2 s; beyond the bound the
+    // program goes on rather than hang). Every mode change does this first.
+    void WaitForQueuedMidiIn();
+    static constexpr std::chrono::milliseconds kQueuedMidiInWait{5000};
+
+    // After the UI thread has changed m_nProgram, m_nTemperament,
+    // m_tuningSysEx or m_nSysExLength: makes them the ones a phrase started
+    // from MIDI In plays with. The dispatch thread reads only this copy,
+    // never the fields the dialogs write. DrawView() (which every dialog
+    // calls when it closes), SetCents() and SetTuningShift() do it; a
+    // playback started on the UI thread always takes the fields as they are.
+    void PublishPlaybackSettings();
 
     void UpdateMidiOutText();
 
@@ -122,8 +170,10 @@ public:
     virtual void DrawView();          // the whole status area changed
     virtual void SetModifiedFlag();   // a recording ended
 
-    // Milliseconds of a steady clock; tests may replace it.
-    std::function<uint32_t()> m_clock;
+    // The clock of playback and of the recording's time stamps: a steady
+    // clock unless a test gives a simulated one, before Create().
+    void SetClock(std::shared_ptr<IClock> clock);
+    IClock& Clock() const { return *m_pClock; }
 
     // --- the state record ---
     uint32_t m_nMidiInDevice = 0;
@@ -134,8 +184,8 @@ public:
     std::unique_ptr<CPhrase> m_pRecording;
     std::unique_ptr<CPhrase> m_pInstrumentSample;
     std::unique_ptr<CPhrase> m_pTemperamentSample;
-    int m_nMemory = 0;
-    int m_nMode = 0;
+    int m_nMemory = 0;  // written on the UI thread under m_pNoteLock
+    int m_nMode = 0;    // written on the UI thread under m_pNoteLock
     int m_nModeIdle = 0, m_nModePlay = 1, m_nModeRecord = 2;
     QString m_strMidiOut;
     QString m_strInstrument;
@@ -149,7 +199,7 @@ public:
     int m_nSysExLength = 22;
     QString m_strTemperament;
     int m_bPlaySample = 1;
-    uint8_t m_nLastNote = 60;
+    std::atomic<uint8_t> m_nLastNote{60};  // written by the dispatch, read by the arrow keys
     uint8_t m_nMouseNote = 60;
     std::array<double, 4> m_dHarmonic{1.0, 2.0, 3.0, 4.0};
     std::array<double, 500> m_dFade{};
@@ -171,20 +221,46 @@ protected:
     std::unique_ptr<CAudioEngine> m_pAudio;
 
 private:
-    struct Playback;
-    void PlayPhrase(Playback* run);
-    bool SleepUntil(std::chrono::steady_clock::time_point deadline);
-    void ReapFinishedPlaybacks();
+    // Performs the events of phrase runs (scheduler thread): a note changes
+    // the maps under m_pNoteLock and its key marker; then, while MIDI Out is
+    // the sound source (read for every event), the word goes to the MIDI Out
+    // that was open when the run started (the run's tag is its generation),
+    // under the MIDI Out lock; never both locks at once.
+    class CPhraseTarget : public CPhraseScheduler::ITarget {
+    public:
+        explicit CPhraseTarget(CPerformance* owner) : m_pOwner(owner) {}
+        void Perform(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
+                     const uint8_t* sysEx) override;
+        void PerformTuning(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
+                           const uint8_t* sysEx, const std::array<double, 12>& cents) override;
+
+    private:
+        CPerformance* m_pOwner;
+    };
+
+    bool OnUiThread() const;
+
+    // What a phrase started from MIDI In plays with (PublishPlaybackSettings).
+    struct PlaySettings {
+        uint32_t program = 0;
+        int temperament = 0;
+        std::array<uint8_t, 360> tuningSysEx{};
+        std::array<double, 12> tuningCents{};  // the exact cents of tuningSysEx's slot 0
+        int sysExLength = 22;
+    };
+    PlaySettings m_playSettings;  // under m_pNoteLock
+
+    std::shared_ptr<IClock> m_pClock;
+    CPhraseScheduler::SendProbe m_sendProbe;
+    // Stopped by Destroy() and the destructor, before the state it uses.
+    CMidiInDispatcher m_midiIn;
+    CPhraseTarget m_phraseTarget{this};
+    // Joined by Destroy() and the destructor, before the state its runs use.
+    CPhraseScheduler m_scheduler;
 
     // Queued deliveries to the UI thread go through this object, which lives
     // on the thread that created the view. Declared last, so it is destroyed
     // first, and its pending deliveries die with it before the state does.
     std::unique_ptr<QObject> m_pNotifier;
 
-    std::atomic<int> m_nPendingMidiIn{0};
-    std::atomic<uint64_t> m_nDroppedMidiIn{0};
-    std::mutex m_playbackLock;  // guards m_playbacks and m_bStopping
-    std::condition_variable m_stopSignal;
-    bool m_bStopping = false;
-    std::list<std::unique_ptr<Playback>> m_playbacks;
 };

@@ -10,6 +10,7 @@
 
 #include "app/CProfile.h"
 #include "common/PerformanceFixture.h"
+#include "common/SimulatedTime.h"
 #include "midi/CLoopbackMidiDevices.h"
 #include "view/ui/CRuziZidView.h"
 
@@ -35,6 +36,8 @@ protected:
     void TearDown() override { view.reset(); }
     void CreateView() {
         view = std::make_unique<CRuziZidView>(&devices);
+        // The samples the dialogs play run in simulated time.
+        view->SetClock(clock);
         view->OnCreate();
     }
     // The SysEx messages sent to MIDI Out, in order.
@@ -50,10 +53,9 @@ protected:
         return false;
     }
     // Lets the playbacks that the dialogs started run to their end.
-    void FinishPlaybacks() {
-        PumpUntil([this] { return view->RunningPlaybacks() == 0; }, 10000);
-    }
+    void FinishPlaybacks() { EXPECT_TRUE(RunPlaybacksToEnd(*clock, *view)); }
 
+    std::shared_ptr<CSimulatedClock> clock = std::make_shared<CSimulatedClock>();
     CLoopbackMidiDevices devices;
     std::unique_ptr<CRuziZidView> view;
 };

@@ -15,6 +15,19 @@
 #include "common/PerformanceFixture.h"
 #include "view/CPerformance.h"
 
+// Bytes of a short message by its status byte, as the MIDI 1.0 table has
+// them: the peer's own expectation, kept apart from the program's
+// ShortMessageLength so that the tests do not take the program's word for
+// what they check.
+inline size_t PeerMessageLength(uint8_t status) {
+    // 0x8n..0xEn by the high nibble; 0xF0..0xFF one by one (0 = long or none).
+    static const uint8_t kChannel[7] = {3, 3, 3, 3, 2, 2, 3};
+    static const uint8_t kSystem[16] = {0, 2, 3, 2, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+    if (status < 0x80) return 0;
+    if (status >= 0xF0) return kSystem[status - 0xF0];
+    return kChannel[(status >> 4) - 8];
+}
+
 struct JackMidiPeer {
     uint64_t server = CJackServerWatch::CurrentServer();
     std::unique_ptr<RtMidiIn> pIn = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "kvx-peer", 65536);
@@ -59,7 +72,7 @@ struct JackMidiPeer {
     }
     void Send(uint32_t word) {
         std::vector<unsigned char> b;
-        const size_t n = ShortMessageLength(uint8_t(word));
+        const size_t n = PeerMessageLength(uint8_t(word));
         for (size_t i = 0; i < n; ++i) b.push_back(uint8_t(word >> (8 * i)));
         out.sendMessage(&b);
     }
@@ -67,7 +80,7 @@ struct JackMidiPeer {
 
 inline std::vector<unsigned char> ShortBytes(uint32_t word) {
     std::vector<unsigned char> b;
-    const size_t n = ShortMessageLength(uint8_t(word));
+    const size_t n = PeerMessageLength(uint8_t(word));
     for (size_t i = 0; i < n; ++i) b.push_back(uint8_t(word >> (8 * i)));
     return b;
 }

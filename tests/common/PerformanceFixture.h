@@ -3,6 +3,7 @@
 // recorded, for tests that drive the dispatch without a window.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,8 +14,11 @@ class RecordingPerformance : public CPerformance {
 public:
     // No render thread: the tests read the note maps, which a render pass
     // would empty under their feet.
-    explicit RecordingPerformance(IMidiDevices* devices) : CPerformance(devices) {
+    // `clock`: a simulated clock for tests of timing; null: the steady clock.
+    explicit RecordingPerformance(IMidiDevices* devices, std::shared_ptr<IClock> clock = nullptr)
+        : CPerformance(devices) {
         m_renderDriver = CAudioEngine::RenderDriver::Manual;
+        if (clock) SetClock(std::move(clock));
     }
     ~RecordingPerformance() override { Destroy(); }
     void HighlightKey(int note, int on) override {
@@ -43,6 +47,20 @@ bool PumpUntil(Pred done, int ms = 5000) {
     while (!done()) {
         if (timer.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Keeps the calling (UI) thread busy, handling no event, until `done` holds
+// or `ms` have passed: what a stalled UI thread looks like to the threads
+// that must not depend on it.
+template <class Pred>
+bool BlockUntil(Pred done, int ms = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        std::this_thread::yield();
     }
     return true;
 }

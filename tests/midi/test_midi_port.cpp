@@ -6,6 +6,7 @@
 
 #include "common/MessageRecorder.h"
 #include "common/PerformanceFixture.h"
+#include "common/SimulatedTime.h"
 #include "midi/NoteEvent.h"
 
 namespace {
@@ -15,7 +16,8 @@ const uint8_t kTuning[22] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x40, 0x4
 
 struct PortFixture : ::testing::Test {
     CLoopbackMidiDevices devices;
-    RecordingPerformance perf{&devices};
+    std::shared_ptr<CSimulatedClock> clock = std::make_shared<CSimulatedClock>(1'000'000);
+    RecordingPerformance perf{&devices, clock};
     MessageRecorder messages;
     void SetUp() override { perf.Create(); }
     CMidiPort& port() { return perf.m_midiPort; }
@@ -132,15 +134,53 @@ TEST_F(PortFixture, NoticeWithoutDoneFlagChangesNothing) {
     ASSERT_TRUE(PumpUntil([&] { return port().SysExInFlight() == 0; }));
 }
 
+// A device that goes away never reports done: closing gives up what is
+// pending, the UI thread's own send at once, another thread's once its 2 s
+// have passed (before that, nobody but its sender reaches the port).
 TEST_F(PortFixture, ClosingAbandonsPendingSysExAndReleasesTheLock) {
+    for (bool otherThread : {false, true}) {
+        SCOPED_TRACE(otherThread ? "sent by a playback thread" : "sent by the UI thread");
+        perf.Connect();
+        devices.SetManualSysExCompletion(true);
+        if (otherThread) {
+            std::thread sender([&] { port().SendSysEx(kTuning, 22); });
+            sender.join();
+            clock->AdvanceMillis(2001);
+        } else {
+            port().SendSysEx(kTuning, 22);
+        }
+        EXPECT_EQ(perf.m_pMidiOutLock->Depth(), 1);
+        const int resets = devices.ResetCount();
+        perf.Disconnect();
+        EXPECT_EQ(port().SysExInFlight(), 0u);
+        EXPECT_EQ(perf.m_pMidiOutLock->Depth(), 0);
+        EXPECT_EQ(devices.ResetCount(), resets + 1);
+        EXPECT_FALSE(port().IsOutOpen());
+    }
+}
+
+// A device that never reports a SysEx done must not keep MIDI Out from
+// everyone else for ever: after 2 s the UI thread gives the send up and
+// releases its hold. A completion that still comes later changes nothing.
+TEST_F(PortFixture, SysExThatNeverCompletesIsGivenUpAfterTwoSeconds) {
     devices.SetManualSysExCompletion(true);
-    std::thread sender([&] { port().SendSysEx(kTuning, 22); });
+    std::thread sender([&] { EXPECT_EQ(port().SendSysEx(kTuning, 22), 0); });
     sender.join();
-    perf.Disconnect();  // a device that goes away never reports done
+    clock->AdvanceMillis(2000);
+    port().FinishCompletedSysEx();
+    EXPECT_EQ(port().SysExInFlight(), 1u);
+    EXPECT_TRUE(perf.m_pMidiOutLock->IsHeldByOtherThread());
+    clock->SetMicros(clock->NowMicros() + 1);
+    port().FinishCompletedSysEx();
     EXPECT_EQ(port().SysExInFlight(), 0u);
     EXPECT_EQ(perf.m_pMidiOutLock->Depth(), 0);
-    EXPECT_EQ(devices.ResetCount(), 1);
-    EXPECT_FALSE(port().IsOutOpen());
+    std::thread other([&] { EXPECT_TRUE(port().SendShortLocked(0x00643C90)); });
+    other.join();
+    ASSERT_TRUE(devices.CompleteSysEx());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(perf.m_pMidiOutLock->Depth(), 0);
+    EXPECT_EQ(devices.SentShortWords(), std::vector<uint32_t>{0x00643C90});
+    EXPECT_TRUE(messages.texts.isEmpty());
 }
 
 TEST_F(PortFixture, NoInputDeviceLeavesOutputUsable) {
@@ -164,7 +204,7 @@ TEST_F(PortFixture, PlaybackOutlivingADisconnectSendsNothingToTheNextPort) {
     perf.Disconnect();
     perf.Connect();
     devices.ClearSent();
-    ASSERT_TRUE(PumpUntil([&] { return perf.RunningPlaybacks() == 0; }));
+    ASSERT_TRUE(RunPlaybacksToEnd(*clock, perf));
     EXPECT_TRUE(devices.SentShortWords().empty());
 }
 

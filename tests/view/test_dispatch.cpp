@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 #include "common/PerformanceFixture.h"
+#include "midi/CSimulatedClock.h"
 #include "midi/NoteEvent.h"
 
 namespace {
@@ -176,6 +178,114 @@ TEST(Dispatch, MidiInWordsReachDispatchInOrder) {
     });
     device.join();
     ASSERT_TRUE(PumpUntil([&] { return devices.SentShortWords().size() == words.size(); }));
+    EXPECT_EQ(devices.SentShortWords(), words);
+}
+
+// MIDI In does not wait for the UI thread: while it is busy and handles no
+// event, the words a device sends are sounded, recorded and echoed, in
+// order.
+TEST(Dispatch, MidiInIsDispatchedWhileTheUiThreadIsBusy) {
+    CLoopbackMidiDevices devices;
+    RecordingPerformance perf(&devices);
+    perf.Create();
+    perf.m_bSynth = 0;
+    perf.SelectMemory(0);
+    perf.OnRecord();
+    devices.ClearSent();
+    std::vector<uint32_t> words, notes;
+    for (int i = 0; i < 600; ++i) {
+        words.push_back(Make(i % 2 ? 0x80 : 0x90, uint8_t(40 + i / 2 % 40), 100));
+        notes.push_back(words.back());
+        if (i % 10 == 9) words.push_back(Make(0xB0, 1, uint8_t(i % 128)));
+    }
+    // The device's thread sends a word every millisecond, for about a
+    // second, while this thread stays busy until every word is back.
+    std::thread device([&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < words.size(); ++i) {
+            std::this_thread::sleep_until(t0 + std::chrono::microseconds(1500 * i));
+            devices.Inject(words[i]);
+        }
+    });
+    const bool echoed = BlockUntil([&] { return devices.SentShortWords().size() >= words.size(); });
+    device.join();
+    ASSERT_TRUE(echoed) << devices.SentShortWords().size() << " of " << words.size();
+    EXPECT_EQ(devices.SentShortWords(), words);
+    ASSERT_EQ(perf.m_pRecording->m_nCount, int(notes.size()));
+    for (size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(perf.m_pRecording->m_pEvents[i], notes[i]) << i;
+        if (i > 0) {
+            EXPECT_GE(perf.m_pRecording->m_pTimes[i], perf.m_pRecording->m_pTimes[i - 1]);
+        }
+    }
+    EXPECT_EQ(perf.Highlights().size(), notes.size());
+    EXPECT_TRUE(perf.m_mapVelocity.empty());  // every note was released
+    EXPECT_EQ(perf.m_mapNoteOn.size(), 40u);
+}
+
+// A recorded MIDI In word carries the time it arrived, not the time the
+// dispatch thread got to it.
+TEST(Dispatch, RecordingStampsAreArrivalTimes) {
+    CLoopbackMidiDevices devices;
+    auto clock = std::make_shared<CSimulatedClock>(1'000'000);
+    RecordingPerformance perf(&devices, clock);
+    perf.Create();
+    perf.SelectMemory(0);
+    perf.OnRecord();
+    {
+        // The dispatch thread waits for the note lock behind the first word.
+        std::lock_guard<std::recursive_mutex> guard(*perf.m_pNoteLock);
+        devices.Inject(Make(0x90, 60, 100));
+        clock->SetMicros(1'500'000);
+        devices.Inject(Make(0x80, 60, 100));
+        clock->SetMicros(2'000'000);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return perf.PendingMidiIn() == 0; }));
+    ASSERT_EQ(perf.m_pRecording->m_nCount, 2);
+    EXPECT_EQ(perf.m_pRecording->m_pTimes[0], 1000u);
+    EXPECT_EQ(perf.m_pRecording->m_pTimes[1], 1500u);
+}
+
+// A mode change waits for the words already queued: they are dispatched in
+// the mode they came in. Leaving Record right after 600 note events keeps
+// all of them in the memory; none starts a playback.
+TEST(Dispatch, ModeChangeWaitsForTheQueuedWords) {
+    CLoopbackMidiDevices devices;
+    RecordingPerformance perf(&devices);
+    perf.Create();
+    perf.SelectMemory(3);
+    perf.OnRecord();
+    for (int i = 0; i < 600; ++i)
+        devices.Inject(Make(i % 2 ? 0x80 : 0x90, uint8_t(60 + i % 7), 90));
+    perf.OnRecord();
+    EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
+    EXPECT_EQ(perf.m_ppMemories[3]->m_nCount, 600);
+    EXPECT_EQ(perf.RunningPlaybacks(), 0u);
+}
+
+// A flood while the dispatch is held up: the queue takes its capacity and
+// counts what it drops; the rest is dispatched in order once it goes on.
+TEST(Dispatch, MidiInFloodDropsBeyondTheQueuesCapacity) {
+    CLoopbackMidiDevices devices;
+    RecordingPerformance perf(&devices);
+    perf.Create();
+    perf.m_bSynth = 0;  // Idle on MIDI Out: every word is echoed
+    devices.ClearSent();
+    const int capacity = CPerformance::kMaxPendingMidiIn;
+    std::vector<uint32_t> words;
+    for (int i = 0; i < capacity + 101; ++i)
+        words.push_back(Make(0xB0, uint8_t(i % 120), uint8_t(i / 120 % 128)));
+    {
+        std::lock_guard<std::recursive_mutex> guard(*perf.m_pNoteLock);
+        devices.Inject(words[0]);
+        // The dispatch thread has taken the first word and waits for the lock.
+        ASSERT_TRUE(BlockUntil([&] { return perf.QueuedMidiIn() == 0; }));
+        for (size_t i = 1; i < words.size(); ++i) devices.Inject(words[i]);
+        EXPECT_EQ(perf.DroppedMidiIn(), 100u);
+        EXPECT_EQ(perf.PendingMidiIn(), capacity + 1);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return perf.PendingMidiIn() == 0; }, 30000));
+    words.resize(size_t(capacity) + 1);
     EXPECT_EQ(devices.SentShortWords(), words);
 }
 

@@ -226,6 +226,32 @@ TEST_F(ViewInput, KeysPlayByPositionAndArrowsFromTheLastNote) {
     EXPECT_EQ(Sent(), std::vector<uint32_t>({On(0), Off(0), On(127), Off(127)}));
 }
 
+// With Alt (a letter then belongs to the menus) or Meta held, a press plays
+// nothing; releases are always handled, so a note whose key went down before
+// Alt did still stops.
+TEST_F(ViewInput, AltOrMetaPressesPlayNothingButReleasesCount) {
+    using namespace KeySimulation;
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers mods;
+    } rows[] = {{"Alt", Qt::AltModifier},
+                {"Meta", Qt::MetaModifier},
+                {"Alt+Shift", Qt::AltModifier | Qt::ShiftModifier},
+                {"Ctrl+Alt", Qt::ControlModifier | Qt::AltModifier}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        devices.ClearSent();
+        view->m_nLastNote = 60;
+        for (auto [key, scanCode] : {std::pair{Qt::Key_Z, 52u}, std::pair{Qt::Key_Comma, 59u},
+                                     std::pair{Qt::Key_Left, 113u}, std::pair{Qt::Key_Up, 111u}})
+            Press(view.get(), key, row.mods, scanCode);
+        EXPECT_TRUE(Sent().empty());
+        Press(view.get(), Qt::Key_C, Qt::NoModifier, 54);
+        Release(view.get(), Qt::Key_C, row.mods, 54);
+        EXPECT_EQ(Sent(), std::vector<uint32_t>({On(52), Off(52)}));
+    }
+}
+
 TEST_F(ViewInput, DigitsAndOtherKeysPlayNothing) {
     using namespace KeySimulation;
     for (int key : {Qt::Key_1, Qt::Key_8, Qt::Key_A, Qt::Key_Space, Qt::Key_Return})

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/PerformanceFixture.h"
+#include "midi/CSimulatedClock.h"
 #include "midi/NoteEvent.h"
 #include "tuning/ScaleTuning.h"
 
@@ -11,7 +12,8 @@ using NoteEvent::Make;
 
 struct ModeFixture : ::testing::Test {
     CLoopbackMidiDevices devices;
-    RecordingPerformance perf{&devices};
+    std::shared_ptr<CSimulatedClock> clock = std::make_shared<CSimulatedClock>();
+    RecordingPerformance perf{&devices, clock};
     void SetUp() override { perf.Create(); }
     int SysExCount() {
         int n = 0;
@@ -97,15 +99,13 @@ TEST_F(ModeFixture, DisconnectEndsARecording) {
 }
 
 TEST_F(ModeFixture, RecordingC4E4G4IntoMemoryThree) {
-    uint32_t now = 1000;
-    perf.m_clock = [&now] { return now; };
     perf.SelectMemory(2);
     perf.OnRecord();
     const std::pair<uint32_t, uint32_t> played[] = {
         {Make(0x90, 60, 100), 1000}, {Make(0x80, 60, 100), 1300}, {Make(0x90, 64, 100), 1500},
         {Make(0x80, 64, 100), 1800}, {Make(0x90, 67, 100), 2000}, {Make(0x80, 67, 100), 2600}};
     for (const auto& [word, t] : played) {
-        now = t;
+        clock->SetMicros(int64_t(t) * 1000);
         perf.DispatchNoteEvent(word);
     }
     perf.OnRecord();

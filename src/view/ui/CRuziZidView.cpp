@@ -161,6 +161,13 @@ void CRuziZidView::keyPressEvent(QKeyEvent* e) {
     // Auto-repeat: a held key sounds its note once.
     if (e->isAutoRepeat()) return;
     if (m_acceleratorKeys.count(CombinationKey(e->keyCombination()))) return;
+    // With Alt held a letter belongs to the menus, with Meta to the desktop:
+    // the press plays nothing. Its release is handled as always, so a note
+    // whose key went down before Alt still stops.
+    if (e->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
     const KeyBinding key = KeyBindingFor(e->nativeScanCode(), e->key());
     if (key.kind == KeyBinding::Kind::None) {
         QWidget::keyPressEvent(e);
@@ -227,7 +234,11 @@ void CRuziZidView::DrawMemoryStatus() {
     emit modeChanged();
 }
 
-void CRuziZidView::DrawView() { ScheduleUpdate(rect()); }
+void CRuziZidView::DrawView() {
+    // The dialogs call this when they have changed the view's settings.
+    PublishPlaybackSettings();
+    ScheduleUpdate(rect());
+}
 
 void CRuziZidView::SetModifiedFlag() {
     if (QThread::currentThread() != thread()) {

@@ -4,9 +4,10 @@
 // the performance state (CPerformance).
 //
 // Threads: everything here runs on the UI thread except HighlightKey, which
-// playback threads call too; it only records the marker under m_markerLock
-// (a leaf lock, taken last, also while the dispatch holds the note lock) and
-// queues a repaint of the marker's 7 x 12 pixels to the UI thread.
+// the phrase scheduler and the MIDI In dispatch call too; it only records
+// the marker under m_markerLock (a leaf lock, taken last, also while the
+// dispatch holds the note lock) and queues a repaint of the marker's 7 x 12
+// pixels to the UI thread.
 #include <QFont>
 #include <QList>
 #include <QWidget>

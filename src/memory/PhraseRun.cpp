@@ -1,0 +1,53 @@
+#include "memory/PhraseRun.h"
+
+#include <algorithm>
+
+#include "midi/GsScaleTuning.h"
+#include "midi/NoteEvent.h"
+#include "tuning/PitchRule.h"
+
+using Event = CPhraseScheduler::Event;
+
+CPhraseScheduler::RunSpec MakePhraseRun(const CPhrase& phrase) {
+    CPhraseScheduler::RunSpec run;
+    const int s = phrase.m_nStartNote;
+
+    if (phrase.m_nTemperament > 0 && phrase.m_nSysExLength > 0) {
+        const int shift = TuningShift(s, phrase.m_nFirstPitchClass);
+        const size_t slot = size_t(shift) * 30;
+        const size_t length = size_t(phrase.m_nSysExLength);
+        if (slot + length <= phrase.m_pTuningSysEx.size()) {
+            run.sysEx.assign(phrase.m_pTuningSysEx.begin() + ptrdiff_t(slot),
+                             phrase.m_pTuningSysEx.begin() + ptrdiff_t(slot + length));
+            // The exact cents turned as the slot's bytes are.
+            run.sysExCents = GsScaleTuning::Rotated(phrase.m_dTuningCents, shift);
+            Event tuning;
+            tuning.kind = Event::Kind::SysEx;
+            tuning.nSysExLength = uint32_t(length);
+            run.prelude.push_back(tuning);
+        }
+    }
+    Event program;
+    program.word = phrase.m_dwProgramChange;
+    run.prelude.push_back(program);
+
+    const int n = std::clamp(phrase.m_nCount, 0, phrase.m_nCapacity);
+    run.events.reserve(size_t(n));
+    for (size_t i = 0; i < size_t(n); ++i) {
+        Event e;
+        // A time is a signed 32-bit difference from the start: 2^31 ms and
+        // more lie before it (a time written as -5 reads back as 0xFFFFFFFB)
+        // and are due at once, not in 49 days.
+        e.nOffsetMicros = int64_t(int32_t(phrase.m_pTimes[i])) * 1000;
+        e.word = phrase.m_pEvents[i];
+        if (NoteEvent::IsNote(e.word)) {
+            const int note = int(int8_t(NoteEvent::Data1(e.word))) + s;
+            if (note < 0 || note > 127)
+                e.kind = Event::Kind::Wait;
+            else
+                e.word = NoteEvent::WithData1(e.word, uint8_t(note));
+        }
+        run.events.push_back(e);
+    }
+    return run;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What playing a phrase once sends, in the scheduler's terms.
+#include "memory/CPhrase.h"
+#include "memory/CPhraseScheduler.h"
+
+// The run of `phrase` (a memory or a sample in relative form, its playback
+// fields set by whoever starts it), without its target:
+//  - prelude: the tuning message of slot (start note - first pitch class)
+//    mod 12 of m_pTuningSysEx when m_nTemperament > 0 and the slot lies
+//    within the set (with m_dTuningCents turned alike as its exact cents),
+//    then the program change m_dwProgramChange;
+//  - events: the phrase's words, each at its time in ms read as a signed
+//    32-bit number (0xFFFFFFFB is -5 ms: due at once). A note word has
+//    its offset byte moved by the start note: offset 4 (0x04) from start
+//    note 62 is note 66, offset -5 (0xFB) is 57. A note that this moves off
+//    0..127 becomes a Wait that keeps its place in time.
+// Whether the prelude and the words reach MIDI Out is the target's
+// decision (the sound source at the moment each is performed).
+CPhraseScheduler::RunSpec MakePhraseRun(const CPhrase& phrase);

@@ -1,0 +1,104 @@
+// The MIDI Out list the program offers: its own General MIDI synthesizer as
+// device 0, then the system's ports; MIDI In is the system's alone.
+#include <gtest/gtest.h>
+
+#include "midi/CCombinedMidiDevices.h"
+#include "midi/CLoopbackMidiDevices.h"
+
+namespace {
+
+// An output that only says who made it.
+class NamedOut : public IMidiOutPort {
+public:
+    explicit NamedOut(IMidiNotify* notify) : m_pNotify(notify) {}
+    int SendShort(uint32_t) override { return 0; }
+    int PrepareHeader(MidiHeader*) override { return 0; }
+    int SendLong(MidiHeader*) override { return 0; }
+    int UnprepareHeader(MidiHeader*) override { return 0; }
+    void Reset() override {}
+    IMidiNotify* m_pNotify;
+};
+
+class NullNotify : public IMidiNotify {
+public:
+    void PostMidiInData(uint32_t) override {}
+    void PostMidiOutDone(MidiHeader*) override {}
+};
+
+struct CombinedFixture : ::testing::Test {
+    CLoopbackMidiDevices system{{"Keys In", "Pads In"}, {"Synth Out", "Module Out"}};
+    int firstOpened = 0;
+    CCombinedMidiDevices combined{&system, QStringLiteral("FluidSynth (GM)"),
+                                  [this](IMidiNotify* notify) -> std::unique_ptr<IMidiOutPort> {
+                                      ++firstOpened;
+                                      return std::make_unique<NamedOut>(notify);
+                                  }};
+    NullNotify notify;
+};
+
+TEST_F(CombinedFixture, TheSynthesizerComesFirstAndTheSystemsPortsFollow) {
+    EXPECT_EQ(combined.InCount(), 2u);
+    EXPECT_EQ(combined.OutCount(), 3u);
+    const struct {
+        uint32_t dev;
+        bool exists;
+        const char* name;
+    } outs[] = {{0, true, "FluidSynth (GM)"},
+                {1, true, "Synth Out"},
+                {2, true, "Module Out"},
+                {3, false, ""},
+                {kNoMidiDevice, false, ""}},
+      ins[] = {
+          {0, true, "Keys In"}, {1, true, "Pads In"}, {2, false, ""}, {kNoMidiDevice, false, ""}};
+    for (const auto& o : outs) {
+        QString name;
+        EXPECT_EQ(combined.OutName(o.dev, &name), o.exists) << o.dev;
+        if (o.exists) {
+            EXPECT_EQ(name, QString::fromUtf8(o.name)) << o.dev;
+        }
+    }
+    for (const auto& i : ins) {
+        QString name;
+        EXPECT_EQ(combined.InName(i.dev, &name), i.exists) << i.dev;
+        if (i.exists) {
+            EXPECT_EQ(name, QString::fromUtf8(i.name)) << i.dev;
+        }
+    }
+    combined.SetFirstName(QStringLiteral("Other"));
+    QString name;
+    ASSERT_TRUE(combined.OutName(0, &name));
+    EXPECT_EQ(name, QStringLiteral("Other"));
+}
+
+TEST_F(CombinedFixture, OpensEachOutputWhereItLives) {
+    auto first = combined.OpenOut(0, &notify);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(firstOpened, 1);
+    EXPECT_EQ(static_cast<NamedOut*>(first.get())->m_pNotify, &notify);
+    EXPECT_FALSE(system.OutOpen());
+
+    auto second = combined.OpenOut(2, &notify);  // the system's device 1
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(system.OutOpen());
+    second.reset();
+    EXPECT_FALSE(system.OutOpen());
+
+    EXPECT_EQ(combined.OpenOut(3, &notify), nullptr);
+    EXPECT_EQ(combined.OpenOut(kNoMidiDevice, &notify), nullptr);
+    EXPECT_EQ(firstOpened, 1);
+
+    auto in = combined.OpenIn(1, &notify);
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(system.InOpen());
+    EXPECT_EQ(combined.OpenIn(kNoMidiDevice, &notify), nullptr);
+}
+
+TEST(CombinedMidiDevices, WithoutAnOpenerDeviceZeroDoesNotOpen) {
+    CLoopbackMidiDevices system;
+    CCombinedMidiDevices combined(&system, QStringLiteral("GM"), nullptr);
+    NullNotify notify;
+    EXPECT_EQ(combined.OpenOut(0, &notify), nullptr);
+    EXPECT_NE(combined.OpenOut(1, &notify), nullptr);
+}
+
+}  // namespace
