@@ -58,8 +58,7 @@ std::complex<double> Dft(const std::vector<float>& x, size_t start, size_t n, do
 
 // The partial within `span` cents of `guess`: the strongest on a 2-cent grid,
 // then the phase advance between windows at growing distances.
-double Measure(const std::vector<float>& x, double guess, double span = 40,
-               size_t lastLag = 0) {
+double Measure(const std::vector<float>& x, double guess, double span = 40, size_t lastLag = 0) {
     const size_t n = 8192;
     double best = -1, f = guess;
     for (double c = -span; c <= span; c += 2) {
@@ -160,7 +159,8 @@ int main(int argc, char** argv) {
     table.ParseTemperaments(file.readAll());
     const double bases[] = {300, 415, 440, 442, 600};
     std::printf("%s: %d temperaments x 12 rotations x 5 base frequencies, %s\n",
-                qUtf8Printable(font), table.EntryCount(), allKeys ? "12 keys each" : "one key each");
+                qUtf8Printable(font), table.EntryCount(),
+                allKeys ? "12 keys each" : "one key each");
 
     struct Worst {
         double error;
@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
                             plain.Send(NoteEvent::ProgramChange(uint8_t(preset)));
                             untuned[key] = plain.Play(key, NominalHz(key));
                             const double later = plain.Play(key, NominalHz(key), 0.4);
-                            steady[key] = std::fabs(1200.0 * std::log2(later / untuned[key])) <= 0.05;
+                            steady[key] =
+                                std::fabs(1200.0 * std::log2(later / untuned[key])) <= 0.05;
                         }
                         const double exact = 1200.0 * std::log2(base / 440.0) + turned[size_t(k)];
                         const double f = gm.Play(key, untuned[key] * std::pow(2.0, exact / 1200.0));
@@ -230,8 +231,8 @@ int main(int argc, char** argv) {
                         errors[std::min(errors.size() - 1, size_t(0.99 * errors.size()))]);
         }
         if (!unsteadyErrors.empty())
-            std::printf("; %zu on unsteady keys (meter's limit), largest %.3f", unsteadyErrors.size(),
-                        unsteadyErrors.back());
+            std::printf("; %zu on unsteady keys (meter's limit), largest %.3f",
+                        unsteadyErrors.size(), unsteadyErrors.back());
         if (silent) std::printf("; %d silent", silent);
         std::printf("\n");
         std::fflush(stdout);
@@ -241,10 +242,11 @@ int main(int argc, char** argv) {
     }
     std::sort(all.begin(), all.end());
     if (!all.empty())
-        std::printf("all steady: %zu measured, largest error %.3f cent, median %.4f, 99th "
-                    "percentile %.3f; %zu on unsteady keys apart\n",
-                    all.size(), all.back(), all[all.size() / 2],
-                    all[std::min(all.size() - 1, size_t(0.99 * all.size()))], unsteady);
+        std::printf(
+            "all steady: %zu measured, largest error %.3f cent, median %.4f, 99th "
+            "percentile %.3f; %zu on unsteady keys apart\n",
+            all.size(), all.back(), all[all.size() / 2],
+            all[std::min(all.size() - 1, size_t(0.99 * all.size()))], unsteady);
     std::printf("worst cases:\n");
     for (const Worst& w : worst) std::printf("  %s\n", w.what.c_str());
     return 0;

@@ -112,7 +112,8 @@ public:
         if (!m_jackd.waitForStarted(10000)) return false;
         for (int i = 0; i < 300; ++i) {
             jack_status_t status;
-            if (jack_client_t* c = jack_client_open("kvx-bench-probe", JackNoStartServer, &status)) {
+            if (jack_client_t* c =
+                    jack_client_open("kvx-bench-probe", JackNoStartServer, &status)) {
                 jack_client_close(c);
                 return true;
             }
@@ -180,7 +181,8 @@ struct Latency {
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return NAN;
     std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(std::ceil(p * double(v.size()))) - (p > 0 ? 1 : 0));
+    const size_t i =
+        std::min(v.size() - 1, size_t(std::ceil(p * double(v.size()))) - (p > 0 ? 1 : 0));
     return v[i];
 }
 
@@ -231,8 +233,11 @@ Latency BuiltIn(JackNoteProbe& probe, const QString& path, const QStringList& ex
     args << extra;
     if (!program.Start(path, args)) return {what + " (did not start)", {}, notes, 0};
     // Ready when its stream's port is there and its MIDI In reads the probe.
-    if (!WaitFor([&] { return PortExists(probe.Client(), "kanvoxer:outport 0") && probe.MidiReaders() > 0; },
-                 30)) {
+    if (!WaitFor(
+            [&] {
+                return PortExists(probe.Client(), "kanvoxer:outport 0") && probe.MidiReaders() > 0;
+            },
+            30)) {
         return {what + " (no JACK ports)", {}, notes, 0};
     }
     probe.ListenTo("kanvoxer", false);
@@ -254,8 +259,12 @@ Latency GeneralMidi(JackNoteProbe& probe, uint8_t program, const std::string& wh
     perf.m_nProgram = program;
     perf.m_midiPort.SendShortLocked(NoteEvent::ProgramChange(program));
     Latency l;
-    if (!WaitFor([&] { return PortExists(probe.Client(), "kanvoxer-gm:outport 0") && probe.MidiReaders() > 0; },
-                 30)) {
+    if (!WaitFor(
+            [&] {
+                return PortExists(probe.Client(), "kanvoxer-gm:outport 0") &&
+                       probe.MidiReaders() > 0;
+            },
+            30)) {
         l = {what + " (no JACK ports)", {}, notes, 0};
     } else {
         probe.ListenTo("kanvoxer-gm", false);
@@ -312,14 +321,17 @@ void Underruns(JackNoteProbe& probe, bool builtIn, int seconds) {
         perf.m_midiPort.SendShortLocked(NoteEvent::ProgramChange(19));  // church organ: it holds
     }
     const int xruns = probe.Xruns();
-    for (int k = 0; k < 32; ++k) perf.DispatchNoteEvent(NoteEvent::Make(0x90, uint8_t(36 + k), 100));
+    for (int k = 0; k < 32; ++k)
+        perf.DispatchNoteEvent(NoteEvent::Make(0x90, uint8_t(36 + k), 100));
     WaitFor([] { return false; }, seconds);
-    for (int k = 0; k < 32; ++k) perf.DispatchNoteEvent(NoteEvent::Make(0x80, uint8_t(36 + k), 100));
+    for (int k = 0; k < 32; ++k)
+        perf.DispatchNoteEvent(NoteEvent::Make(0x80, uint8_t(36 + k), 100));
     if (builtIn)
-        std::printf("  built-in, 32 notes, %d s: %u underruns, lead at the end %u frames (%.1f ms), "
-                    "%d JACK xruns\n",
-                    seconds, perf.Audio().Underruns(), perf.Audio().LeadFrames(),
-                    perf.Audio().LeadFrames() / 44.1, probe.Xruns() - xruns);
+        std::printf(
+            "  built-in, 32 notes, %d s: %u underruns, lead at the end %u frames (%.1f ms), "
+            "%d JACK xruns\n",
+            seconds, perf.Audio().Underruns(), perf.Audio().LeadFrames(),
+            perf.Audio().LeadFrames() / 44.1, probe.Xruns() - xruns);
     else
         std::printf("  General MIDI (organ), 32 notes, %d s: %d JACK xruns\n", seconds,
                     probe.Xruns() - xruns);
@@ -363,15 +375,19 @@ void Memory(JackNoteProbe& probe, const QString& path, const std::string& label)
         WaitFor([&] { return !PortExists(probe.Client(), "kanvoxer:outport 0"); }, 30);
         Program program;
         program.Start(path, {"--midi-api=jack", "--audio-api=jack", "--soundfont=" + font});
-        WaitFor([&] { return PortExists(probe.Client(), "kanvoxer:outport 0") &&
-                             PortExists(probe.Client(), "kanvoxer-gm:outport 0"); },
-                30);
+        WaitFor(
+            [&] {
+                return PortExists(probe.Client(), "kanvoxer:outport 0") &&
+                       PortExists(probe.Client(), "kanvoxer-gm:outport 0");
+            },
+            30);
         WaitFor([] { return false; }, 2.0);  // what start-up loads, loaded
         const Resident r = ResidentOf(program.Pid());
-        std::printf("  %-10s %-16s resident %6.1f MB, of it JACK's shared memory %5.1f MB: "
-                    "%6.1f MB of its own\n",
-                    label.c_str(), QFileInfo(font).fileName().toUtf8().constData(),
-                    r.rssKb / 1024.0, r.jackKb / 1024.0, (r.rssKb - r.jackKb) / 1024.0);
+        std::printf(
+            "  %-10s %-16s resident %6.1f MB, of it JACK's shared memory %5.1f MB: "
+            "%6.1f MB of its own\n",
+            label.c_str(), QFileInfo(font).fileName().toUtf8().constData(), r.rssKb / 1024.0,
+            r.jackKb / 1024.0, (r.rssKb - r.jackKb) / 1024.0);
         std::fflush(stdout);
     }
 }
@@ -454,9 +470,10 @@ int main(int argc, char** argv) {
         else if (a.startsWith("--only="))
             for (const QString& part : a.mid(7).split(',')) o.only.insert(part.toStdString());
         else {
-            std::fprintf(stderr, "usage: %s [--kanvoxer=PATH] [--before=PATH] [--notes=N] "
-                                 "[--seconds=S] [--only=latency,underruns,memory,start] "
-                                 "[--start-args=ARG,...]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--kanvoxer=PATH] [--before=PATH] [--notes=N] "
+                         "[--seconds=S] [--only=latency,underruns,memory,start] "
+                         "[--start-args=ARG,...]\n",
                          argv[0]);
             return 2;
         }

@@ -2,9 +2,8 @@
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,8 +91,7 @@ void CAudioEngine::SwitchToNullDevice() {
 bool CAudioEngine::TryStart(bool quiet) {
     m_pDevice->SetPeriodClient(this);
     m_waveOut.SetQuiet(quiet);
-    const bool started =
-        m_waveOut.QueryFormat() && m_waveOut.Open(m_pNotify) && m_waveOut.Prime();
+    const bool started = m_waveOut.QueryFormat() && m_waveOut.Open(m_pNotify) && m_waveOut.Prime();
     m_waveOut.SetQuiet(false);
     if (!started) {
         m_waveOut.Reset();
@@ -128,9 +126,8 @@ bool CAudioEngine::TryStart(bool quiet) {
         // and the ring's data blocks from then on. Either way it takes the
         // render source's locks (the view's note lock) and m_wakeLock only to
         // sleep. Lives until StopAudio joins it.
-        m_synthThread = std::thread(m_bAdaptive ? &CAudioEngine::RunAdaptiveThread
-                                                : &CAudioEngine::RunFixedThread,
-                                    this);
+        m_synthThread = std::thread(
+            m_bAdaptive ? &CAudioEngine::RunAdaptiveThread : &CAudioEngine::RunFixedThread, this);
     }
     return true;
 }
@@ -233,8 +230,8 @@ uint32_t CAudioEngine::LeadFrames() const {
 QString CAudioEngine::StatusMark() const {
     if (m_bOnNullDevice) return NoAudioOutputMark();
     if (!m_bAdaptive || !LeadHasGrown()) return {};
-    const uint32_t ms = (LeadFrames() * 1000 + m_waveFormat.m_nSamplesPerSec / 2) /
-                        m_waveFormat.m_nSamplesPerSec;
+    const uint32_t ms =
+        (LeadFrames() * 1000 + m_waveFormat.m_nSamplesPerSec / 2) / m_waveFormat.m_nSamplesPerSec;
     return QCoreApplication::translate("CAudioEngine", "（遅延 %1 ms）").arg(ms);
 }
 
@@ -266,8 +263,8 @@ void CAudioEngine::OnPeriod(uint32_t played, uint32_t frames) {
     const uint32_t written = m_nWrittenFrames.load(std::memory_order_acquire);
     // The frames about to play are not all rendered: they play what an
     // earlier lap of the ring left (or the silence put there below).
-    const bool behind = m_bRendered.load(std::memory_order_relaxed) &&
-                        FramesFrom(written, played + frames) > 0;
+    const bool behind =
+        m_bRendered.load(std::memory_order_relaxed) && FramesFrom(written, played + frames) > 0;
 
     if (!m_bAdaptive) {
         if (xrun || behind) m_nUnderruns.fetch_add(1, std::memory_order_relaxed);
@@ -279,8 +276,7 @@ void CAudioEngine::OnPeriod(uint32_t played, uint32_t frames) {
         // (JACK reports every xrun of its graph to every client, and a
         // server without real-time priority misses some on a busy machine),
         // which no lead of ours can prevent.
-        const uint64_t periodNs =
-            uint64_t(frames) * 1000000000ULL / m_waveFormat.m_nSamplesPerSec;
+        const uint64_t periodNs = uint64_t(frames) * 1000000000ULL / m_waveFormat.m_nSamplesPerSec;
         if (!xrun || 4 * m_nRenderPeakNs < periodNs) {
             // The lead of one period: this period, rendered now from the
             // notes as they are now.
@@ -293,8 +289,8 @@ void CAudioEngine::OnPeriod(uint32_t played, uint32_t frames) {
             // A period was missed: two periods of lead from now on, rendered
             // by the render thread. This period and the next are rendered
             // here, so the thread has a whole period for its first pass.
-            const uint32_t lead = std::min(2 * frames, m_waveFormat.FramesForMilliseconds(
-                                                           kMaxAdaptiveLeadMs));
+            const uint32_t lead =
+                std::min(2 * frames, m_waveFormat.FramesForMilliseconds(kMaxAdaptiveLeadMs));
             TakeNotes(false);
             RenderRange(written, played + lead);
             m_nLeadFrames.store(lead, std::memory_order_relaxed);

@@ -189,8 +189,8 @@ private:
     WaveFormat m_waveFormat;
     uint32_t m_nWaveOutDevice = WAVE_MAPPER;
     WaveOutStream m_waveOut;
-    RingPosition m_writtenPos;  // fixed lead: the ring holds rendered sound up to here
-    RingPosition m_targetPos;   // fixed lead: the end of the block the current step fills
+    RingPosition m_writtenPos;    // fixed lead: the ring holds rendered sound up to here
+    RingPosition m_targetPos;     // fixed lead: the end of the block the current step fills
     uint32_t m_nFixedLeadFrames;  // 8820 frames = 200 ms
     uint32_t m_nStepMs = kStepMs;
     std::vector<uint8_t> m_block;  // the fixed step's rendered bytes, kept between steps
@@ -207,10 +207,11 @@ private:
     std::atomic<uint32_t> m_nUnderruns{0};
     std::atomic<uint32_t> m_nPeriodFrames{0};
     std::atomic<uint32_t> m_nStreamFrames{0};  // played since the start, counted up to a second
-    uint64_t m_nRenderPeakNs = 0;  // device thread: the callback's rendering lately, a decaying peak
+    uint64_t m_nRenderPeakNs =
+        0;  // device thread: the callback's rendering lately, a decaying peak
     static uint64_t (*m_pRenderClock)();
     std::atomic<bool> m_bRendered{false};  // something was rendered since the start
-    uint32_t m_nPlayedSeen = 0;           // device thread: where the last period began
+    uint32_t m_nPlayedSeen = 0;            // device thread: where the last period began
     std::atomic<bool> m_bPeriodsOn{false};
     std::atomic<int> m_nInPeriod{0};
     sem_t m_periodSignal;  // posted by the callback (wait-free), waited on by the render thread

@@ -49,10 +49,9 @@ void CPeriodRenderer::Render(uint32_t s0, uint8_t* out, uint32_t bytes, const Wa
             for (int note = 0; note < CNoteMap::kNotes; ++note) {
                 Voice& v = m_voices[size_t(note)];
                 if (!v.active) continue;
-                const double f =
-                    NoteFrequency(note, m_dBaseFrequency, m_dCents.data(), m_nShift);
-                v.step = MixVoice(s0 + done, m_mix, count, rate, f, m_dHarmonic, kPartials,
-                                  m_dFade, v.step, v.direction);
+                const double f = NoteFrequency(note, m_dBaseFrequency, m_dCents.data(), m_nShift);
+                v.step = MixVoice(s0 + done, m_mix, count, rate, f, m_dHarmonic, kPartials, m_dFade,
+                                  v.step, v.direction);
                 if (v.direction > 0 && v.step == kFadeFrames) v.direction = 0;
                 if (v.direction < 0 && v.step == 0) v = Voice{};
             }
@@ -64,5 +63,6 @@ void CPeriodRenderer::Render(uint32_t s0, uint8_t* out, uint32_t bytes, const Wa
 }
 
 int CPeriodRenderer::Voices() const {
-    return int(std::count_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.active; }));
+    return int(
+        std::count_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.active; }));
 }

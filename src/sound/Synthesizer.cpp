@@ -136,7 +136,8 @@ int MixVoice(uint32_t s0, double* mix, uint32_t n, double rate, double f, const 
                 for (; j < count && first + j < ramp; ++j)
                     m[j] += sine[j] * fade[startStep + int(first + j)] * gain;
             else if (direction < 0)
-                for (; j < count; ++j) m[j] += sine[j] * fade[startStep - 1 - int(first + j)] * gain;
+                for (; j < count; ++j)
+                    m[j] += sine[j] * fade[startStep - 1 - int(first + j)] * gain;
             for (; j < count; ++j) m[j] += sine[j] * gain;
         }
     }
@@ -157,8 +158,8 @@ double PartialGain(double frequency, int i) {
 }
 
 void MixBlock(uint32_t s0, double* mix, uint32_t n, double rate, CNoteMap& mapVelocity,
-              CNoteMap& mapNoteOn, const double* harmonic, int harmonics,
-              const double* fade, double baseFrequency, const double cents[12], int shift) {
+              CNoteMap& mapNoteOn, const double* harmonic, int harmonics, const double* fade,
+              double baseFrequency, const double cents[12], int shift) {
     for (const auto& sounding : mapVelocity) {
         const int note = sounding.first;
         // Velocity plays no part: every note has the same loudness at a pitch.

@@ -48,10 +48,10 @@ public:
         jack_status_t status;
         m_client = jack_client_open(name, JackNoStartServer, &status);
         if (!m_client) return false;
-        m_midiOut =
-            jack_port_register(m_client, "to-kanvoxer", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        m_midiIn =
-            jack_port_register(m_client, "from-kanvoxer", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        m_midiOut = jack_port_register(m_client, "to-kanvoxer", JACK_DEFAULT_MIDI_TYPE,
+                                       JackPortIsOutput, 0);
+        m_midiIn = jack_port_register(m_client, "from-kanvoxer", JACK_DEFAULT_MIDI_TYPE,
+                                      JackPortIsInput, 0);
         m_audioIn = jack_port_register(m_client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         jack_set_xrun_callback(
             m_client,

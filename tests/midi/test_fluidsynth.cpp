@@ -221,7 +221,8 @@ TEST(FluidSynthOut, OpensWithoutItsAudioStream) {
         EXPECT_TRUE(gm.HasInstruments());
         ASSERT_EQ(messages.texts.size(), 1);
         EXPECT_EQ(messages.icons[0], MessageIcon::Error);
-        EXPECT_TRUE(messages.details[0].startsWith(QStringLiteral("jack: "))) << messages.details[0].toStdString();
+        EXPECT_TRUE(messages.details[0].startsWith(QStringLiteral("jack: ")))
+            << messages.details[0].toStdString();
         EXPECT_TRUE(messages.details[0].contains(QStringLiteral("--audio-api")));
         EXPECT_TRUE(gm.AudioError().startsWith(QStringLiteral("jack: ")));
         Send(gm, {NoteOn(69), NoteOff(69)});
@@ -535,19 +536,18 @@ TEST_P(ExactTuning, EveryKeyWithinFiveHundredthsOfACentOfTheExactPitch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FluidSynthOut, ExactTuning,
-    ::testing::Values(
-        // The example of the issue that asked for this: E4 in quarter-comma
-        // meantone at 415 Hz was 0.69 cent away with the ocarina.
-        ExactRow{"QuarterCommaMeantoneAt415", 2, 0, 415.0, {64, 61, 68, 71}},
-        ExactRow{"JustTurnedBy5At442", 11, 5, 442.0, {60, 62, 66, 69}},
-        ExactRow{"PythagoreanTurnedBy11At300", 1, 11, 300.0, {63, 65, 67, 70}},
-        ExactRow{"WerckmeisterTurnedBy3At600", 5, 3, 600.0, {60, 64, 66, 71}},
-        ExactRow{"KirnbergerIIITurnedBy7At440", 7, 7, 440.0, {61, 62, 65, 69}},
-        // 415.30 Hz lies a hundredth of a cent from a whole semitone down.
-        ExactRow{"EqualAt415Point30", 0, 0, 415.30, {60, 67}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FluidSynthOut, ExactTuning,
+                         ::testing::Values(
+                             // The example of the issue that asked for this: E4 in quarter-comma
+                             // meantone at 415 Hz was 0.69 cent away with the ocarina.
+                             ExactRow{"QuarterCommaMeantoneAt415", 2, 0, 415.0, {64, 61, 68, 71}},
+                             ExactRow{"JustTurnedBy5At442", 11, 5, 442.0, {60, 62, 66, 69}},
+                             ExactRow{"PythagoreanTurnedBy11At300", 1, 11, 300.0, {63, 65, 67, 70}},
+                             ExactRow{"WerckmeisterTurnedBy3At600", 5, 3, 600.0, {60, 64, 66, 71}},
+                             ExactRow{"KirnbergerIIITurnedBy7At440", 7, 7, 440.0, {61, 62, 65, 69}},
+                             // 415.30 Hz lies a hundredth of a cent from a whole semitone down.
+                             ExactRow{"EqualAt415Point30", 0, 0, 415.30, {60, 67}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Exact cents that are not what the bytes stand for (a header that went with
 // another message) are not used: the bytes' whole cents are.

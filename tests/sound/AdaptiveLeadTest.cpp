@@ -172,7 +172,9 @@ TEST_F(AdaptiveLeadTest, EachUnderrunDoublesTheLeadUpTo200Milliseconds) {
 TEST_F(AdaptiveLeadTest, TheStreamJoinsAcrossTheSwitchToTheRenderThread) {
     source.Press(57);
     std::vector<int16_t> heard;
-    auto keep = [&](const std::vector<int16_t>& s) { heard.insert(heard.end(), s.begin(), s.end()); };
+    auto keep = [&](const std::vector<int16_t>& s) {
+        heard.insert(heard.end(), s.begin(), s.end());
+    };
     while (heard.size() < 44100) keep(Play());
     device->InjectUnderrun();
     keep(Play(kPeriod, 1));
@@ -187,7 +189,8 @@ TEST_F(AdaptiveLeadTest, TheStreamJoinsAcrossTheSwitchToTheRenderThread) {
     offline.Render(0, bytes.data(), uint32_t(bytes.size()), engine->Format());
     std::vector<int16_t> expected(heard.size());
     std::memcpy(expected.data(), bytes.data(), bytes.size());
-    for (size_t j = 0; j < heard.size(); ++j) ASSERT_NEAR(heard[j], expected[j], 1) << "frame " << j;
+    for (size_t j = 0; j < heard.size(); ++j)
+        ASSERT_NEAR(heard[j], expected[j], 1) << "frame " << j;
     EXPECT_EQ(engine->Underruns(), 1u);
 }
 

@@ -11,8 +11,8 @@
 namespace {
 
 // A temperament as the dialog's confirmation leaves it in the view.
-const std::array<double, 12> kMeantone{10.26, -13.69, 3.42,  20.53, -3.42, 13.69,
-                                       -10.26, 6.84,  -17.11, 0.0,  17.11, -6.84};
+const std::array<double, 12> kMeantone{10.26,  -13.69, 3.42,   20.53, -3.42, 13.69,
+                                       -10.26, 6.84,   -17.11, 0.0,   17.11, -6.84};
 
 class ExactTuningSends : public ::testing::Test {
 protected:

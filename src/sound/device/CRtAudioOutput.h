@@ -95,7 +95,7 @@ private:
 
     _jack_client* m_pJackWatch = nullptr;  // JACK streams only
     std::atomic<bool> m_bJackGone{false};  // set by the watching client's shutdown callback
-    mutable std::mutex m_errorLock;  // m_strError (UI and watch threads)
+    mutable std::mutex m_errorLock;        // m_strError (UI and watch threads)
     QString m_strError;
 
     // The first error RtAudio reported on the running stream: written once by

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <QCoreApplication>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <iostream>
 #include <thread>
-
-#include <QCoreApplication>
 
 #include "common/JackServer.h"
 #include "common/MessageRecorder.h"
