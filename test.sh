@@ -149,7 +149,7 @@ finish_background "$work/build-tsan.log"
 # every buffer handed across. So do the offline renders of the General MIDI
 # synthesizer's tuning tables: one thread, minutes of sound, nothing to race.
 stage "threaded tests under ThreadSanitizer"
-fuzz_targets=(fuzz_kvx fuzz_tuning fuzz_dispatch)
+fuzz_targets=(fuzz_kvx fuzz_tuning fuzz_dispatch fuzz_scala fuzz_smf)
 CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKANVOXER_SANITIZE=fuzzer
 build_in_background build-fuzz "$work/build-fuzz.log" "${fuzz_targets[@]}"
@@ -157,7 +157,7 @@ build_in_background build-fuzz "$work/build-fuzz.log" "${fuzz_targets[@]}"
 # out by a filter that a single case's own --gtest_filter overrides.)
 GTEST_FILTER='-FluidSynthOut/GsTuning.*:FluidSynthOut/RpnTuning.*:FluidSynthOut/ExactTuning.*' \
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
-  run_tests tsan build-tsan -L unit-threads -E '^FluidSynthOut/(GsTuning|RpnTuning)\.' 
+  run_tests tsan build-tsan -L unit-threads -E '^FluidSynthOut/(GsTuning|RpnTuning|MtsRendered)\.' 
 finish_background "$work/build-fuzz.log"
 
 # --- 4. fuzzing: each fuzzer from its corpus, as many at once as cores ---

@@ -16,6 +16,7 @@ RUN_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsmf-dev                     # libsmf: the second reader of the program's MIDI files
   jackd2                         # jackd and jack_lsp: the private JACK server
   procps                         # pgrep: is another JACK server running?
   clang libclang-rt-dev          # the fuzzers (libFuzzer is clang's), one version

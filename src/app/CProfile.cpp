@@ -1,5 +1,7 @@
 #include "app/CProfile.h"
 
+#include <QUrl>
+
 #include "tuning/BaseFrequency.h"
 
 CProfile::CProfile() : m_settings(kOrganization, kApplication) {}
@@ -45,4 +47,24 @@ QStringList CProfile::WithRecentFile(QStringList files, const QString& path) {
     files.prepend(path);
     while (files.size() > kRecentFiles) files.removeLast();
     return files;
+}
+
+namespace {
+// A device name as one key: '/' would open a group, and some characters do
+// not survive the file's syntax.
+QString TuningKey(const QString& device) {
+    return CProfile::kTuningSection + QLatin1Char('/') +
+           QString::fromLatin1(QUrl::toPercentEncoding(device));
+}
+}  // namespace
+
+int CProfile::ReadTuningMethod(const QString& device) {
+    bool ok = false;
+    const int method = m_settings.value(TuningKey(device)).toInt(&ok);
+    return ok && method >= 0 && method <= 2 ? method : 0;
+}
+
+void CProfile::WriteTuningMethod(const QString& device, int method) {
+    m_settings.setValue(TuningKey(device), method);
+    m_settings.sync();
 }

@@ -7,6 +7,11 @@
 //   [Recent%20File%20List]
 //   File1=/home/me/scales.kvx   the last four documents, newest first
 //   File2=...
+//   [MidiOutTuning]
+//   SC-8850%20PART%20A=1        the tuning method chosen for a MIDI Out
+//                               device, by its name (percent-encoded): 0 GS
+//                               scale tuning, 1 MTS octave tuning, 2 MTS
+//                               single-note tuning
 //
 // The base frequency is the section's one unnamed value; QSettings has no
 // unnamed keys, so it is stored under the key "Default". Everything else (the
@@ -34,6 +39,12 @@ public:
     // Newest first, at most four, no empty entries.
     QStringList RecentFiles();
     void WriteRecentFiles(const QStringList& files);
+
+    // The tuning method of the MIDI Out device named `device`, 0..2; 0 (GS
+    // scale tuning) for a device never set and for a value that is none.
+    static inline const QString kTuningSection = QStringLiteral("MidiOutTuning");
+    int ReadTuningMethod(const QString& device);
+    void WriteTuningMethod(const QString& device, int method);
 
     // The list after opening or saving `path`: `path` moves to the front
     // (once), the oldest entry drops off beyond four.

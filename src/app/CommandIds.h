@@ -22,6 +22,11 @@ constexpr int EditUndo = 57643;
 constexpr int NextPane = 57680;
 constexpr int PrevPane = 57681;
 
+// Standard MIDI Files: the selected memory out, all eight out, one in.
+constexpr int FileExportSmf = 32830;
+constexpr int FileExportAllSmf = 32831;
+constexpr int FileImportSmf = 32832;
+
 // Settings
 constexpr int MidiDevice = 32775;
 constexpr int Instrument = 1020;

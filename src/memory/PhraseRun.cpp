@@ -8,11 +8,36 @@
 
 using Event = CPhraseScheduler::Event;
 
-CPhraseScheduler::RunSpec MakePhraseRun(const CPhrase& phrase) {
+namespace {
+
+void AddShort(std::vector<Event>& to, uint32_t word) {
+    Event e;
+    e.word = word;
+    to.push_back(e);
+}
+
+void AddSysEx(CPhraseScheduler::RunSpec& run, const std::vector<uint8_t>& bytes) {
+    Event e;
+    e.kind = Event::Kind::SysEx;
+    e.nSysExOffset = uint32_t(run.sysEx.size());
+    e.nSysExLength = uint32_t(bytes.size());
+    run.sysEx.insert(run.sysEx.end(), bytes.begin(), bytes.end());
+    run.prelude.push_back(e);
+}
+
+}  // namespace
+
+CPhraseScheduler::RunSpec MakePhraseRun(const CPhrase& phrase, const TuningSends* retune) {
     CPhraseScheduler::RunSpec run;
     const int s = phrase.m_nStartNote;
 
-    if (phrase.m_nTemperament > 0 && phrase.m_nSysExLength > 0) {
+    if (retune) {
+        for (uint32_t w : retune->m_shortBefore) AddShort(run.prelude, w);
+        for (const std::vector<uint8_t>& m : retune->m_sysEx) AddSysEx(run, m);
+        for (uint32_t w : retune->m_shortAfter) AddShort(run.prelude, w);
+        // The exact cents of a GS message among them, turned as its bytes.
+        run.sysExCents = retune->m_gsExactCents;
+    } else if (phrase.m_nTemperament > 0 && phrase.m_nSysExLength > 0) {
         const int shift = TuningShift(s, phrase.m_nFirstPitchClass);
         const size_t slot = size_t(shift) * 30;
         const size_t length = size_t(phrase.m_nSysExLength);

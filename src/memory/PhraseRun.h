@@ -2,6 +2,7 @@
 // What playing a phrase once sends, in the scheduler's terms.
 #include "memory/CPhrase.h"
 #include "memory/CPhraseScheduler.h"
+#include "midi/CTuningSender.h"
 
 // The run of `phrase` (a memory or a sample in relative form, its playback
 // fields set by whoever starts it), without its target:
@@ -16,4 +17,9 @@
 //    0..127 becomes a Wait that keeps its place in time.
 // Whether the prelude and the words reach MIDI Out is the target's
 // decision (the sound source at the moment each is performed).
-CPhraseScheduler::RunSpec MakePhraseRun(const CPhrase& phrase);
+// With `retune`, the tuning of the prelude is what it holds instead of the
+// GS slot (the messages of the device's tuning method for that slot: short
+// messages and system-exclusive messages in its order); an empty `retune`
+// sends no tuning.
+CPhraseScheduler::RunSpec MakePhraseRun(const CPhrase& phrase,
+                                        const TuningSends* retune = nullptr);

@@ -274,8 +274,17 @@ void CPerformance::PublishPlaybackSettings() {
     m_playSettings.program = m_nProgram;
     m_playSettings.temperament = m_nTemperament;
     m_playSettings.tuningSysEx = m_tuningSysEx;
-    m_playSettings.tuningCents = m_dTuningSysExCents;
     m_playSettings.sysExLength = m_nSysExLength;
+}
+
+void CPerformance::SendTemperamentTuning(const uint8_t* gsMessage,
+                                         const std::array<double, 12>& cents, int shift) {
+    double base = 0.0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+        base = m_dBaseFrequency;
+    }
+    m_tuningSender.SendTemperament(m_midiPort, gsMessage, m_nSysExLength, cents, shift, base);
 }
 
 void CPerformance::HighlightKey(int, int) {}
@@ -324,8 +333,7 @@ void CPerformance::SelectMemory(int n) {
         }
         m_nMemory = n;
     }
-    if (restoreTuning)
-        m_midiPort.SendSysEx(m_tuningSysEx.data(), m_nSysExLength, m_dTuningSysExCents);
+    if (restoreTuning) SendTemperamentTuning(m_tuningSysEx.data(), m_dCents, 0);
     DrawMemoryStatus();
 }
 
@@ -374,14 +382,30 @@ void CPerformance::StartPlayback(int note) {
     phrase.m_nStartNote = int8_t(note);
     phrase.m_nTemperament = settings.temperament;
     phrase.m_pTuningSysEx.assign(settings.tuningSysEx.begin(), settings.tuningSysEx.end());
-    phrase.m_dTuningCents = settings.tuningCents;
     phrase.m_nSysExLength = settings.sysExLength;
+    phrase.m_dTuningCents = m_dCents;  // under the note lock, as SetCents writes it
     m_nTuningShift = TuningShift(note, phrase.m_nFirstPitchClass);
     StartPhraseRun(phrase);
 }
 
 uint64_t CPerformance::StartPhraseRun(const CPhrase& phrase) {
-    CPhraseScheduler::RunSpec run = MakePhraseRun(phrase);
+    // The turned temperament goes out by the method chosen for the device
+    // (the GS slot as it is, or MTS), computed now and sent as the run begins.
+    TuningSends retune;
+    if (phrase.m_nTemperament > 0 && phrase.m_nSysExLength > 0) {
+        const int shift = TuningShift(phrase.m_nStartNote, phrase.m_nFirstPitchClass);
+        const size_t slot = size_t(shift) * 30;
+        double base = 0.0;
+        {
+            std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+            base = m_dBaseFrequency;
+        }
+        if (slot + size_t(phrase.m_nSysExLength) <= phrase.m_pTuningSysEx.size())
+            retune = m_tuningSender.TemperamentSendsFor(phrase.m_pTuningSysEx.data() + slot,
+                                                        phrase.m_nSysExLength,
+                                                        phrase.m_dTuningCents, shift, base);
+    }
+    CPhraseScheduler::RunSpec run = MakePhraseRun(phrase, &retune);
     run.pTarget = &m_phraseTarget;
     // The output is read once, as the run starts: it sends only while that
     // same MIDI Out stays open, never to a closed port nor to the next one.

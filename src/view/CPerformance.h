@@ -44,6 +44,7 @@
 #include "memory/CPhraseScheduler.h"
 #include "midi/CMidiOutLock.h"
 #include "midi/CMidiPort.h"
+#include "midi/CTuningSender.h"
 #include "midi/IClock.h"
 #include "view/CMidiInDispatcher.h"
 #include "sound/CAudioEngine.h"
@@ -192,9 +193,6 @@ public:
     int m_nTemperament = 0;
     int m_nTuningShift = 0;  // 0..11, under m_pNoteLock
     std::array<uint8_t, 360> m_tuningSysEx{};  // 12 slots of 30 bytes
-    // The exact cents C..B that slot 0 of m_tuningSysEx stands for, sent
-    // beside it so that MIDI Out device 0 can tune finer than its bytes.
-    std::array<double, 12> m_dTuningSysExCents{};
     std::array<double, 12> m_dCents{};         // under m_pNoteLock
     int m_nSysExLength = 22;
     QString m_strTemperament;
@@ -210,6 +208,14 @@ public:
     // What the last base-frequency confirmation sent to MIDI Out (so a later
     // one with no coarse part can set the coarse tuning back to 0).
     CBaseTuning m_baseTuning;
+    // The MIDI Out device's tuning method and its messages.
+    CTuningSender m_tuningSender;
+    // Retunes MIDI Out to a temperament turned by `shift` by the device's
+    // method: `gsMessage` is the GS slot of that turn (m_nSysExLength bytes),
+    // `cents` the temperament unturned. Any thread; takes the note lock for
+    // the base frequency, then the MIDI Out lock, never both at once.
+    void SendTemperamentTuning(const uint8_t* gsMessage, const std::array<double, 12>& cents,
+                               int shift);
     int m_bMouseUp = 1;
     CNoteMap m_mapVelocity;  // under m_pNoteLock
     CNoteMap m_mapNoteOn;    // under m_pNoteLock
@@ -245,7 +251,6 @@ private:
         uint32_t program = 0;
         int temperament = 0;
         std::array<uint8_t, 360> tuningSysEx{};
-        std::array<double, 12> tuningCents{};  // the exact cents of tuningSysEx's slot 0
         int sysExLength = 22;
     };
     PlaySettings m_playSettings;  // under m_pNoteLock

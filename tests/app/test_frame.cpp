@@ -33,8 +33,10 @@ TEST(Frame, MenuBarAndMenus) {
     const QList<QAction*> menus = f.frame->menuBar()->actions();
     ASSERT_EQ(ActionTexts(menus), QStringList({"ファイル(&F)", "設定(&S)", "ヘルプ(&H)"}));
     EXPECT_EQ(ActionTexts(menus[0]->menu()->actions()),
-              QStringList({"ファイルを開く", "保存", "名前を付けて保存", "|", "最近使ったファイル",
-                           "|", "終了(&X)"}));
+              QStringList({"ファイルを開く", "保存", "名前を付けて保存", "|",
+                           "SMFをメモリに読み込む...", "SMFで書き出す...",
+                           "すべてのメモリをSMFで書き出す...", "|", "最近使ったファイル", "|",
+                           "終了(&X)"}));
     EXPECT_EQ(ActionTexts(menus[1]->menu()->actions()),
               QStringList({"MIDI デバイスの選択", "楽器の選択", "音律の選択", "基準音の設定"}));
     EXPECT_EQ(ActionTexts(menus[2]->menu()->actions()),
@@ -57,6 +59,11 @@ const CommandRow kCommands[] = {
     {FileSaveAs, "", "作業中のファイルを新しい名前で保存", "名前をつけて保存"},
     {FileMru1, "", "指定のファイルを開く", ""},
     {AppExit, "", "アプリケーションを終了し、ファイルの保存を指示", "終了"},
+    {FileImportSmf, "", "スタンダード MIDI ファイルの音符を、選択しているメモリに読み込みます",
+     "SMFをメモリに読み込む"},
+    {FileExportSmf, "", "選択しているメモリをスタンダード MIDI ファイルに書き出します", "SMFで書き出す"},
+    {FileExportAllSmf, "", "8つのメモリを、メモリごとに1つのスタンダード MIDI ファイルに書き出します",
+     "すべてのメモリをSMFで書き出す"},
     {MidiDevice, "", "MIDI デバイスを選択します", "MIDI デバイスの選択"},
     {Instrument, "Ctrl+I", "楽器を選択します", "楽器の選択"},
     {Temperament, "Ctrl+T", "音律を選択します", "音律の選択"},

@@ -242,9 +242,8 @@ TEST_F(TemperamentDialogTest, ConfirmInstallsAndSendsSlotZero) {
             EXPECT_EQ(sent[0], kEqualMessage);
         }
         // Beside the bytes, the exact cents they stand for (for a device that
-        // tunes finer than a cent), kept in the view for later resends.
+        // tunes finer than a cent).
         EXPECT_EQ(LastSysExCents(), table.Cents(c.row));
-        EXPECT_EQ(view->m_dTuningSysExCents, table.Cents(c.row));
         EXPECT_EQ(view->m_nTuningShift, 0);
     }
 }

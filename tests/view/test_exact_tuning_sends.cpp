@@ -22,7 +22,7 @@ protected:
         for (int pc = 0; pc < 12; ++pc) bytes[size_t(pc)] = TuningByte(kMeantone[size_t(pc)]);
         set = BuildTuningMessages(bytes.data());
         std::copy(set.begin(), set.end(), perf.m_tuningSysEx.begin());
-        perf.m_dTuningSysExCents = kMeantone;
+        perf.SetCents(kMeantone);
         perf.m_nTemperament = 2;
         perf.m_bSynth = 0;
         devices.ClearSent();

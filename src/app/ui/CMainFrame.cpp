@@ -16,6 +16,7 @@
 #include "app/CProfile.h"
 #include "app/CRuziZidDoc.h"
 #include "app/CommandIds.h"
+#include "app/ui/CSmfCommands.h"
 #include "app/ui/CommandTable.h"
 #include "memory/MemoryCommands.h"
 #include "view/ui/CRuziZidView.h"
@@ -31,7 +32,10 @@ const QString kDefaultSuffix = QStringLiteral("kvx");
 }  // namespace
 
 CMainFrame::CMainFrame(CRuziZidDoc* doc, CRuziZidView* view, QWidget* parent)
-    : QMainWindow(parent), m_pDoc(doc), m_pView(view) {
+    : QMainWindow(parent),
+      m_pDoc(doc),
+      m_pView(view),
+      m_pSmf(std::make_unique<CSmfCommands>(this, doc, view)) {
     InitResources();
     // A caption, the system menu, minimise and close; no sizing border and
     // no maximise box.
@@ -117,6 +121,9 @@ void CMainFrame::CreateMenus() {
     m_pFileMenu->addAction(m_actions[FileSave]);
     m_pFileMenu->addAction(m_actions[FileSaveAs]);
     m_pFileMenu->addSeparator();
+    for (int id : {FileImportSmf, FileExportSmf, FileExportAllSmf})
+        m_pFileMenu->addAction(m_actions[id]);
+    m_pFileMenu->addSeparator();
     for (QAction* a : m_recentActions) m_pFileMenu->addAction(a);
     m_pFileMenu->addSeparator();
     m_pFileMenu->addAction(m_actions[AppExit]);
@@ -190,6 +197,9 @@ void CMainFrame::SetBuiltInHandlers() {
     m_handlers[FileSave] = [this] { OnFileSave(); };
     m_handlers[FileSaveAs] = [this] { OnFileSaveAs(); };
     m_handlers[AppExit] = [this] { close(); };
+    m_handlers[FileExportSmf] = [this] { m_pSmf->OnExportSmf(); };
+    m_handlers[FileExportAllSmf] = [this] { m_pSmf->OnExportAllSmf(); };
+    m_handlers[FileImportSmf] = [this] { m_pSmf->OnImportSmf(); };
     for (int i = 0; i < CProfile::kRecentFiles; ++i)
         m_handlers[FileMru1 + i] = [this, i] { OnOpenRecentFile(i); };
     for (int n = 0; n < 8; ++n) m_handlers[Memory(n)] = [this, n] { m_pView->SelectMemory(n); };
@@ -207,6 +217,9 @@ bool CMainFrame::IsCommandEnabled(int id) const {
     using namespace CommandId;
     const int mode = m_pView->m_nMode;
     if (id == Record) return RecordButtonState(mode).enabled;
+    // A memory filled from a file while a recording goes into it would be
+    // overwritten when the recording ends.
+    if (id == FileImportSmf) return mode != m_pView->m_nModeRecord;
     for (int n = 0; n < 8; ++n)
         if (id == Memory(n)) return MemoryButtonState(mode, m_pView->m_nMemory, n).enabled;
     if (id >= FileMru1 && id < FileMru1 + CProfile::kRecentFiles)

@@ -14,9 +14,11 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 class CRuziZidDoc;
 class CRuziZidView;
+class CSmfCommands;
 class QAction;
 class QMenu;
 class QToolBar;
@@ -57,6 +59,9 @@ public:
     // or the dialog open over it, to the front.
     void ActivateFrame();
 
+    // The Standard MIDI File commands (their dialogs replaceable in tests).
+    CSmfCommands& SmfCommands() { return *m_pSmf; }
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -87,4 +92,5 @@ private:
     std::array<QAction*, 4> m_recentActions{};
     QStringList m_recentFiles;
     FileDialog m_fileDialog;
+    std::unique_ptr<CSmfCommands> m_pSmf;
 };

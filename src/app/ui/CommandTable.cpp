@@ -1,11 +1,15 @@
 #include "app/ui/CommandTable.h"
 
+#include <QCoreApplication>
+
 #include "app/CommandIds.h"
 
 namespace {
 
 using namespace CommandId;
 using K = QKeySequence;
+
+QString Tr(const char* text) { return QCoreApplication::translate("CommandTable", text); }
 
 std::vector<CommandText> BuildTexts() {
     std::vector<CommandText> t = {
@@ -20,6 +24,15 @@ std::vector<CommandText> BuildTexts() {
          {}},
         {FileMru1, QStringLiteral("最近使ったファイル"), {}, QStringLiteral("指定のファイルを開く"),
          {}, {}},
+        {FileImportSmf, Tr("SMFをメモリに読み込む..."), {},
+         Tr("スタンダード MIDI ファイルの音符を、選択しているメモリに読み込みます"),
+         Tr("SMFをメモリに読み込む"), {}},
+        {FileExportSmf, Tr("SMFで書き出す..."), {},
+         Tr("選択しているメモリをスタンダード MIDI ファイルに書き出します"), Tr("SMFで書き出す"),
+         {}},
+        {FileExportAllSmf, Tr("すべてのメモリをSMFで書き出す..."), {},
+         Tr("8つのメモリを、メモリごとに1つのスタンダード MIDI ファイルに書き出します"),
+         Tr("すべてのメモリをSMFで書き出す"), {}},
         {AppExit, QStringLiteral("終了(&X)"), {},
          QStringLiteral("アプリケーションを終了し、ファイルの保存を指示"), QStringLiteral("終了"),
          {}},

@@ -12,6 +12,7 @@
 
 #include "app/MessageBox.h"
 #include "midi/GsScaleTuning.h"
+#include "midi/MtsTuning.h"
 #include "sound/WaveOutMessages.h"
 #include "sound/device/CRtAudioOutput.h"
 
@@ -162,6 +163,12 @@ void CFluidSynthOut::ConfigureSynth(const QStringList& soundFonts) {
     }
 }
 
+void CFluidSynthOut::InstallScaleTuning(int channel, const std::array<int, 12>& cents) {
+    std::array<double, 12> exact{};
+    for (size_t pc = 0; pc < 12; ++pc) exact[pc] = cents[pc];
+    InstallScaleTuning(channel, exact);
+}
+
 void CFluidSynthOut::InstallScaleTuning(int channel, const std::array<double, 12>& cents) {
     // Every key in double-precision cents: key k sounds at 100 k cents plus
     // its pitch class's deviation (A4 = 6900 + cents[9]).
@@ -172,6 +179,21 @@ void CFluidSynthOut::InstallScaleTuning(int channel, const std::array<double, 12
     // Replacing the tuning program the channel has selected retunes the
     // channel; apply = 1 retunes its sounding notes as well.
     fluid_synth_activate_key_tuning(m_pSynth, kTuningBank, channel, name.constData(), pitch, 1);
+}
+
+void CFluidSynthOut::TuneKeys(int program, const std::vector<MtsNoteTuning::Change>& changes) {
+    if (changes.empty()) return;
+    std::vector<int> keys;
+    std::vector<double> pitch;
+    for (const MtsNoteTuning::Change& c : changes) {
+        keys.push_back(c.m_nKey);
+        // Key tuning is in cents from key 0: 69.0785 semitones -> 6907.85.
+        pitch.push_back(c.m_dSemitones * 100.0 + kTruncationCompensation);
+    }
+    // Tuning program n is channel n's (and exists for 0..15 only); apply = 1
+    // retunes sounding notes, as a real-time message asks.
+    fluid_synth_tune_notes(m_pSynth, kTuningBank, program, int(keys.size()), keys.data(),
+                           pitch.data(), 1);
 }
 
 void CFluidSynthOut::OpenAudio(AudioApi api) {
@@ -437,7 +459,9 @@ int CFluidSynthOut::SendLong(MidiHeader* header) {
     if (!(header->flags.load() & MHDR_PREPARED)) return kErrUnprepared;
     header->flags &= ~MHDR_DONE;
     header->flags |= kInQueue;
-    if (const auto tuning = GsScaleTuning::Decode(header->data.data(), header->data.size())) {
+    const uint8_t* bytes = header->data.data();
+    const size_t length = header->data.size();
+    if (const auto tuning = GsScaleTuning::Decode(bytes, length)) {
         // The exact cents when the header carries those the bytes stand
         // for, else the whole cents of the bytes.
         std::array<double, 12> cents{};
@@ -447,6 +471,14 @@ int CFluidSynthOut::SendLong(MidiHeader* header) {
             std::copy(tuning->m_nCents.begin(), tuning->m_nCents.end(), cents.begin());
         std::lock_guard<std::mutex> guard(m_sendLock);
         if (m_pSynth) InstallScaleTuning(0, cents);  // part 1 = channel 1
+    } else if (const auto octave = MtsOctaveTuning::Decode(bytes, length)) {
+        std::lock_guard<std::mutex> guard(m_sendLock);
+        for (int channel = 0; channel < 16 && m_pSynth; ++channel)
+            if (octave->m_nChannels & (1u << channel))
+                InstallScaleTuning(channel, octave->m_dCents);
+    } else if (const auto notes = MtsNoteTuning::Decode(bytes, length)) {
+        std::lock_guard<std::mutex> guard(m_sendLock);
+        if (m_pSynth) TuneKeys(notes->m_nProgram, notes->m_changes);
     }
     // Done before the notice: the view's completion handler checks the flag.
     // The notice goes out after our lock is released, so the notify target

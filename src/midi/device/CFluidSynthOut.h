@@ -21,8 +21,11 @@
 // - registered parameters 0x0001 (fine tuning) and 0x0002 (coarse tuning)
 //   in the order the program sends them: data entry MSB, then LSB;
 // - the GS scale-tuning message for part 1 (see GsScaleTuning), which
-//   retunes channel 1, sounding notes included. Every other long message is
-//   completed and otherwise ignored.
+//   retunes channel 1, sounding notes included;
+// - the MIDI Tuning Standard's octave tuning (2-byte form) for the channels
+//   it names, and its single-note tuning of tuning program n, which channel
+//   n plays (see MtsTuning), both with their exact cents. Every other long
+//   message is completed and otherwise ignored.
 //
 // Threads:
 // - the UI thread opens and destroys the device and sends (dispatch, tuning
@@ -45,8 +48,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "midi/MidiDevice.h"
+#include "midi/MtsTuning.h"
 
 class CRtAudioOutput;
 struct _fluid_hashtable_t;
@@ -154,7 +159,10 @@ private:
     void RunNullDevice();
     void Controller(int channel, int number, int value);  // under m_sendLock
     void ApplyFineTuning(int channel);                    // under m_sendLock
+    void InstallScaleTuning(int channel, const std::array<int, 12>& cents);
     void InstallScaleTuning(int channel, const std::array<double, 12>& cents);
+    // Under m_sendLock.
+    void TuneKeys(int program, const std::vector<MtsNoteTuning::Change>& changes);
 
     // RtAudio's callback thread: renders one period straight into its buffer.
     static int AudioCallback(void* output, void* input, unsigned frames, double time,

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/CProfile.h"
 #include "app/ui/DialogLayout.h"
 #include "midi/MidiDevice.h"
 #include "view/ui/CRuziZidView.h"
@@ -13,18 +14,20 @@ CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice,
     : QDialog(parent), m_pnInDevice(inDevice), m_pnOutDevice(outDevice), m_pDevices(devices) {
     setWindowTitle(QStringLiteral("MIDI デバイス の選択"));
     setFont(DialogFont());
-    setFixedSize(DialogSize(203, 81));
+    // 24 units taller than the device lists alone: the tuning method goes
+    // under them, the buttons below it.
+    setFixedSize(DialogSize(203, 105));
 
     // In the order of the tab chain: OK first, so it takes the focus.
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("1"));
-    m_okButton->setGeometry(DialogRect(139, 60, 50, 14));
+    m_okButton->setGeometry(DialogRect(139, 84, 50, 14));
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &CMidiDeviceDialog::accept);
 
     m_cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
     m_cancelButton->setObjectName(QStringLiteral("2"));
-    m_cancelButton->setGeometry(DialogRect(83, 60, 50, 14));
+    m_cancelButton->setGeometry(DialogRect(83, 84, 50, 14));
     m_cancelButton->setAutoDefault(false);
     connect(m_cancelButton, &QPushButton::clicked, this, &CMidiDeviceDialog::reject);
 
@@ -42,11 +45,47 @@ CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice,
     m_comboOut = new QComboBox(this);
     m_comboOut->setObjectName(QStringLiteral("1012"));
     m_comboOut->setGeometry(DialogRect(69, 35, 125, 14));
+
+    auto* tuningLabel = new QLabel(tr("チューニング方式"), this);
+    tuningLabel->setGeometry(DialogRect(7, 54, 187, 10));
+    m_comboTuning = new QComboBox(this);
+    m_comboTuning->setObjectName(QStringLiteral("tuningMethod"));
+    m_comboTuning->setGeometry(DialogRect(7, 65, 187, 14));
+    m_comboTuning->addItems(TuningMethodTexts());
+    tuningLabel->setBuddy(m_comboTuning);
     FitDialogTexts(this);
 
     FillInDevices();
     FillOutDevices();
+    ShowTuningMethod();
+    connect(m_comboOut, &QComboBox::currentIndexChanged, this, [this] {
+        // The choice for the device left stays until OK or the dialog's end.
+        if (!m_strShownOut.isEmpty())
+            m_pendingMethods[m_strShownOut] = m_comboTuning->currentIndex();
+        ShowTuningMethod();
+    });
     m_okButton->setFocus();
+}
+
+QStringList CMidiDeviceDialog::TuningMethodTexts() {
+    return {tr("GS スケール・チューニング(標準)"), tr("MTS オクターブ・チューニング(2バイト形式)"),
+            tr("MTS シングル・ノート・チューニング(全128鍵)")};
+}
+
+QString CMidiDeviceDialog::SelectedOutName() const {
+    return m_comboOut->currentIndex() >= 0 ? m_comboOut->currentText() : QString();
+}
+
+void CMidiDeviceDialog::ShowTuningMethod() {
+    m_strShownOut = SelectedOutName();
+    const auto pending = m_pendingMethods.constFind(m_strShownOut);
+    const int method =
+        pending != m_pendingMethods.constEnd()
+            ? *pending
+            : (m_strShownOut.isEmpty() ? 0 : CProfile().ReadTuningMethod(m_strShownOut));
+    m_comboTuning->setCurrentIndex(method);
+    // Without a MIDI Out device there is nothing to tune.
+    m_comboTuning->setEnabled(!m_strShownOut.isEmpty());
 }
 
 void CMidiDeviceDialog::FillInDevices() {
@@ -84,8 +123,10 @@ void CMidiDeviceDialog::FillOutDevices() {
 void CMidiDeviceDialog::accept() {
     if (m_comboIn->currentIndex() >= 0)
         *m_pnInDevice = m_comboIn->currentData().value<uint32_t>();
-    if (m_comboOut->currentIndex() >= 0)
+    if (m_comboOut->currentIndex() >= 0) {
         *m_pnOutDevice = m_comboOut->currentData().value<uint32_t>();
+        CProfile().WriteTuningMethod(SelectedOutName(), m_comboTuning->currentIndex());
+    }
     QDialog::accept();
 }
 
@@ -106,4 +147,12 @@ void CMidiDeviceDialog::RunCommand(CRuziZidView& view) {
     // built-in source's stream, if it fell back to the null device, tries
     // its real device again too.
     if (view.Audio().ReopenDevice()) view.DrawView();
+    ApplyTuningMethod(view);
+}
+
+void CMidiDeviceDialog::ApplyTuningMethod(CRuziZidView& view) {
+    QString name;
+    IMidiDevices* devices = view.m_midiPort.Devices();
+    const bool named = devices && devices->OutName(view.m_nMidiOutDevice, &name);
+    view.m_tuningSender.SetMethod(TuningMethod(named ? CProfile().ReadTuningMethod(name) : 0));
 }

@@ -7,7 +7,14 @@
 // In list offers "なし" (0xFFFFFFFF: no input) only when there is no MIDI In
 // device at all. A stored number that names no entry any more (the list has
 // shrunk) selects nothing, and OK then leaves that number as it is.
+//
+// Under the two lists, "チューニング方式": how the selected MIDI Out device
+// is retuned (midi/CTuningSender.h), GS scale tuning unless chosen otherwise,
+// remembered per device name in the profile. OK stores the choice for the
+// selected device; the view sends by it from the reconnection on.
 #include <QDialog>
+#include <QMap>
+#include <QString>
 #include <cstdint>
 
 class CRuziZidView;
@@ -23,8 +30,12 @@ public:
 
     // Command 32775 (OnSelectMidiDevice) on the view: runs the dialog; then,
     // after OK and Cancel alike, sets the MIDI Out text, redraws the status
-    // area, disconnects, ends a recording, and connects again.
+    // area, disconnects, ends a recording, connects again, and takes the
+    // device's tuning method.
     static void RunCommand(CRuziZidView& view);
+    // Sets the view's tuning method to the one stored for its MIDI Out
+    // device (at the view's creation and after every closing of the dialog).
+    static void ApplyTuningMethod(CRuziZidView& view);
 
     void accept() override;
 
@@ -32,10 +43,16 @@ public:
     QComboBox* OutList() const { return m_comboOut; }
     QPushButton* OkButton() const { return m_okButton; }
     QPushButton* CancelButton() const { return m_cancelButton; }
+    QComboBox* TuningList() const { return m_comboTuning; }
+
+    // The entries of the tuning list, in the order of TuningMethod.
+    static QStringList TuningMethodTexts();
 
 private:
     void FillInDevices();
     void FillOutDevices();
+    void ShowTuningMethod();
+    QString SelectedOutName() const;
 
     QComboBox* m_comboOut = nullptr;  // 1012
     QComboBox* m_comboIn = nullptr;   // 1018
@@ -44,4 +61,8 @@ private:
     IMidiDevices* m_pDevices;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    QComboBox* m_comboTuning = nullptr;  // "チューニング方式"
+    // Choices made in this dialog for devices not selected any more, by name.
+    QMap<QString, int> m_pendingMethods;
+    QString m_strShownOut;  // the device whose method the tuning list shows
 };

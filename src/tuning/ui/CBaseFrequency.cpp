@@ -75,6 +75,13 @@ void CBaseFrequency::RunCommand(CRuziZidView& view) {
     view.SetBaseFrequency(dlg.m_dFrequency);
     // Sent again even when the value has not changed, so that a device that
     // lost its tuning gets it back with one confirmation.
-    for (uint32_t word : view.m_baseTuning.Messages(dlg.m_dFrequency))
-        view.m_midiPort.SendShortLocked(word);
+    // By the device's tuning method: the registered parameters, or with
+    // single-note tuning every key again, turned as the device now is.
+    int shift = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(*view.m_pNoteLock);
+        shift = view.m_nTuningShift;
+    }
+    view.m_tuningSender.SendBaseFrequency(view.m_midiPort, view.m_baseTuning, dlg.m_dFrequency,
+                                          view.m_dCents, shift);
 }

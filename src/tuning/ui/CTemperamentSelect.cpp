@@ -1,13 +1,21 @@
 #include "tuning/ui/CTemperamentSelect.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <cmath>
 
+#include "app/MessageBox.h"
 #include "app/ui/DialogLayout.h"
 #include "memory/CPhrase.h"
 #include "midi/NoteEvent.h"
+#include "tuning/DataFiles.h"
+#include "tuning/NumberText.h"
+#include "tuning/ScalaExchange.h"
 #include "view/CPerformance.h"
 #include "view/ui/CRuziZidView.h"
 
@@ -43,7 +51,8 @@ CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
     : QDialog(parent), m_pView(&view) {
     setWindowTitle(QStringLiteral("音律の選択"));
     setFont(DialogFont());
-    setFixedSize(DialogSize(187, 143));
+    // 36 units taller than the Part's 143 for the two Scala buttons.
+    setFixedSize(DialogSize(187, 179));
 
     m_nSampleProgram = uint8_t(view.m_nProgram & 0x7F);
     m_bSample = view.m_bPlaySample & 0xFF ? 1 : 0;
@@ -96,15 +105,26 @@ CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
     m_okButton->setGeometry(DialogRect(130, 122, 50, 14));
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &CTemperamentSelect::accept);
+
+    m_importButton = new QPushButton(tr("Scalaファイルを読み込む..."), this);
+    m_importButton->setObjectName(QStringLiteral("importScala"));
+    m_importButton->setGeometry(DialogRect(7, 143, 173, 14));
+    m_importButton->setAutoDefault(false);
+    connect(m_importButton, &QPushButton::clicked, this, &CTemperamentSelect::OnImportScala);
+    m_exportButton = new QPushButton(tr("Scalaファイルに書き出す..."), this);
+    m_exportButton->setObjectName(QStringLiteral("exportScala"));
+    m_exportButton->setGeometry(DialogRect(7, 159, 173, 14));
+    m_exportButton->setAutoDefault(false);
+    connect(m_exportButton, &QPushButton::clicked, this, &CTemperamentSelect::OnExportScala);
     FitDialogTexts(this);
 
     // --- initialisation ---
+    m_strDefinitionFile = definitionFile;
     if (definitionFile.isEmpty())
         m_table.LoadTemperaments();
     else
         m_table.LoadTemperaments(definitionFile);
-    // Without the file the table holds only the built-in entry.
-    for (int i = 0; i < m_table.EntryCount(); ++i) m_list->addItem(m_table.DisplayName(i));
+    FillList();
 
     const int current = m_table.FindEntry(view.m_strTemperament);
     view.m_nTemperament = current;
@@ -127,6 +147,13 @@ CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
     // sample as the dialog opens.
     OnSelectionChange();
     m_list->setFocus();
+}
+
+void CTemperamentSelect::FillList() {
+    const QSignalBlocker block(m_list);
+    m_list->clear();
+    // Without the file the table holds only the built-in entry.
+    for (int i = 0; i < m_table.EntryCount(); ++i) m_list->addItem(m_table.DisplayName(i));
 }
 
 void CTemperamentSelect::OnSelectionChange() {
@@ -164,8 +191,8 @@ void CTemperamentSelect::PlaySample(int index) {
     // (slot 10), so its first note keeps the deviation of C.
     const TuningMessageSet set = BuildTuningMessages(m_table.Bytes(index).data());
     sample.m_pTuningSysEx.assign(set.begin(), set.end());
-    sample.m_dTuningCents = m_table.Cents(index);
     sample.m_nSysExLength = kTuningMessageLength;
+    sample.m_dTuningCents = m_table.Cents(index);
     m_pView->StartPhraseThread(sample);
 }
 
@@ -178,6 +205,102 @@ void CTemperamentSelect::OnFromMemoryClicked() {
     m_bFromMemory = m_checkFromMemory->isChecked() ? 1 : 0;
 }
 
+namespace {
+CTemperamentSelect::FileChooser& Chooser() {
+    static CTemperamentSelect::FileChooser chooser;
+    return chooser;
+}
+
+QStringList ChooseFiles(QWidget* parent, bool save, const QString& proposed) {
+    if (Chooser()) return Chooser()(parent, save, proposed);
+    const QString scl = QCoreApplication::translate("CTemperamentSelect", "Scala スケール (*.scl)");
+    if (save) {
+        const QString path = QFileDialog::getSaveFileName(
+            parent, QCoreApplication::translate("CTemperamentSelect", "Scalaファイルに書き出す"),
+            proposed, scl);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
+    // The mapping is optional: one lying beside the scale is found by itself,
+    // another can be picked together with the scale.
+    return QFileDialog::getOpenFileNames(
+        parent, QCoreApplication::translate("CTemperamentSelect", "Scalaファイルを読み込む"),
+        QString(),
+        scl + QStringLiteral(";;") +
+            QCoreApplication::translate("CTemperamentSelect",
+                                        "Scala スケールとキーボード・マッピング (*.scl *.kbm)"));
+}
+
+bool HasSuffix(const QString& path, const char* suffix) {
+    return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+}
+
+// A temperament's name as a file name: "1/4コンマ中全音律" -> "1_4コンマ中全音律".
+QString FileNameOf(const QString& name) {
+    QString file = name;
+    for (QChar& c : file)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    return file;
+}
+}  // namespace
+
+void CTemperamentSelect::SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
+
+void CTemperamentSelect::OnImportScala() {
+    const QStringList files = ChooseFiles(this, false, QString());
+    if (files.isEmpty()) return;
+    QString scl;
+    for (const QString& f : files)
+        if (HasSuffix(f, "scl")) scl = f;
+    if (scl.isEmpty()) {
+        ShowMessage(tr("Scala のスケール・ファイル(.scl)を選んでください。"),
+                    MessageIcon::Exclamation);
+        return;
+    }
+    QStringList names;
+    for (int i = 0; i < m_table.EntryCount(); ++i) names << m_table.DisplayName(i);
+    // The user's own tuning.txt, made from the shipped one when missing.
+    QString error;
+    const QString target =
+        m_strDefinitionFile.isEmpty() ? UserTuningFile(&error) : m_strDefinitionFile;
+    if (target.isEmpty()) {
+        ShowMessage(tr("Scala ファイルを読み込めませんでした。"), MessageIcon::Exclamation, error);
+        return;
+    }
+    const ScalaImportResult result =
+        ImportScalaFiles(scl, KeyboardMappingFor(scl, files), target, QString(), names);
+    if (!result.m_bImported) {
+        ShowMessage(tr("Scala ファイルを読み込めませんでした。"), MessageIcon::Exclamation,
+                    result.m_strError);
+        return;
+    }
+    // The list as the file now stands, the new entry highlighted: its cells
+    // show, the built-in synthesizer plays it, and the sample sounds.
+    m_table.LoadTemperaments(result.m_strDefinitionFile);
+    FillList();
+    const ScalaTemperament& t = result.m_temperament;
+    m_list->setCurrentRow(m_table.FindEntry(t.m_strName));
+    QStringList notes = t.m_warnings;
+    if (std::abs(t.m_dBaseFrequency - m_pView->m_dBaseFrequency) > 0.005)
+        notes << tr("このファイルは基準音(A4)を %1 Hz としています。基準音の設定で変えられます。")
+                     .arg(FormatGeneral(t.m_dBaseFrequency, 7));
+    if (!notes.isEmpty())
+        ShowMessage(tr("「%1」を音律に加えました。").arg(t.m_strName), MessageIcon::Information,
+                    notes.join(QLatin1Char('\n')));
+}
+
+void CTemperamentSelect::OnExportScala() {
+    const int i = m_list->currentRow();
+    if (i < 0 || i >= m_table.EntryCount()) return;
+    const QString name = m_table.DisplayName(i);
+    QString path = ChooseFiles(this, true, FileNameOf(name) + QStringLiteral(".scl")).value(0);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".scl");
+    QString error;
+    if (!ExportScalaFiles(path, name, m_table.Cents(i), m_pView->m_dBaseFrequency, &error))
+        ShowMessage(tr("Scala ファイルを書き出せませんでした。"), MessageIcon::Exclamation, error);
+}
+
 void CTemperamentSelect::accept() {
     m_bSample = m_checkSample->isChecked() ? 1 : 0;
     const int i = m_list->currentRow();
@@ -186,7 +309,6 @@ void CTemperamentSelect::accept() {
         m_pView->m_strTemperament = m_table.DisplayName(i);
         const TuningMessageSet set = BuildTuningMessages(m_table.Bytes(i).data());
         std::copy(set.begin(), set.end(), m_pView->m_tuningSysEx.begin());
-        m_pView->m_dTuningSysExCents = m_table.Cents(i);
     }
     m_bFromMemory = m_checkFromMemory->isChecked() ? 1 : 0;
     QDialog::accept();
@@ -210,8 +332,7 @@ void CTemperamentSelect::RunCommand(CRuziZidView& view, const QString& definitio
     if (result == QDialog::Accepted) {
         // Also on the built-in source, so that a MIDI Out device chosen later
         // already has the temperament. A failure is reported by the port.
-        view.m_midiPort.SendSysEx(view.m_tuningSysEx.data(), view.m_nSysExLength,
-                                  view.m_dTuningSysExCents);
+        view.SendTemperamentTuning(view.m_tuningSysEx.data(), view.m_dCents, 0);
     } else {
         view.m_nTemperament = previousIndex;
         view.SetCents(previousCents);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/CProfile.h"
+#include "midi/ui/CMidiDeviceDialog.h"
 #include "memory/MemoryCommands.h"
 #include "midi/NoteEvent.h"
 #include "view/KeyboardGeometry.h"
@@ -76,6 +77,7 @@ void CRuziZidView::OnCreate() {
     // Before the render thread starts, so that its first note already has it.
     m_dBaseFrequency = CProfile().ReadBaseFrequency();
     Create();
+    CMidiDeviceDialog::ApplyTuningMethod(*this);
     m_font = CreateStatusFont();
     m_bCreated = true;
     update();

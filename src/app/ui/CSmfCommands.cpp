@@ -1,0 +1,181 @@
+#include "app/ui/CSmfCommands.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QSaveFile>
+#include <algorithm>
+#include <mutex>
+
+#include "app/CRuziZidDoc.h"
+#include "app/MessageBox.h"
+#include "memory/SmfFile.h"
+#include "memory/SmfMemory.h"
+#include "midi/CTuningSender.h"
+#include "midi/NoteEvent.h"
+#include "view/ui/CRuziZidView.h"
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("CSmfCommands", text); }
+
+QString Filter() { return Tr("スタンダード MIDI ファイル (*.mid *.midi *.smf)"); }
+
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+        file.commit())
+        return true;
+    *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    return false;
+}
+
+// `path`, or "name (2).mid", "name (3).mid", ... when it is taken.
+QString FreePath(const QString& path) {
+    if (!QFileInfo::exists(path)) return path;
+    const QFileInfo f(path);
+    for (int n = 2;; ++n) {
+        const QString candidate = f.dir().filePath(
+            QStringLiteral("%1 (%2).%3").arg(f.completeBaseName()).arg(n).arg(f.suffix()));
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+}  // namespace
+
+CSmfCommands::CSmfCommands(QWidget* parent, CRuziZidDoc* doc, CRuziZidView* view)
+    : m_pParent(parent), m_pDoc(doc), m_pView(view) {}
+
+QString CSmfCommands::ProposedName(int index) const {
+    QString title = m_pDoc->GetTitle();
+    for (QChar& c : title)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    return Tr("%1_メモリ%2.mid").arg(title).arg(index + 1);
+}
+
+QString CSmfCommands::AskFile(Ask ask, const QString& proposed) {
+    if (m_fileDialog) return m_fileDialog(ask, proposed);
+    switch (ask) {
+        case Ask::Open:
+            return QFileDialog::getOpenFileName(m_pParent, Tr("SMFをメモリに読み込む"), QString(),
+                                                Filter());
+        case Ask::Save:
+            return QFileDialog::getSaveFileName(m_pParent, Tr("SMFで書き出す"), proposed, Filter());
+        case Ask::Folder:
+            return QFileDialog::getExistingDirectory(m_pParent, Tr("SMFを書き出すフォルダ"));
+    }
+    return QString();
+}
+
+int CSmfCommands::AskChannel(const std::vector<int>& channels, int proposed) {
+    if (m_channelDialog) return m_channelDialog(channels, proposed);
+    QStringList items;
+    int current = 0;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        items << (channels[i] == 9 ? Tr("チャンネル %1(打楽器)") : Tr("チャンネル %1"))
+                     .arg(channels[i] + 1);
+        if (channels[i] == proposed) current = int(i);
+    }
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(
+        m_pParent, Tr("SMFをメモリに読み込む"),
+        Tr("このファイルには音符のあるチャンネルがいくつもあります。読み込むチャンネル:"), items,
+        current, false, &ok);
+    if (!ok) return -1;
+    const qsizetype at = items.indexOf(chosen);
+    return at < 0 ? -1 : channels[size_t(at)];
+}
+
+QByteArray CSmfCommands::FileOf(int index) const {
+    const CRuziZidView& v = *m_pView;
+    const std::vector<std::vector<uint8_t>> setup = CTuningSender::FileSetup(
+        v.m_tuningSender.Method(), v.m_tuningSysEx.data(), v.m_nSysExLength, v.m_dCents,
+        v.m_dBaseFrequency, NoteEvent::ProgramChange(uint8_t(v.m_nProgram & 0x7F)));
+    return MemoryToStandardMidiFile(*v.m_ppMemories[size_t(index)], setup);
+}
+
+void CSmfCommands::OnExportSmf() {
+    const int index = m_pView->m_nMemory;
+    QString path = AskFile(Ask::Save, ProposedName(index));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".mid");
+    QString error;
+    if (!WriteWhole(path, FileOf(index), &error))
+        ShowMessage(Tr("SMFを書き出せませんでした。"), MessageIcon::Exclamation, error);
+}
+
+void CSmfCommands::OnExportAllSmf() {
+    const QString folder = AskFile(Ask::Folder, QString());
+    if (folder.isEmpty()) return;
+    QStringList written;
+    for (int index = 0; index < 8; ++index) {
+        const QString path = FreePath(QDir(folder).filePath(ProposedName(index)));
+        QString error;
+        if (!WriteWhole(path, FileOf(index), &error)) {
+            ShowMessage(Tr("SMFを書き出せませんでした。"), MessageIcon::Exclamation,
+                        written.isEmpty()
+                            ? error
+                            : error + QLatin1Char('\n') +
+                                  Tr("書き出したファイル: %1").arg(written.join(Tr("、"))));
+            return;
+        }
+        written << QFileInfo(path).fileName();
+    }
+    ShowMessage(Tr("%1 に8つのメモリを書き出しました。").arg(QDir::toNativeSeparators(folder)),
+                MessageIcon::Information, written.join(QLatin1Char('\n')));
+}
+
+void CSmfCommands::OnImportSmf() {
+    if (m_pView->m_nMode == m_pView->m_nModeRecord) return;  // the command is disabled then
+    const QString path = AskFile(Ask::Open, QString());
+    if (path.isEmpty()) return;
+    QByteArray bytes;
+    QString error;
+    std::optional<SmfContent> content;
+    if (ReadSmfFileBytes(path, &bytes, &error)) content = ReadStandardMidiFile(bytes, &error);
+    if (!content) {
+        ShowMessage(Tr("SMFを読み込めませんでした。"), MessageIcon::Exclamation,
+                    QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error));
+        return;
+    }
+    const std::vector<int> channels = SmfChannelsWithNotes(*content);
+    if (channels.empty()) {
+        ShowMessage(Tr("SMFを読み込めませんでした。"), MessageIcon::Exclamation,
+                    Tr("このファイルには音符がありません。"));
+        return;
+    }
+    int channel = -1;
+    if (channels.size() > 1) {
+        // The channel the import takes by itself, offered first.
+        channel = AskChannel(channels, SmfDefaultChannel(*content));
+        if (channel < 0) return;
+    }
+    std::optional<SmfImport> imported;
+    {
+        // Playbacks start from a copy taken under the note lock.
+        std::lock_guard<std::recursive_mutex> guard(*m_pView->m_pNoteLock);
+        imported = ImportSmfIntoMemory(*content, channel,
+                                       *m_pView->m_ppMemories[size_t(m_pView->m_nMemory)], &error);
+    }
+    if (!imported) {
+        ShowMessage(Tr("SMFを読み込めませんでした。"), MessageIcon::Exclamation, error);
+        return;
+    }
+    // Like a recording: the document has changed.
+    m_pView->SetModifiedFlag();
+    m_pView->DrawView();
+    QStringList notes;
+    if (imported->m_nClipped > 0)
+        notes << Tr("メモリに入りきらないため、最初の %1 個の音符イベントだけを読み込みました(%2 "
+                    "個は読み込んでいません)。")
+                     .arg(imported->m_nEvents)
+                     .arg(imported->m_nClipped);
+    if (content->m_bDamaged)
+        notes << Tr("ファイルの一部が壊れていたため、読めたところまでを読み込みました。");
+    if (!notes.isEmpty())
+        ShowMessage(Tr("メモリ%1 に読み込みました。").arg(m_pView->m_nMemory + 1),
+                    MessageIcon::Information, notes.join(QLatin1Char('\n')));
+}

@@ -1,0 +1,199 @@
+// The temperament dialog's Scala buttons on a created view: a scale imported
+// into the definition file shows at once as the highlighted entry, a broken
+// one is refused with its reason and leaves the file as it was, and the
+// highlighted temperament goes out as a .scl and a .kbm that import again.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "common/DialogViewFixture.h"
+#include "common/MessageRecorder.h"
+#include "common/ModalDriver.h"
+#include "tuning/CTemperamentTable.h"
+#include "tuning/ScalaExchange.h"
+#include "tuning/ScalaTemperament.h"
+#include "tuning/ShiftJis.h"
+#include "tuning/ui/CTemperamentSelect.h"
+
+namespace {
+
+const QString kScala = QStringLiteral(KANVOXER_TEST_DATA "/scala/");
+const QString kTwoEntries = QStringLiteral(KANVOXER_TEST_DATA "/tuning/two_entries.txt");
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ScalaDialogTest : public DialogViewTest {
+protected:
+    void SetUp() override {
+        DialogViewTest::SetUp();
+        view->m_bPlaySample = 0;
+        ASSERT_TRUE(dir.isValid());
+        definitions = dir.filePath(QStringLiteral("tuning.txt"));
+        ASSERT_TRUE(QFile::copy(kTwoEntries, definitions));
+        QFile::setPermissions(definitions, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    void TearDown() override {
+        CTemperamentSelect::SetFileChooser(nullptr);
+        DialogViewTest::TearDown();
+    }
+    // Opens the dialog, runs `before`, clicks `button` and answers its file
+    // dialog with `files`, then runs `after` in the still open dialog.
+    void Click(QPushButton* (CTemperamentSelect::*button)() const, const QStringList& files,
+               std::function<void(CTemperamentSelect&)> after = {},
+               std::function<void(CTemperamentSelect&)> before = {}) {
+        CTemperamentSelect::SetFileChooser(
+            [files, this](QWidget*, bool save, const QString& proposed) {
+                lastSave = save;
+                lastProposed = proposed;
+                return files;
+            });
+        DriveNextDialog<CTemperamentSelect>([button, after, before](CTemperamentSelect& d) {
+            if (before) before(d);
+            (d.*button)()->click();
+            if (after) after(d);
+        });
+        CTemperamentSelect::RunCommand(*view, definitions);
+    }
+
+    QTemporaryDir dir;
+    QString definitions;
+    bool lastSave = false;
+    QString lastProposed;
+};
+
+TEST_F(ScalaDialogTest, ButtonsComeAfterThePartsControls) {
+    DriveNextDialog<CTemperamentSelect>([](CTemperamentSelect& d) {
+        EXPECT_EQ(d.ImportScalaButton()->text(), QStringLiteral("Scalaファイルを読み込む..."));
+        EXPECT_EQ(d.ExportScalaButton()->text(), QStringLiteral("Scalaファイルに書き出す..."));
+        EXPECT_TRUE(d.OkButton()->isDefault());
+        EXPECT_FALSE(d.ImportScalaButton()->autoDefault());
+        // Below everything the dialog had, in the tab chain after OK.
+        EXPECT_GT(d.ImportScalaButton()->y(), d.OkButton()->geometry().bottom());
+        const QList<QWidget*> chain = d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        EXPECT_GT(chain.indexOf(d.ImportScalaButton()), chain.indexOf(d.OkButton()));
+    });
+    CTemperamentSelect::RunCommand(*view, definitions);
+}
+
+// The scale with the mapping beside it (the same name): appended, listed,
+// highlighted; its cents reach the built-in synthesizer at once, and the
+// mapping's 415 Hz is pointed out.
+TEST_F(ScalaDialogTest, ImportAppendsAndHighlightsTheNewEntry) {
+    const QString scl = dir.filePath(QStringLiteral("meantone.scl"));
+    ASSERT_TRUE(QFile::copy(kScala + QStringLiteral("meantone_quarter.scl"), scl));
+    ASSERT_TRUE(QFile::copy(kScala + QStringLiteral("a415.kbm"),
+                            dir.filePath(QStringLiteral("meantone.kbm"))));
+    const QByteArray before = Bytes(definitions);
+    MessageRecorder messages;
+    int highlighted = -1;
+    QString highlightedText, cellC;
+    double soundingC = 0.0;
+    Click(&CTemperamentSelect::ImportScalaButton, {scl}, [&](CTemperamentSelect& d) {
+        highlighted = d.List()->currentRow();
+        highlightedText = d.List()->currentItem() ? d.List()->currentItem()->text() : QString();
+        cellC = d.Cell(0)->text();
+        soundingC = view->m_dCents[0];
+    });
+    EXPECT_FALSE(lastSave);
+    EXPECT_EQ(highlighted, 4);  // after 平均律 and the file's three
+    EXPECT_EQ(highlightedText, QStringLiteral("Quarter-comma_meantone,_E-flat_to_G-sharp"));
+    EXPECT_EQ(cellC, QStringLiteral("10"));
+    EXPECT_NEAR(soundingC, 10.2647, 0.001);  // 900 - 889.7353
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0],
+              QStringLiteral("「Quarter-comma_meantone,_E-flat_to_G-sharp」を音律に加えました。"));
+    EXPECT_TRUE(messages.details[0].contains(QStringLiteral("415 Hz")));
+
+    // The file as it was, now in UTF-8, with the definition after it.
+    const QByteArray after = Bytes(definitions);
+    EXPECT_TRUE(QString::fromUtf8(after).startsWith(DecodeShiftJis(before)));
+    CTemperamentTable table;
+    ASSERT_EQ(table.LoadTemperaments(definitions), 1);
+    ASSERT_EQ(table.m_nTemperamentCount, 4);
+    EXPECT_NEAR(table.Cents(4)[1], -13.686, 0.001);
+    EXPECT_TRUE(after.contains("# Scala ファイル meantone.scl + meantone.kbm から読み込み"));
+}
+
+TEST_F(ScalaDialogTest, ARefusedFileLeavesTheDefinitionsAsTheyWere) {
+    const QByteArray before = Bytes(definitions);
+    MessageRecorder messages;
+    int count = 0;
+    Click(&CTemperamentSelect::ImportScalaButton, {kScala + QStringLiteral("bad/seven_notes.scl")},
+          [&](CTemperamentSelect& d) { count = d.List()->count(); });
+    EXPECT_EQ(count, 4);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0], QStringLiteral("Scala ファイルを読み込めませんでした。"));
+    EXPECT_EQ(
+        messages.details[0],
+        QStringLiteral(
+            "seven_notes.scl の 4 行目: 音の数が 7 です。読み込めるのは12音のスケールだけです。"));
+    EXPECT_EQ(Bytes(definitions), before);
+    // Picking a mapping alone asks for the scale.
+    Click(&CTemperamentSelect::ImportScalaButton, {kScala + QStringLiteral("a415.kbm")});
+    ASSERT_EQ(messages.texts.size(), 2);
+    EXPECT_EQ(messages.texts[1],
+              QStringLiteral("Scala のスケール・ファイル(.scl)を選んでください。"));
+}
+
+// Export of the highlighted entry, "ヴァロッティ" at 442 Hz: the pair reads
+// back to the same temperament and base frequency.
+TEST_F(ScalaDialogTest, ExportWritesAScaleAndAMappingThatImportAgain) {
+    view->SetBaseFrequency(442.0);
+    Click(&CTemperamentSelect::ExportScalaButton, {dir.filePath(QStringLiteral("out"))}, {},
+          [](CTemperamentSelect& d) { d.List()->setCurrentRow(2); });
+    EXPECT_TRUE(lastSave);
+    EXPECT_EQ(lastProposed, QStringLiteral("ヴァロッティ.scl"));
+    const QByteArray sclBytes = Bytes(dir.filePath(QStringLiteral("out.scl")));
+    const QByteArray kbmBytes = Bytes(dir.filePath(QStringLiteral("out.kbm")));
+    const auto back = ImportScala(sclBytes, QStringLiteral("out.scl"), &kbmBytes,
+                                  QStringLiteral("out.kbm"), nullptr);
+    ASSERT_TRUE(back);
+    CTemperamentTable table;
+    table.LoadTemperaments(definitions);
+    for (size_t pc = 0; pc < 12; ++pc) EXPECT_NEAR(back->m_dCents[pc], table.Cents(2)[pc], 1e-6);
+    EXPECT_NEAR(back->m_dBaseFrequency, 442.0, 1e-6);
+    EXPECT_EQ(back->m_strName, table.DisplayName(2));
+    // A name with a slash in it is no file name: "1/4comma" proposes
+    // "1_4comma.scl"; cancelling writes nothing.
+    QFile file(definitions);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\r\n1/4comma 10 -14\r\n");  // the fixture ends without a line end
+    file.close();
+    Click(&CTemperamentSelect::ExportScalaButton, {}, {},
+          [](CTemperamentSelect& d) { d.List()->setCurrentRow(4); });
+    EXPECT_EQ(lastProposed, QStringLiteral("1_4comma.scl"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("1_4comma.scl"))));
+}
+
+// Where the import writes in the program: the user's own copy, started from
+// the shipped file, and a mapping found beside the scale in any case.
+TEST(ScalaExchange, UserCopyStartsFromTheShippedFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString user = dir.filePath(QStringLiteral("data/tuning.txt"));
+    const ScalaImportResult r =
+        ImportScalaFiles(kScala + QStringLiteral("meantone_quarter.scl"), QString(), user,
+                         QStringLiteral(KANVOXER_SOURCE_DIR "/data/tuning.txt"), {});
+    ASSERT_TRUE(r.m_bImported) << r.m_strError.toStdString();
+    CTemperamentTable shipped, copy;
+    shipped.LoadTemperaments(QStringLiteral(KANVOXER_SOURCE_DIR "/data/tuning.txt"));
+    copy.LoadTemperaments(user);
+    EXPECT_EQ(copy.m_nTemperamentCount, shipped.m_nTemperamentCount + 1);
+
+    const QString upper = dir.filePath(QStringLiteral("Scale.KBM"));
+    QFile(upper).open(QIODevice::WriteOnly);
+    EXPECT_EQ(KeyboardMappingFor(dir.filePath(QStringLiteral("Scale.scl"))), upper);
+    EXPECT_EQ(KeyboardMappingFor(dir.filePath(QStringLiteral("Other.scl"))), QString());
+    EXPECT_EQ(
+        KeyboardMappingFor(dir.filePath(QStringLiteral("Scale.scl")), {QStringLiteral("/x/a.kbm")}),
+        QStringLiteral("/x/a.kbm"));
+}
+
+}  // namespace
