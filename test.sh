@@ -134,7 +134,7 @@ stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # with its render thread and the null device's playing thread, the GM
 # synthesizer's sends from several threads, the phrase scheduler, the pitch
 # meter's capture and tracker threads: the threaded test programs.
-tsan_targets=(test_view test_midi test_memory test_sound test_pitch)
+tsan_targets=(test_view test_midi test_fluidsynth test_memory test_sound test_pitch)
 configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=thread -DKANVOXER_BENCH=OFF
 build_in_background build-tsan "$work/build-tsan.log" "${tsan_targets[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
@@ -153,6 +153,9 @@ fuzz_targets=(fuzz_kvx fuzz_tuning fuzz_dispatch fuzz_scala fuzz_smf)
 CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKANVOXER_SANITIZE=fuzzer
 build_in_background build-fuzz "$work/build-fuzz.log" "${fuzz_targets[@]}"
+# (test_fluidsynth runs whole, as one CTest test: its tuning tables are left
+# out by a filter that a single case's own --gtest_filter overrides.)
+GTEST_FILTER='-FluidSynthOut/GsTuning.*:FluidSynthOut/RpnTuning.*:FluidSynthOut/ExactTuning.*' \
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/sanitizers/tsan.supp" \
   run_tests tsan build-tsan -L unit-threads -E '^FluidSynthOut/(GsTuning|RpnTuning|MtsRendered)\.' 
 finish_background "$work/build-fuzz.log"

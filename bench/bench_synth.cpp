@@ -22,6 +22,7 @@
 
 #include "sound/CAudioEngine.h"
 #include "sound/CSteppedWaveOutDevice.h"
+#include "sound/CPeriodRenderer.h"
 #include "sound/RenderSource.h"
 #include "sound/Synthesizer.h"
 #include "tuning/PitchRule.h"
@@ -38,7 +39,7 @@ struct Voice {
             mapVelocity[(36 + k) % 128] = 100;  // 128 notes: every MIDI key
     }
     std::mutex noteLock;
-    std::map<int, int> mapVelocity, mapNoteOn;
+    CNoteMap mapVelocity, mapNoteOn;
     std::array<double, kPartials> harmonic{};
     std::array<double, kFadeFrames> fade{};
     std::array<double, 12> cents{};
@@ -63,6 +64,26 @@ void BM_RenderBlock(benchmark::State& state) {
         benchmark::Counter(0.020, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RenderBlock)->Arg(1)->Arg(8)->Arg(32)->Arg(128);
+
+// The adaptive lead's renderer: one JACK period of 256 frames (5.8 ms) with
+// N held notes, as the audio callback renders it.
+void BM_PeriodRender(benchmark::State& state) {
+    CPeriodRenderer renderer;
+    NoteSnapshot notes;
+    for (int k = 0; k < state.range(0); ++k) notes.mapVelocity[(36 + k) % 128] = 100;
+    renderer.Apply(notes);
+    const WaveFormat format;
+    std::vector<uint8_t> out(512);
+    uint32_t s0 = 0;
+    for (auto _ : state) {
+        renderer.Render(s0, out.data(), 512, format);
+        benchmark::DoNotOptimize(out.data());
+        s0 += 256;
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(256.0 / 44100.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PeriodRender)->Arg(1)->Arg(8)->Arg(32)->Arg(128);
 
 void BM_ScalarReference(benchmark::State& state) {
     Voice v;
@@ -99,6 +120,21 @@ public:
         RenderBlockInto(start.Frames(), out, bytes, start.Format(), true, voice.noteLock,
                         voice.mapVelocity, voice.mapNoteOn, voice.harmonic.data(), kPartials,
                         voice.fade.data(), voice.baseFrequency, voice.cents.data(), voice.shift);
+    }
+    bool TakeNotes(NoteSnapshot* snapshot, bool wait) override {
+        std::unique_lock<std::mutex> guard(voice.noteLock, std::defer_lock);
+        if (wait)
+            guard.lock();
+        else if (!guard.try_lock())
+            return false;
+        snapshot->mapVelocity = voice.mapVelocity;
+        snapshot->mapNoteOn = voice.mapNoteOn;
+        voice.mapNoteOn.clear();
+        snapshot->cents = voice.cents;
+        snapshot->baseFrequency = voice.baseFrequency;
+        snapshot->shift = voice.shift;
+        snapshot->synthOn = true;
+        return true;
     }
     Voice voice;
 };

@@ -107,8 +107,8 @@ const OptionRow kOptions[] = {
      &SetText<&DeviceOptions::soundFont>},
     {"lead", "MS", "KANVOXER_LEAD",
      QT_TRANSLATE_NOOP("DeviceOptions",
-                       "オリジナル音源が先に用意しておく音の長さ (20〜200 ミリ秒)。"
-                       "音が途切れるときは長くします。"),
+                       "オリジナル音源が先に用意しておく音の長さを固定します (20〜200 ミリ秒)。"
+                       "省略すると次の周期から鳴らし、音が途切れたときだけ長くします。"),
      &ApplyLead},
     {"input-api", "pulse|alsa|jack|null", "KANVOXER_INPUT_API",
      QT_TRANSLATE_NOOP("DeviceOptions",

@@ -19,6 +19,7 @@
 #include "midi/device/CRtMidiDevices.h"
 #include "pitch/ui/PitchMeterCommand.h"
 #include "sound/AudioApi.h"
+#include "sound/WaveOutMessages.h"
 #include "sound/device/WaveOutDeviceFactory.h"
 #include "view/ui/CRuziZidView.h"
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     // follow.
     std::unique_ptr<CRtMidiDevices> systemMidi;
     std::unique_ptr<CCombinedMidiDevices> midiDevices;
+    CRuziZidView* theView = nullptr;
     CRuziZidApp theApp([&]() -> CRuziZidView* {
         systemMidi = std::make_unique<CRtMidiDevices>(
             options.midiApi.isEmpty() ? std::vector<RtMidi::Api>{}
@@ -111,12 +113,32 @@ int main(int argc, char** argv) {
         if (std::none_of(fonts.begin(), fonts.end(),
                          [](const QString& f) { return QFileInfo(f).isFile(); }))
             gmName += QStringLiteral("（音色ファイルなし）");
+        // Device 0's name carries a mark while its sound goes nowhere (its
+        // audio did not open, or was lost later). Any thread: the name and
+        // the status line change on the UI thread.
+        auto markNoAudio = [gmName, &midiDevices, &theView](bool noAudio) {
+            CRuziZidView* view = theView;
+            // With the view as the context, a notice left when it is gone is dropped.
+            QMetaObject::invokeMethod(
+                view ? static_cast<QObject*>(view) : qApp,
+                [gmName, noAudio, devices = midiDevices.get(), view] {
+                    devices->SetFirstName(noAudio ? gmName + NoAudioOutputMark() : gmName);
+                    if (!view) return;
+                    view->UpdateMidiOutText();
+                    view->DrawView();
+                },
+                Qt::QueuedConnection);
+        };
         midiDevices = std::make_unique<CCombinedMidiDevices>(
             systemMidi.get(), gmName,
-            [gmApi, soundFont](IMidiNotify* notify) -> std::unique_ptr<IMidiOutPort> {
-                return CFluidSynthOut::Open(notify, gmApi, soundFont);
+            [gmApi, soundFont, markNoAudio](IMidiNotify* notify) -> std::unique_ptr<IMidiOutPort> {
+                auto gm = CFluidSynthOut::Open(notify, gmApi, soundFont);
+                markNoAudio(gm->OnNullDevice());
+                gm->SetAudioLostHandler([markNoAudio] { markNoAudio(true); });
+                return gm;
             });
         auto* view = new CRuziZidView(midiDevices.get());
+        theView = view;
         AudioApi audioApi = AudioApi::Default;
         ParseAudioApi(options.audioApi, &audioApi);  // unknown names were reported above
         view->SetWaveOutDevice(CreateWaveOutDevice(audioApi));

@@ -26,8 +26,9 @@ public:
     // A copy, so a playback never reads storage that its starter has released.
     std::vector<uint8_t> m_pTuningSysEx;
     int m_nSysExLength = 0;
-    // The same temperament's unrounded cents, C..B, for a device tuned by the
-    // MIDI Tuning Standard (midi/CTuningSender.h).
+    // The same temperament's unrounded cents, C..B: for a device tuned by the
+    // MIDI Tuning Standard (midi/CTuningSender.h), and beside the GS message
+    // for one that tunes finer than its whole-cent bytes (MIDI Out device 0).
     std::array<double, 12> m_dTuningCents{};
     int m_nFirstPitchClass = 0;  // 0..11
     QString m_pstrName;

@@ -211,7 +211,10 @@ void CPhraseScheduler::Perform(Run& run, const Event& event, int64_t due) {
         if (note < 128) run.notes[note] = NoteEvent::IsNoteOn(event.word);
     }
     const int64_t sent = m_pClock->NowMicros();
-    run.spec.pTarget->Perform(run.nId, run.spec.nTag, event, bytes);
+    if (bytes && run.spec.sysExCents)
+        run.spec.pTarget->PerformTuning(run.nId, run.spec.nTag, event, bytes, *run.spec.sysExCents);
+    else
+        run.spec.pTarget->Perform(run.nId, run.spec.nTag, event, bytes);
     if (m_probe) m_probe({run.nId, due, sent, event.kind, event.word});
 }
 

@@ -38,7 +38,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -76,6 +78,13 @@ public:
         // is null otherwise.
         virtual void Perform(uint64_t runId, uint64_t tag, const Event& event,
                              const uint8_t* sysEx) = 0;
+        // A SysEx event of a run whose SysEx is a scale tuning with its exact
+        // cents (RunSpec::sysExCents). By default a plain SysEx.
+        virtual void PerformTuning(uint64_t runId, uint64_t tag, const Event& event,
+                                   const uint8_t* sysEx, const std::array<double, 12>& cents) {
+            (void)cents;
+            Perform(runId, tag, event, sysEx);
+        }
     };
 
     enum class RunEnd { Finished, Stopped };
@@ -84,6 +93,9 @@ public:
         std::vector<Event> prelude;  // performed as the run begins, before its start is taken
         std::vector<Event> events;   // in order
         std::vector<uint8_t> sysEx;  // the bytes of the SysEx events
+        // When its SysEx is a scale-tuning message: the exact cents C..B that
+        // the message's whole-cent bytes stand for.
+        std::optional<std::array<double, 12>> sysExCents;
         ITarget* pTarget = nullptr;
         uint64_t nTag = 0;
         // Scheduler thread, once per run that was started (also one stopped

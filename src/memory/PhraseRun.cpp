@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "midi/GsScaleTuning.h"
 #include "midi/NoteEvent.h"
 #include "tuning/PitchRule.h"
 
@@ -34,12 +35,17 @@ CPhraseScheduler::RunSpec MakePhraseRun(const CPhrase& phrase, const TuningSends
         for (uint32_t w : retune->m_shortBefore) AddShort(run.prelude, w);
         for (const std::vector<uint8_t>& m : retune->m_sysEx) AddSysEx(run, m);
         for (uint32_t w : retune->m_shortAfter) AddShort(run.prelude, w);
+        // The exact cents of a GS message among them, turned as its bytes.
+        run.sysExCents = retune->m_gsExactCents;
     } else if (phrase.m_nTemperament > 0 && phrase.m_nSysExLength > 0) {
-        const size_t slot = size_t(TuningShift(s, phrase.m_nFirstPitchClass)) * 30;
+        const int shift = TuningShift(s, phrase.m_nFirstPitchClass);
+        const size_t slot = size_t(shift) * 30;
         const size_t length = size_t(phrase.m_nSysExLength);
         if (slot + length <= phrase.m_pTuningSysEx.size()) {
             run.sysEx.assign(phrase.m_pTuningSysEx.begin() + ptrdiff_t(slot),
                              phrase.m_pTuningSysEx.begin() + ptrdiff_t(slot + length));
+            // The exact cents turned as the slot's bytes are.
+            run.sysExCents = GsScaleTuning::Rotated(phrase.m_dTuningCents, shift);
             Event tuning;
             tuning.kind = Event::Kind::SysEx;
             tuning.nSysExLength = uint32_t(length);

@@ -8,7 +8,8 @@
 // fields set by whoever starts it), without its target:
 //  - prelude: the tuning message of slot (start note - first pitch class)
 //    mod 12 of m_pTuningSysEx when m_nTemperament > 0 and the slot lies
-//    within the set, then the program change m_dwProgramChange;
+//    within the set (with m_dTuningCents turned alike as its exact cents),
+//    then the program change m_dwProgramChange;
 //  - events: the phrase's words, each at its time in ms read as a signed
 //    32-bit number (0xFFFFFFFB is -5 ms: due at once). A note word has
 //    its offset byte moved by the start note: offset 4 (0x04) from start

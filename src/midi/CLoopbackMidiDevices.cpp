@@ -50,6 +50,7 @@ public:
             Sent s;
             s.sysEx = true;
             s.bytes = header->data;
+            s.exactCents = header->exactCents;
             m_pOwner->m_sent.push_back(s);
             if (m_pOwner->m_bManualSysEx) {
                 m_pOwner->m_pendingSysEx.push_back(header);

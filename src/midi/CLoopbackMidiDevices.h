@@ -15,6 +15,7 @@ public:
         bool sysEx = false;
         uint32_t word = 0;             // short message
         std::vector<uint8_t> bytes;    // SysEx
+        std::optional<std::array<double, 12>> exactCents;  // what the header carried
     };
 
     CLoopbackMidiDevices(QStringList inNames = {"Loopback In"},

@@ -64,6 +64,18 @@ void CMidiPort::StopInput() {
 int CMidiPort::SendSysEx(const uint8_t* bytes, int length) {
     auto header = std::make_unique<MidiHeader>();
     header->data.assign(bytes, bytes + (length > 0 ? length : 0));
+    return SendHeader(std::move(header));
+}
+
+int CMidiPort::SendSysEx(const uint8_t* bytes, int length,
+                         const std::array<double, 12>& exactCents) {
+    auto header = std::make_unique<MidiHeader>();
+    header->data.assign(bytes, bytes + (length > 0 ? length : 0));
+    header->exactCents = exactCents;
+    return SendHeader(std::move(header));
+}
+
+int CMidiPort::SendHeader(std::unique_ptr<MidiHeader> header) {
     MidiHeader* raw = header.get();
 
     m_pLock->LockForHold();

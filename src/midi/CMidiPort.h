@@ -4,6 +4,7 @@
 // the device posts it to the view, which hands each word to its dispatch.
 // Short messages are sent by the callers under the port's lock.
 #include <QString>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -45,6 +46,10 @@ public:
     // matching message was shown. On success the lock stays held until
     // FinishSysEx handles the completion on the UI thread.
     int SendSysEx(const uint8_t* bytes, int length);
+    // The same for a scale-tuning message, with the exact cents C..B that its
+    // bytes stand for (see MidiHeader::exactCents); the bytes sent are the
+    // same.
+    int SendSysEx(const uint8_t* bytes, int length, const std::array<double, 12>& exactCents);
     // Completion of a SendSysEx (UI thread); true if the header was freed.
     bool FinishSysEx(MidiHeader* header);
     // Finishes every SysEx the device has reported done (UI thread). A send
@@ -77,6 +82,7 @@ public:
     CMidiOutLock* m_pLock = nullptr;
 
 private:
+    int SendHeader(std::unique_ptr<MidiHeader> header);
     void AbandonInFlight();
 
     IMidiDevices* m_pDevices = nullptr;

@@ -1,6 +1,7 @@
 #include "midi/CTuningSender.h"
 
 #include "midi/CMidiPort.h"
+#include "midi/GsScaleTuning.h"
 #include "midi/MtsTuning.h"
 #include "midi/NoteEvent.h"
 #include "tuning/BaseFrequency.h"
@@ -33,7 +34,10 @@ TuningSends CTuningSender::TemperamentSends(TuningMethod method, const uint8_t* 
     TuningSends s;
     switch (method) {
         case TuningMethod::GsScaleTuning:
-            if (gsMessage && gsLength > 0) s.m_sysEx.emplace_back(gsMessage, gsMessage + gsLength);
+            if (gsMessage && gsLength > 0) {
+                s.m_sysEx.emplace_back(gsMessage, gsMessage + gsLength);
+                s.m_gsExactCents = Turned(cents, shift);
+            }
             break;
         case TuningMethod::MtsOctaveTuning: {
             MtsOctaveTuning octave;
@@ -91,7 +95,10 @@ bool CTuningSender::Send(CMidiPort& port, const TuningSends& sends) {
     // when no MIDI Out is open, so that the port reports the failure; after
     // one failure the rest would only repeat the message.
     for (const std::vector<uint8_t>& m : sends.m_sysEx) {
-        if (port.SendSysEx(m.data(), int(m.size())) != 0) return false;
+        const bool gs = sends.m_gsExactCents && GsScaleTuning::Decode(m.data(), m.size());
+        const int result = gs ? port.SendSysEx(m.data(), int(m.size()), *sends.m_gsExactCents)
+                              : port.SendSysEx(m.data(), int(m.size()));
+        if (result != 0) return false;
     }
     for (uint32_t w : sends.m_shortAfter) sent = port.SendShortLocked(w) && sent;
     return sent;

@@ -32,6 +32,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CBaseTuning;
@@ -49,8 +50,17 @@ struct TuningSends {
     std::vector<uint32_t> m_shortBefore;        // short messages (note-event words)
     std::vector<std::vector<uint8_t>> m_sysEx;  // system-exclusive messages, whole
     std::vector<uint32_t> m_shortAfter;         // short messages after them
+    // With the GS method: the exact cents C..B (turned as the slot) that the
+    // GS message's whole-cent bytes stand for. They travel beside the bytes
+    // (MidiHeader::exactCents) for a device that tunes finer than a cent;
+    // what a device receives is the same.
+    std::optional<std::array<double, 12>> m_gsExactCents = std::nullopt;
 
-    bool operator==(const TuningSends&) const = default;
+    // The messages (what a device receives) are equal.
+    bool operator==(const TuningSends& o) const {
+        return m_shortBefore == o.m_shortBefore && m_sysEx == o.m_sysEx &&
+               m_shortAfter == o.m_shortAfter;
+    }
 };
 
 class CTuningSender {

@@ -1,5 +1,8 @@
 #include "midi/GsScaleTuning.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 // Start, manufacturer (Roland), device 0x10, model GS, command DT1 (data
 // set), then the address of part 1's scale tuning for C.
@@ -29,4 +32,20 @@ std::optional<GsScaleTuning> GsScaleTuning::Decode(const uint8_t* bytes, size_t 
     GsScaleTuning tuning;
     for (size_t pc = 0; pc < 12; ++pc) tuning.m_nCents[pc] = int(bytes[kFirstDataByte + pc]) - 64;
     return tuning;
+}
+
+bool GsScaleTuning::Matches(const std::array<double, 12>& exact) const {
+    for (size_t pc = 0; pc < 12; ++pc) {
+        const double c = exact[pc];
+        if (!std::isfinite(c)) return false;
+        const double whole = std::clamp(std::floor(c + 0.5), -64.0, 63.0);
+        if (int(whole) != m_nCents[pc]) return false;
+    }
+    return true;
+}
+
+std::array<double, 12> GsScaleTuning::Rotated(const std::array<double, 12>& cents, int k) {
+    std::array<double, 12> out{};
+    for (int m = 0; m < 12; ++m) out[size_t(m)] = cents[size_t(((m - k) % 12 + 12) % 12)];
+    return out;
 }

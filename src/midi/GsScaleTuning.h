@@ -26,4 +26,15 @@ struct GsScaleTuning {
     // the length, the fixed header and address, data bytes 0x00..0x7F, the
     // checksum and the closing F7. A device ignores a message that fails.
     static std::optional<GsScaleTuning> Decode(const uint8_t* bytes, size_t length);
+
+    // True when `exact` are the cents these whole cents stand for: each
+    // rounds (half up) to its data byte, held to 0x00..0x7F as the program
+    // writes it (-15.64 -> -16, 70 -> +63). A device uses the exact cents
+    // only then, so a header that went with another message cannot retune it.
+    bool Matches(const std::array<double, 12>& exact) const;
+
+    // The cents of slot k of a temperament's twelve messages: the deviation
+    // of pitch class p moves to (p + k) mod 12, as the data bytes do.
+    // Example: k = 3 gives cents[9] for C.
+    static std::array<double, 12> Rotated(const std::array<double, 12>& cents, int k);
 };

@@ -3,9 +3,11 @@
 // One real implementation (RtMidi ports plus the embedded General MIDI
 // synthesizer, midi/device/) and one loopback for tests (CLoopbackMidiDevices).
 #include <QString>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A long (system-exclusive) message in flight. Stands for the platform's
@@ -13,6 +15,11 @@
 struct MidiHeader {
     std::vector<uint8_t> data;
     std::atomic<uint32_t> flags{0};
+    // For a GS scale-tuning message: the exact cents C..B that its whole-cent
+    // data bytes stand for (a temperament's -15.64 goes out as 0x30 = -16).
+    // A device that can tune finer than a cent (the embedded synthesizer)
+    // uses these; every other device sees only the bytes.
+    std::optional<std::array<double, 12>> exactCents;
 };
 constexpr uint32_t MHDR_DONE = 0x1;      // the device has sent the bytes
 constexpr uint32_t MHDR_PREPARED = 0x2;  // prepared for output

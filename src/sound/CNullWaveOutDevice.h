@@ -26,6 +26,10 @@ public:
     void Reset() override;
     bool Close() override;
     uint32_t PlayedFrames() override;
+    void DataWritten() override { m_player.DataWritten(); }
+    // The clock thread calls the period client at every tick, as a sound
+    // card's callback would.
+    void SetPeriodClient(IWavePeriodClient* client) override { m_player.SetPeriodClient(client); }
 
 private:
     void RunClock(uint32_t rate);

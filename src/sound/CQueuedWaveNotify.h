@@ -9,10 +9,14 @@
 
 class CQueuedWaveNotify : public IWaveNotify {
 public:
-    CQueuedWaveNotify(QObject* context, std::function<void(WaveHeader*)> handler);
+    // `lost`, when given, receives the lost notice there too.
+    CQueuedWaveNotify(QObject* context, std::function<void(WaveHeader*)> handler,
+                      std::function<void()> lost = {});
     void PostWaveOutDone(WaveHeader* header) override;
+    void PostWaveOutLost() override;
 
 private:
     QObject* m_pContext;
     std::function<void(WaveHeader*)> m_handler;
+    std::function<void()> m_lost;
 };

@@ -17,6 +17,7 @@ bool CSteppedWaveOutDevice::Open(const WaveFormat& format, IWaveNotify* notify) 
     m_pNotify = notify;
     m_nBlockAlign = format.m_nBlockAlign;
     m_bOpen = true;
+    m_bLost = false;
     m_bPaused = false;
     m_nPlayedFrames.store(0);
     return true;
@@ -78,14 +79,56 @@ uint32_t CSteppedWaveOutDevice::PlayedFrames() {
 
 void CSteppedWaveOutDevice::DataWritten() { m_nDataWrites.fetch_add(1, std::memory_order_release); }
 
+void CSteppedWaveOutDevice::SetPeriodClient(IWavePeriodClient* client) {
+    m_pPeriodClient.store(client);
+}
+
+QString CSteppedWaveOutDevice::LastError() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_strError;
+}
+
+void CSteppedWaveOutDevice::SetError(const QString& text) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_strError = text;
+}
+
+bool CSteppedWaveOutDevice::IsLost() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_bLost;
+}
+
+void CSteppedWaveOutDevice::Lose(const QString& reason) {
+    IWaveNotify* notify;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bLost = true;
+        m_strError = reason;
+        notify = m_pNotify;
+    }
+    if (notify) notify->PostWaveOutLost();
+}
+
+void CSteppedWaveOutDevice::InjectUnderrun() { m_bUnderrunNext.store(true); }
+
 uint32_t CSteppedWaveOutDevice::Advance(uint32_t frames) {
     std::array<WaveHeader*, CWaveQueue::kCapacity> done{};
     size_t count = 0;
     IWaveNotify* notify;
     uint32_t played = 0;
+    bool playing;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_bOpen || m_bPaused) return 0;
+        playing = m_bOpen && !m_bPaused && !m_bLost;
+    }
+    // As a sound card's callback: the period client first, then the copy.
+    if (IWavePeriodClient* client = m_pPeriodClient.load(); client && playing && frames > 0) {
+        if (m_bUnderrunNext.exchange(false)) client->OnDeviceUnderrun();
+        client->OnPeriod(m_nPlayedFrames.load(std::memory_order_relaxed), frames);
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_bOpen || m_bPaused || m_bLost) return 0;
         (void)m_nDataWrites.load(std::memory_order_acquire);
         const uint32_t bytes = frames * m_nBlockAlign;
         uint8_t* out = nullptr;

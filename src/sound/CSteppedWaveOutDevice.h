@@ -26,12 +26,16 @@ public:
     bool Close() override;
     uint32_t PlayedFrames() override;
     void DataWritten() override;
+    void SetPeriodClient(IWavePeriodClient* client) override;
+    QString LastError() const override;
+    bool IsLost() const override;
 
-    // Plays up to `frames` frames from the queue, fewer when it runs dry,
-    // none while paused or closed. Buffer-done notices are posted on the
-    // calling thread after the device's lock is let go, so a notice handler
-    // may queue the buffer again at once; it plays from the next Advance on.
-    // Returns the frames played.
+    // Plays one period: tells the period client (on the calling thread,
+    // outside the device's lock), then plays up to `frames` frames from the
+    // queue, fewer when it runs dry, none while paused or closed. Buffer-done
+    // notices are posted on the calling thread after the device's lock is
+    // let go, so a notice handler may queue the buffer again at once; it
+    // plays from the next Advance on. Returns the frames played.
     uint32_t Advance(uint32_t frames);
 
     // --- test controls (any thread) ---
@@ -40,6 +44,13 @@ public:
     void SetCloseFails(bool fails);
     // The next `n` writes succeed, later ones fail; -1: no write fails.
     void SetWritesBeforeFailure(int n);
+    // The next Advance reports an xrun to the period client first.
+    void InjectUnderrun();
+    // What LastError() gives after a refused open.
+    void SetError(const QString& text);
+    // The audio server goes away: the device stops playing, LastError() says
+    // `reason`, and the lost notice is posted on the calling thread.
+    void Lose(const QString& reason);
     // Keeps every played sample (16-bit mono) from now on.
     void SetCapture(bool capture);
     std::vector<int16_t> TakeCaptured();
@@ -53,6 +64,10 @@ private:
     mutable std::mutex m_lock;
     CWaveQueue m_queue;
     IWaveNotify* m_pNotify = nullptr;
+    std::atomic<IWavePeriodClient*> m_pPeriodClient{nullptr};
+    std::atomic<bool> m_bUnderrunNext{false};
+    QString m_strError;
+    bool m_bLost = false;
     uint32_t m_nBlockAlign = 2;
     bool m_bOpen = false;
     bool m_bPaused = false;

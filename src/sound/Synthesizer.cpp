@@ -73,6 +73,10 @@ enum class Envelope { Full, Attack, Release };
 
 void AddNote(double* mix, uint32_t n, uint32_t s0, double rate, double f, const double* harmonic,
              int harmonics, const double* fade, Envelope envelope) {
+    // A pitch past every limit (a temperament or base frequency of infinity,
+    // or one so large that the power overflows) would turn the whole mix into
+    // NaN: such a note is not heard, and the others sound on.
+    if (!std::isfinite(f) || !(f > 0.0)) return;
     const double invRate = 1.0 / rate;
     // A release sounds only for its fade; nothing of the note follows it.
     const uint32_t length = envelope == Envelope::Release ? std::min<uint32_t>(n, kFadeFrames) : n;
@@ -102,6 +106,44 @@ void AddNote(double* mix, uint32_t n, uint32_t s0, double rate, double f, const 
 
 }  // namespace
 
+int MixVoice(uint32_t s0, double* mix, uint32_t n, double rate, double f, const double* harmonic,
+             int harmonics, const double* fade, int startStep, int direction) {
+    // Frames until the envelope is flat: the rest of an attack (after which
+    // the note is at full level) or of a release (after which it is silent).
+    const uint32_t ramp = direction > 0   ? uint32_t(kFadeFrames - startStep)
+                          : direction < 0 ? uint32_t(startStep)
+                                          : 0;
+    const int endStep = direction < 0 ? 0 : kFadeFrames;
+    const int after = n >= ramp ? endStep : startStep + direction * int(n);
+    if (!std::isfinite(f) || !(f > 0.0)) return after;
+    // A release sounds only for its fade; nothing of the note follows it.
+    const uint32_t length = direction < 0 ? std::min(n, ramp) : n;
+    const double invRate = 1.0 / rate;
+    alignas(64) double sine[kRun];
+    for (int i = 0; i < harmonics; ++i) {
+        const double h = harmonic[i];
+        const double phi0 = kTwoPi * std::fmod(static_cast<double>(s0) * h * invRate * f, 1.0);
+        const double delta = invRate * h * kTwoPi * f;
+        const double gain = PartialGain(f, i);
+        for (uint32_t first = 0; first < length; first += kRun) {
+            const uint32_t count = std::min(kRun, length - first);
+            SineRun(phi0, delta, first, count, sine);
+            double* m = mix + first;
+            uint32_t j = 0;
+            // Within the ramp the gain follows the fade table step by step:
+            // up from fade[startStep], or down from fade[startStep - 1].
+            if (direction > 0)
+                for (; j < count && first + j < ramp; ++j)
+                    m[j] += sine[j] * fade[startStep + int(first + j)] * gain;
+            else if (direction < 0)
+                for (; j < count; ++j)
+                    m[j] += sine[j] * fade[startStep - 1 - int(first + j)] * gain;
+            for (; j < count; ++j) m[j] += sine[j] * gain;
+        }
+    }
+    return after;
+}
+
 void FillHarmonics(double* harmonic) {
     for (int i = 0; i < kPartials; ++i) harmonic[i] = i + 1.0;
 }
@@ -115,9 +157,9 @@ double PartialGain(double frequency, int i) {
     return std::exp((pitchTerm - 10.0 * (i + 2.5)) * std::numbers::ln10 * 0.05);
 }
 
-void MixBlock(uint32_t s0, double* mix, uint32_t n, double rate, std::map<int, int>& mapVelocity,
-              std::map<int, int>& mapNoteOn, const double* harmonic, int harmonics,
-              const double* fade, double baseFrequency, const double cents[12], int shift) {
+void MixBlock(uint32_t s0, double* mix, uint32_t n, double rate, CNoteMap& mapVelocity,
+              CNoteMap& mapNoteOn, const double* harmonic, int harmonics, const double* fade,
+              double baseFrequency, const double cents[12], int shift) {
     for (const auto& sounding : mapVelocity) {
         const int note = sounding.first;
         // Velocity plays no part: every note has the same loudness at a pitch.
@@ -143,7 +185,9 @@ void ClipAndConvert(const double* mix, uint32_t n, const WaveFormat& format, uin
         return;
     }
     for (uint32_t j = 0; j < n; ++j) {
-        const double v = std::clamp(mix[j], -1.0, 1.0);
+        // NaN would pass the clip unchanged, and converting it to an integer
+        // is undefined: it counts as silence.
+        const double v = std::isnan(mix[j]) ? 0.0 : std::clamp(mix[j], -1.0, 1.0);
         if (bits == 16) {
             const auto sample = static_cast<int16_t>(v * 32767.0);
             const auto word = static_cast<uint16_t>(sample);

@@ -11,11 +11,11 @@
 // at or below about 157.6 Hz at -20 dB (gain 0.1); 440 Hz at about -35.4 dB.
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <new>
 #include <vector>
 
+#include "sound/CNoteMap.h"
 #include "sound/WaveFormat.h"
 
 constexpr int kFadeFrames = 500;  // about 11.3 ms at 44100 Hz
@@ -39,9 +39,26 @@ double PartialGain(double frequency, int i);
 //    first 500 frames (no more than the block holds) and then is silent.
 // The caller holds the note lock. Pitch: NoteFrequency(note, baseFrequency,
 // cents, shift). `fade` has kFadeFrames entries.
-void MixBlock(uint32_t s0, double* mix, uint32_t n, double rate, std::map<int, int>& mapVelocity,
-              std::map<int, int>& mapNoteOn, const double* harmonic, int harmonics,
+void MixBlock(uint32_t s0, double* mix, uint32_t n, double rate, CNoteMap& mapVelocity,
+              CNoteMap& mapNoteOn, const double* harmonic, int harmonics,
               const double* fade, double baseFrequency, const double cents[12], int shift);
+
+// One note of the period renderer, whose fades run on across blocks: adds n
+// frames (from absolute frame s0) of the note at `f` Hz to `mix`. The
+// envelope step e (0..kFadeFrames) says how far a fade has come:
+//  - direction +1 (attack): frame j has the gain fade[startStep + j] until the
+//    step reaches kFadeFrames, then full level (1.0);
+//  - direction  0 (held): full level throughout;
+//  - direction -1 (release): frame j has the gain fade[startStep - 1 - j]
+//    until the step reaches 0; nothing of the note sounds after that.
+// Example: an attack from step 0 is the block renderer's attack, fade[0] ..
+// fade[499]; a release from full level (step 500) is its release, fade[499]
+// .. fade[0]; a release from step 120 (an attack cut short) falls from
+// fade[119], so the level never jumps. Returns the step after the block
+// (0 for a release that has ended). A pitch that is not a finite positive
+// number adds nothing.
+int MixVoice(uint32_t s0, double* mix, uint32_t n, double rate, double f, const double* harmonic,
+             int harmonics, const double* fade, int startStep, int direction);
 
 // Clips the mix to [-1, 1] and writes n frames in the format's layout:
 // 16 bit: mix x 32767 truncated toward zero (-0.5 -> -16383), little-endian;
@@ -56,8 +73,8 @@ void ClipAndConvert(const double* mix, uint32_t n, const WaveFormat& format, uin
 // are read under the lock.
 template <class Lock>
 void RenderBlockInto(uint32_t s0, uint8_t* out, uint32_t bytes, const WaveFormat& format,
-                     bool synthOn, Lock& noteLock, std::map<int, int>& mapVelocity,
-                     std::map<int, int>& mapNoteOn, const double* harmonic, int harmonics,
+                     bool synthOn, Lock& noteLock, CNoteMap& mapVelocity,
+                     CNoteMap& mapNoteOn, const double* harmonic, int harmonics,
                      const double* fade, const double& baseFrequency, const double* cents,
                      const int& shift) {
     const uint32_t align = format.m_nBlockAlign ? format.m_nBlockAlign : 1;

@@ -8,6 +8,7 @@
 // bytes are read at the moment they are played, not when the buffer is
 // queued, so a writer may keep filling a buffer that is already queued as long
 // as it stays ahead of the play position.
+#include <QString>
 #include <atomic>
 #include <cstdint>
 
@@ -32,6 +33,28 @@ class IWaveNotify {
 public:
     virtual ~IWaveNotify() = default;
     virtual void PostWaveOutDone(WaveHeader* header) = 0;
+    // The device has stopped playing for good: its audio server went away
+    // (a JACK server shut down, PulseAudio restarted, a device unplugged).
+    // At most once per open, from a device thread. On the UI thread the
+    // receiver calls CAudioEngine::OnDeviceLost.
+    virtual void PostWaveOutLost() {}
+    // The engine's render lead has grown after an underrun. From the render
+    // thread; the UI shows the new lead.
+    virtual void PostLeadChanged() {}
+};
+
+// What the engine learns of every period the device plays. Called on the
+// device's playing thread (the audio callback): an implementation must not
+// allocate, free, wait on a lock or print.
+class IWavePeriodClient {
+public:
+    virtual ~IWavePeriodClient() = default;
+    // Before the device takes the period's `frames` frames from its queue;
+    // `played` frames (wrapping at 2^32) were played before them. What is
+    // written into the ring for those frames now is what they play.
+    virtual void OnPeriod(uint32_t played, uint32_t frames) = 0;
+    // The device reports that it missed a deadline (an xrun): a gap was heard.
+    virtual void OnDeviceUnderrun() = 0;
 };
 
 // All operations but PlayedFrames and DataWritten are called on one thread,
@@ -68,6 +91,13 @@ public:
     // before it copies from a buffer. A device that does not read the bytes
     // needs nothing here.
     virtual void DataWritten() {}
+    // Set before Open (UI thread): told of every period from then on.
+    virtual void SetPeriodClient(IWavePeriodClient* client) { (void)client; }
+    // The audio system's own words for the last failed Open or for a lost
+    // stream; empty when it gave none. UI thread.
+    virtual QString LastError() const { return {}; }
+    // True once the audio system has taken the open stream away. Any thread.
+    virtual bool IsLost() const { return false; }
 };
 
 // True for the stream's format: PCM, 44100 Hz, 1 channel, 16 bit, 2 bytes per

@@ -15,7 +15,9 @@ void WaveOutStream::SetDevice(IWaveOutDevice* device) {
 
 bool WaveOutStream::QueryFormat() {
     if (m_pDevice && m_pDevice->QueryFormat(m_format)) return true;
-    ShowMessage(WaveOutMessageText(kMsgWaveFormatRefused), MessageIcon::Error);
+    if (!m_bQuiet)
+        ShowMessage(WaveOutMessageText(kMsgWaveFormatRefused), MessageIcon::Error,
+                    WaveOutDetail({}, AudioApiHint()));
     return false;
 }
 
@@ -25,7 +27,9 @@ bool WaveOutStream::Open(IWaveNotify* notify) {
         m_bOpen.store(true, std::memory_order_release);
         return true;
     }
-    ShowMessage(WaveOutMessageText(kMsgWaveOpenFailed), MessageIcon::Error);
+    if (!m_bQuiet)
+        ShowMessage(WaveOutMessageText(kMsgWaveOpenFailed), MessageIcon::Error,
+                    WaveOutDetail(m_pDevice ? m_pDevice->LastError() : QString(), AudioApiHint()));
     return false;
 }
 

@@ -26,8 +26,12 @@ public:
 
     // Message box 102 when the device refuses the format.
     bool QueryFormat();
-    // Message box 103 when the device does not open.
+    // Message box 103 when the device does not open, with the audio system's
+    // reason and the --audio-api hint as its detail.
     bool Open(IWaveNotify* notify);
+    // While quiet, a refused format or a failed open shows no box (a retry
+    // of a device the user has already been told about).
+    void SetQuiet(bool quiet) { m_bQuiet = quiet; }
     // Queues all four buffers, zero-filled, on the paused device: 131072
     // frames of silence. True only if all four were queued.
     bool Prime();
@@ -55,4 +59,5 @@ private:
     const WaveFormat& m_format;
     WaveBufferPool m_pool;
     std::atomic<bool> m_bOpen{false};  // the device handle; read by the render thread
+    bool m_bQuiet = false;
 };

@@ -96,7 +96,7 @@ void CTemperamentTable::ParseTemperaments(const QByteArray& text) {
         for (size_t k = 0; k < 12; ++k) {
             const std::string_view field = NextField(rest);
             if (field.empty()) break;
-            cents[k] = ReadLeadingNumber(field);
+            cents[k] = ReadCentsValue(field);
             bytes[k] = TuningByte(cents[k]);
         }
         m_pTemperamentNames.emplace_back(name.data(),

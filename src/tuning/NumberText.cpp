@@ -91,6 +91,11 @@ double ReadLeadingNumber(std::string_view text) {
     return v;
 }
 
+double ReadCentsValue(std::string_view text) {
+    const double v = ReadLeadingNumber(text);
+    return std::isfinite(v) && std::fabs(v) <= kMaxCents ? v : 0.0;
+}
+
 namespace {
 
 QString Format(double value, std::chars_format format, int precision) {

@@ -27,6 +27,16 @@ constexpr bool IsBlankByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r')
 // leading number taken, 0.0 when there is none ("  -2.5abc" -> -2.5).
 double ReadLeadingNumber(std::string_view text);
 
+// The widest deviation a temperament may give a pitch class: an octave.
+constexpr double kMaxCents = 1200.0;
+
+// A cent value of the definition file: read like ReadLeadingNumber, but only
+// a finite value within +-kMaxCents counts; anything else reads as 0, as a
+// field without a number does ("1e999" -> 0, "2e6" -> 0, "-1200" -> -1200).
+// A deviation past an octave is no temperament, and an infinity or a huge
+// value would turn every pitch computed from it into infinity or NaN.
+double ReadCentsValue(std::string_view text);
+
 // printf's "%.*g" and "%.*f" in the "C" locale: FormatGeneral(442.5, 15)
 // -> "442.5", FormatGeneral(440.0, 15) -> "440", FormatFixed(442.5, 6) ->
 // "442.500000".

@@ -6,6 +6,7 @@
 #include "memory/PhraseRun.h"
 #include "memory/PhraseSet.h"
 #include "memory/Recording.h"
+#include "midi/GsScaleTuning.h"
 #include "midi/CSteadyClock.h"
 #include "midi/NoteEvent.h"
 #include "sound/CNullWaveOutDevice.h"
@@ -109,6 +110,38 @@ void CPerformance::RenderBlock(const RingPosition& start, uint8_t* out, uint32_t
     RenderBlockInto(start.Frames(), out, bytes, m_pAudio->Format(), m_bSynth.load() != 0,
                     *m_pNoteLock, m_mapVelocity, m_mapNoteOn, m_dHarmonic.data(), m_nHarmonics,
                     m_dFade.data(), m_dBaseFrequency, m_dCents.data(), m_nTuningShift);
+}
+
+bool CPerformance::TakeNotes(NoteSnapshot* snapshot, bool wait) {
+    std::unique_lock<std::recursive_mutex> guard(*m_pNoteLock, std::defer_lock);
+    if (wait)
+        guard.lock();
+    else if (!guard.try_lock())
+        return false;
+    snapshot->synthOn = m_bSynth.load() != 0;
+    snapshot->cents = m_dCents;
+    snapshot->baseFrequency = m_dBaseFrequency;
+    snapshot->shift = m_nTuningShift;
+    // While the source is off the changes wait in the map (see RenderBlock).
+    if (!snapshot->synthOn) return true;
+    snapshot->mapVelocity = m_mapVelocity;
+    snapshot->mapNoteOn = m_mapNoteOn;
+    m_mapNoteOn.clear();
+    return true;
+}
+
+void CPerformance::PostWaveOutLost() {
+    QMetaObject::invokeMethod(
+        m_pNotifier.get(),
+        [this] {
+            m_pAudio->OnDeviceLost();
+            DrawView();
+        },
+        Qt::QueuedConnection);
+}
+
+void CPerformance::PostLeadChanged() {
+    QMetaObject::invokeMethod(m_pNotifier.get(), [this] { DrawView(); }, Qt::QueuedConnection);
 }
 
 void CPerformance::PostWaveOutDone(WaveHeader* header) {
@@ -408,6 +441,15 @@ void CPerformance::StopPlaybacks() {
     m_scheduler.WaitForNoRuns(std::chrono::seconds(10), [this, uiThread] {
         if (uiThread) m_midiPort.FinishCompletedSysEx();
     });
+}
+
+void CPerformance::CPhraseTarget::PerformTuning(uint64_t, uint64_t tag,
+                                                const CPhraseScheduler::Event& event,
+                                                const uint8_t* sysEx,
+                                                const std::array<double, 12>& cents) {
+    CPerformance& p = *m_pOwner;
+    if (p.m_bSynth == 0 && p.m_midiPort.OutGeneration() == tag && p.m_midiPort.IsOutOpen())
+        p.m_midiPort.SendSysEx(sysEx, int(event.nSysExLength), cents);
 }
 
 void CPerformance::CPhraseTarget::Perform(uint64_t, uint64_t tag,

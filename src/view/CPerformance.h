@@ -16,6 +16,7 @@
 //   phrase scheduler one thread for every playback run (memory/CPhraseScheduler.h),
 //                    started at creation and joined at destruction
 //   render thread    reads the note maps and the pitch inputs under m_pNoteLock
+//   audio callback   takes them through TakeNotes, which only tries the lock
 //   input callback   the MIDI system's thread: only queues each word
 // Locks: m_pNoteLock guards both note maps, the pitch inputs (m_dCents,
 // m_dBaseFrequency, m_nTuningShift), the mode and the memory selection
@@ -36,7 +37,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -49,6 +49,7 @@
 #include "pitch/CTargetSource.h"
 #include "view/CMidiInDispatcher.h"
 #include "sound/CAudioEngine.h"
+#include "sound/CNoteMap.h"
 #include "sound/RenderSource.h"
 #include "sound/WaveOutDevice.h"
 #include "tuning/CBaseTuning.h"
@@ -85,6 +86,8 @@ public:
     void PostMidiInData(uint32_t word) override;
     void PostMidiOutDone(MidiHeader* header) override;
     void PostWaveOutDone(WaveHeader* header) override;
+    void PostWaveOutLost() override;
+    void PostLeadChanged() override;
 
     // The wave stream and its render thread (StartAudio at creation, StopAudio
     // at destruction). The lead is set before Create(): 20..200 ms.
@@ -92,11 +95,14 @@ public:
     void StopAudio();
     // Render thread: the built-in synthesizer's next block.
     void RenderBlock(const RingPosition& start, uint8_t* out, uint32_t bytes) override;
+    // Audio callback or render thread: the notes for the period renderer.
+    bool TakeNotes(NoteSnapshot* snapshot, bool wait) override;
     CAudioEngine& Audio() { return *m_pAudio; }
     // Chooses the wave-output device before Create(); the default plays into
     // nothing at real-time pace.
     void SetWaveOutDevice(std::unique_ptr<IWaveOutDevice> waveOut);
-    uint32_t m_nLeadMilliseconds = CAudioEngine::kDefaultLeadMs;
+    // 0: the lead adapts; else a fixed lead of 20..1000 ms (--lead=MS).
+    uint32_t m_nLeadMilliseconds = CAudioEngine::kAdaptiveLead;
     // Manual: no render thread; tests step the stream themselves.
     CAudioEngine::RenderDriver m_renderDriver = CAudioEngine::RenderDriver::Thread;
 
@@ -219,8 +225,8 @@ public:
     void SendTemperamentTuning(const uint8_t* gsMessage, const std::array<double, 12>& cents,
                                int shift);
     int m_bMouseUp = 1;
-    std::map<int, int> m_mapVelocity;  // under m_pNoteLock
-    std::map<int, int> m_mapNoteOn;    // under m_pNoteLock
+    CNoteMap m_mapVelocity;  // under m_pNoteLock
+    CNoteMap m_mapNoteOn;    // under m_pNoteLock
     std::unique_ptr<std::recursive_mutex> m_pNoteLock;
     std::unique_ptr<CMidiOutLock> m_pMidiOutLock;
 
@@ -239,6 +245,8 @@ private:
         explicit CPhraseTarget(CPerformance* owner) : m_pOwner(owner) {}
         void Perform(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
                      const uint8_t* sysEx) override;
+        void PerformTuning(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
+                           const uint8_t* sysEx, const std::array<double, 12>& cents) override;
 
     private:
         CPerformance* m_pOwner;

@@ -8,9 +8,11 @@
 #include <QPushButton>
 
 #include "common/DialogViewFixture.h"
+#include "common/MessageRecorder.h"
 #include "common/ModalDriver.h"
 #include "common/WidgetInput.h"
 #include "midi/ui/CMidiDeviceDialog.h"
+#include "sound/CSteppedWaveOutDevice.h"
 
 namespace {
 
@@ -77,6 +79,30 @@ TEST_F(DeviceDialogTest, OkStoresCancelKeepsBothReconnect) {
         EXPECT_TRUE(devices.InStarted());
         EXPECT_TRUE(devices.OutOpen());
     }
+}
+
+// The built-in source's audio server went away and it plays on the null
+// device: closing the dialog (which reconnects) opens the real device again.
+TEST_F(DeviceDialogTest, ClosingReopensALostAudioDevice) {
+    MessageRecorder messages;
+    auto owned = std::make_unique<CSteppedWaveOutDevice>();
+    CSteppedWaveOutDevice* audio = owned.get();
+    view.reset();
+    view = std::make_unique<CRuziZidView>(&devices, std::move(owned));
+    view->OnCreate();
+    ASSERT_FALSE(view->Audio().OnNullDevice());
+    audio->Lose(QStringLiteral("pulse: Connection terminated"));
+    ASSERT_TRUE(PumpUntil([&] { return view->Audio().OnNullDevice(); }));
+    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_FALSE(audio->IsOpen());
+
+    DriveNextDialog<CMidiDeviceDialog>(
+        [](CMidiDeviceDialog& d) { WidgetInput::MouseClick(d.CancelButton()); });
+    CMidiDeviceDialog::RunCommand(*view);
+    EXPECT_FALSE(view->Audio().OnNullDevice());
+    EXPECT_TRUE(audio->IsOpen());
+    EXPECT_TRUE(view->Audio().IsRunning());
+    EXPECT_EQ(messages.texts.size(), 1);
 }
 
 // A device that has gone selects no entry, and OK leaves its number alone.

@@ -11,9 +11,14 @@
 #include <mutex>
 #include <thread>
 
+#include "common/MessageRecorder.h"
+#include "midi/GsScaleTuning.h"
 #include "midi/NoteEvent.h"
 #include "midi/device/CFluidSynthOut.h"
 #include "midi/test_fluidsynth_pitch.h"
+#include "tuning/BaseFrequency.h"
+#include "tuning/CTemperamentTable.h"
+#include "tuning/ScaleTuning.h"
 
 namespace {
 
@@ -199,21 +204,37 @@ TEST(FluidSynthOut, WithoutSoundFontOpensSilentAndAcceptsEverything) {
     gm.Reset();
 }
 
-// An audio API that cannot open (here: JACK with a server name nobody runs)
-// leaves a working, silent device.
+// An audio API that cannot open (here: JACK with a server name nobody runs):
+// the user is told why and what to do, and the device works on, rendering on
+// the null device at real-time pace. A second failure says nothing new.
 TEST(FluidSynthOut, OpensWithoutItsAudioStream) {
     const QByteArray saved = qgetenv("JACK_DEFAULT_SERVER");
     const QByteArray savedNoStart = qgetenv("JACK_NO_START_SERVER");
     qputenv("JACK_DEFAULT_SERVER", "kanvoxer-nobody-runs-this");
     qputenv("JACK_NO_START_SERVER", "1");
     {
+        MessageRecorder messages;
+        CFluidSynthOut::ReportNextOpenFailure();
         CFluidSynthOut gm(nullptr, CFluidSynthOut::AudioApi::Jack, {kTimGm6mb});
         EXPECT_FALSE(gm.HasAudioStream());
+        EXPECT_TRUE(gm.OnNullDevice());
         EXPECT_TRUE(gm.HasInstruments());
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_EQ(messages.icons[0], MessageIcon::Error);
+        EXPECT_TRUE(messages.details[0].startsWith(QStringLiteral("jack: ")))
+            << messages.details[0].toStdString();
+        EXPECT_TRUE(messages.details[0].contains(QStringLiteral("--audio-api")));
+        EXPECT_TRUE(gm.AudioError().startsWith(QStringLiteral("jack: ")));
         Send(gm, {NoteOn(69), NoteOff(69)});
-        // Without a stream the device renders for whoever asks.
-        EXPECT_GT(Peak(Render(gm, 0.1)), 0.0f);
+        // The null device is the one renderer now.
+        std::vector<float> l(64), r(64);
+        EXPECT_FALSE(gm.RenderOffline(l.data(), r.data(), 64));
+
+        CFluidSynthOut again(nullptr, CFluidSynthOut::AudioApi::Jack, {kTimGm6mb});
+        EXPECT_TRUE(again.OnNullDevice());
+        EXPECT_EQ(messages.texts.size(), 1) << "the same failure is told once";
     }
+    CFluidSynthOut::ReportNextOpenFailure();
     if (saved.isNull())
         qunsetenv("JACK_DEFAULT_SERVER");
     else
@@ -433,6 +454,114 @@ TEST_F(GmFixture, OtherSysExIsCompletedAndIgnored) {
     SendLong({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
     SendFine(*gm, 0x45, 0x03);
     EXPECT_NEAR(Offset(69, 7.85), 7.85, 0.5);
+}
+
+// --- exact tuning: the scale tuning's exact cents and the base frequency ---
+
+// The offset of `key` from its untuned pitch, measured over whole cycles of
+// the synthesizer's dither, so to a few thousandths of a cent.
+double ExactPitch(CFluidSynthOut& gm, int key, double expectedCents) {
+    Send(gm, {NoteOn(key)});
+    Render(gm, 0.15);
+    const std::vector<float> tone = Render(gm, 1.0);
+    Send(gm, {NoteOff(key)});
+    gm.Reset();
+    Render(gm, 0.02);
+    return gmtest::MeasureFrequency(
+        tone, gmtest::NominalFrequency(key) * std::pow(2.0, expectedCents / 1200.0), 40,
+        6 * gmtest::kDitherCycle);
+}
+
+double UntunedExact(int key) {
+    static std::map<int, double> cache;
+    if (!cache.count(key)) {
+        auto gm = OpenGm();
+        Send(*gm, {NoteEvent::ProgramChange(kClearProgram)});
+        cache[key] = ExactPitch(*gm, key, 0.0);
+    }
+    return cache[key];
+}
+
+// A temperament of the shipped definition file, turned and at a base
+// frequency, sent as the program sends it: slot `rotation` of its messages
+// with the exact cents beside it, then the registered tuning parameters.
+struct ExactRow {
+    const char* name;
+    int temperament;  // entry of data/tuning.txt, 0 = equal temperament
+    int rotation;
+    double base;
+    std::vector<int> keys;
+};
+
+void PrintTo(const ExactRow& row, std::ostream* os) { *os << row.name; }
+
+class ExactTuning : public GmFixture, public ::testing::WithParamInterface<ExactRow> {
+protected:
+    static const CTemperamentTable& Shipped() {
+        static const CTemperamentTable table = [] {
+            CTemperamentTable t;
+            QFile file(QStringLiteral(KANVOXER_SOURCE_DIR "/data/tuning.txt"));
+            if (file.open(QIODevice::ReadOnly)) t.ParseTemperaments(file.readAll());
+            return t;
+        }();
+        return table;
+    }
+};
+
+// Every key within 0.05 cent of the exact pitch: the temperament's unrounded
+// cents (not the whole cents of the message's bytes) plus the base
+// frequency's 1200 log2(base / 440). Measured against the same preset and
+// key untuned, to a few thousandths of a cent.
+TEST_P(ExactTuning, EveryKeyWithinFiveHundredthsOfACentOfTheExactPitch) {
+    const ExactRow& row = GetParam();
+    ASSERT_GT(Shipped().EntryCount(), row.temperament) << "data/tuning.txt is missing";
+    const std::array<double, 12>& cents = Shipped().Cents(row.temperament);
+    TuningBytes bytes{};
+    for (int pc = 0; pc < 12; ++pc) bytes[size_t(pc)] = TuningByte(cents[size_t(pc)]);
+    const TuningMessageSet set = BuildTuningMessages(bytes.data());
+    MidiHeader header;
+    const auto slot = set.begin() + row.rotation * kTuningSlotSize;
+    header.data.assign(slot, slot + kTuningMessageLength);
+    header.exactCents = GsScaleTuning::Rotated(cents, row.rotation);
+    ASSERT_EQ(gm->PrepareHeader(&header), 0);
+    ASSERT_EQ(gm->SendLong(&header), 0);
+    bool coarseSent = false;
+    for (uint32_t w : BaseTuningMessages(row.base, &coarseSent)) Send(*gm, {w});
+
+    const double baseCents = 1200.0 * std::log2(row.base / 440.0);
+    for (int key : row.keys) {
+        const double exact = baseCents + (*header.exactCents)[size_t(key % 12)];
+        const double offset = Cents(ExactPitch(*gm, key, exact), UntunedExact(key));
+        EXPECT_NEAR(offset, exact, 0.05) << "key " << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FluidSynthOut, ExactTuning,
+                         ::testing::Values(
+                             // The example of the issue that asked for this: E4 in quarter-comma
+                             // meantone at 415 Hz was 0.69 cent away with the ocarina.
+                             ExactRow{"QuarterCommaMeantoneAt415", 2, 0, 415.0, {64, 61, 68, 71}},
+                             ExactRow{"JustTurnedBy5At442", 11, 5, 442.0, {60, 62, 66, 69}},
+                             ExactRow{"PythagoreanTurnedBy11At300", 1, 11, 300.0, {63, 65, 67, 70}},
+                             ExactRow{"WerckmeisterTurnedBy3At600", 5, 3, 600.0, {60, 64, 66, 71}},
+                             ExactRow{"KirnbergerIIITurnedBy7At440", 7, 7, 440.0, {61, 62, 65, 69}},
+                             // 415.30 Hz lies a hundredth of a cent from a whole semitone down.
+                             ExactRow{"EqualAt415Point30", 0, 0, 415.30, {60, 67}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Exact cents that are not what the bytes stand for (a header that went with
+// another message) are not used: the bytes' whole cents are.
+TEST_F(GmFixture, ExactCentsThatDisagreeWithTheBytesAreIgnored) {
+    std::array<int, 12> whole{};
+    whole[9] = -16;
+    MidiHeader header;
+    header.data = GsMessage(whole);
+    std::array<double, 12> other{};
+    other[9] = -15.4;  // rounds to -15, not -16
+    header.exactCents = other;
+    ASSERT_EQ(gm->PrepareHeader(&header), 0);
+    ASSERT_EQ(gm->SendLong(&header), 0);
+    EXPECT_NEAR(Cents(ExactPitch(*gm, 69, -16.0), UntunedExact(69)), -16.0, 0.05);
 }
 
 // --- fine and coarse tuning (registered parameters 1 and 2) ---

@@ -1,6 +1,7 @@
 // The GS scale-tuning message as the General MIDI synthesizer reads it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -98,5 +99,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GsScaleTuning, RefusesANullBuffer) { EXPECT_FALSE(GsScaleTuning::Decode(nullptr, 22)); }
+
+// Exact cents go with a message only when they round to its data bytes, as
+// the program makes them (half up, held to -64..+63).
+TEST(GsScaleTuning, ExactCentsMatchTheBytesTheyRoundTo) {
+    GsScaleTuning t;
+    t.m_nCents = {-16, 0, 1, -1, 63, -64, 0, 0, 0, 0, 0, 0};
+    const struct {
+        const char* name;
+        std::array<double, 12> cents;
+        bool matches;
+    } rows[] = {
+        {"rounded", {-15.64, 0.49, 0.5, -0.51, 63.4, -64.4}, true},
+        {"heldAtTheEnds", {-15.64, 0.0, 1.0, -1.0, 70.0, -70.0}, true},
+        {"oneCentOff", {-15.4, 0.0, 1.0, -1.0, 63.0, -64.0}, false},
+        {"halfDown", {-16.0, -0.5, 1.0, -1.0, 63.0, -64.0}, true},
+        {"notANumber", {std::nan(""), 0.0, 1.0, -1.0, 63.0, -64.0}, false},
+    };
+    for (const auto& row : rows) EXPECT_EQ(t.Matches(row.cents), row.matches) << row.name;
+}
+
+TEST(GsScaleTuning, RotatedCentsMoveAsTheSlotsBytesDo) {
+    std::array<double, 12> cents{};
+    for (int pc = 0; pc < 12; ++pc) cents[size_t(pc)] = pc + 0.25;
+    const auto slot3 = GsScaleTuning::Rotated(cents, 3);
+    EXPECT_EQ(slot3[0], 9.25) << "slot 3: A's deviation moves to C";
+    EXPECT_EQ(slot3[3], 0.25);
+    EXPECT_EQ(GsScaleTuning::Rotated(cents, 0), cents);
+    EXPECT_EQ(GsScaleTuning::Rotated(cents, 12 + 3), slot3);
+}
 
 }  // namespace

@@ -31,16 +31,23 @@ inline std::complex<double> WindowedDft(const std::vector<float>& x, size_t star
     return sum;
 }
 
-// Frequency of the partial nearest `guess` Hz (within about ±150 cents).
+// The synthesizer's dither (see CFluidSynthOut) is a triangle at FluidSynth's
+// default vibrato rate, 8.176 Hz: one cycle every 5394 frames. A measurement
+// whose last lag spans whole cycles averages it out exactly.
+constexpr size_t kDitherCycle = 5394;
+
+// Frequency of the partial nearest `guess` Hz (within `span` cents).
 // First the strongest DFT bin on a 3-cent grid (about ±1.5 cents), then the
 // phase advance of that partial between two windows, at growing distances:
 // a lag of L frames resolves 44100 / L Hz without ambiguity, and 1 s of tone
-// gives the frequency to about 0.001 Hz (0.005 cent at 440 Hz).
-inline double MeasureFrequency(const std::vector<float>& x, double guess) {
+// gives the frequency to about 0.001 Hz (0.005 cent at 440 Hz). The last
+// lag is the longest the tone allows, or `lastLag` when given.
+inline double MeasureFrequency(const std::vector<float>& x, double guess, int span = 150,
+                               size_t lastLag = 0) {
     const size_t n = 8192;
     if (x.size() < n + 2048) return 0.0;
     double best = -1.0, f = guess;
-    for (int c = -150; c <= 150; c += 3) {
+    for (int c = -span; c <= span; c += 3) {
         const double trial = guess * std::pow(2.0, c / 1200.0);
         const double m = std::abs(WindowedDft(x, 0, n, trial));
         if (m > best) {
@@ -48,7 +55,7 @@ inline double MeasureFrequency(const std::vector<float>& x, double guess) {
             f = trial;
         }
     }
-    const size_t longest = x.size() - n;
+    const size_t longest = lastLag && lastLag <= x.size() - n ? lastLag : x.size() - n;
     for (size_t lag : {size_t(1024), size_t(4096), size_t(16384), longest}) {
         if (lag > longest) continue;
         const std::complex<double> a = WindowedDft(x, 0, n, f);

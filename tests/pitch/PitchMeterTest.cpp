@@ -17,6 +17,7 @@
 #include "pitch/CPitchMeter.h"
 #include "pitch/CPushAudioCapture.h"
 #include "pitch/CTargetSource.h"
+#include "sound/CNoteMap.h"
 #include "sound/Synthesizer.h"
 #include "tuning/CTemperamentTable.h"
 #include "tuning/PitchRule.h"
@@ -196,7 +197,7 @@ std::vector<float> RenderSynth(int note, const std::array<double, 12>& cents, do
     std::array<double, kFadeFrames> fade{};
     FillHarmonics(harmonic.data());
     FillFade(fade.data());
-    std::map<int, int> velocity{{note, 100}}, noteOn{{note, 1}};
+    CNoteMap velocity{{note, 100}}, noteOn{{note, 1}};
     std::mutex lock;
     const WaveFormat format;
     const uint32_t frames = 882;  // the render thread's 20 ms

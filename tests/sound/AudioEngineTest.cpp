@@ -30,6 +30,7 @@ public:
             out[2 * j + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
         }
     }
+    bool TakeNotes(NoteSnapshot*, bool) override { return false; }
     std::vector<FakeNoteSource::Block> blocks;
 };
 
@@ -151,6 +152,13 @@ TEST_P(FallbackTest, TellsTheUserThenRunsOnTheNullDevice) {
         ASSERT_EQ(messages.texts.size(), 1);
         EXPECT_EQ(messages.texts[0],
                   WaveOutMessageText(static_cast<WaveOutMessage>(GetParam().box)));
+        // The cause and the cure under the text: the audio system's words
+        // where it gave any, and the option that picks another one.
+        EXPECT_TRUE(messages.details[0].contains(QStringLiteral("--audio-api")));
+        if (GetParam().box == kMsgWaveOpenFailed) {
+            EXPECT_TRUE(messages.details[0].startsWith(QStringLiteral("pulse: Connection refused")))
+                << messages.details[0].toStdString();
+        }
     } else {
         EXPECT_TRUE(messages.texts.isEmpty());
     }
@@ -168,7 +176,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FallbackCase{"formatRefused", [](CSteppedWaveOutDevice& d) { d.SetRefuseFormat(true); },
                      102},
-        FallbackCase{"openFails", [](CSteppedWaveOutDevice& d) { d.SetOpenFails(true); }, 103},
+        FallbackCase{"openFails",
+                     [](CSteppedWaveOutDevice& d) {
+                         d.SetOpenFails(true);
+                         d.SetError(QStringLiteral("pulse: Connection refused"));
+                     },
+                     103},
         FallbackCase{"primeFails", [](CSteppedWaveOutDevice& d) { d.SetWritesBeforeFailure(1); },
                      0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -220,6 +233,7 @@ public:
         resetsSeenAtEnd = device->ResetCount();
         finished = true;
     }
+    bool TakeNotes(NoteSnapshot*, bool) override { return false; }
     std::mutex m;
     std::condition_variable changed;
     bool entered = false, released = false, finished = false;

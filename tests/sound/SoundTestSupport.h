@@ -6,12 +6,12 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <numbers>
 #include <vector>
 
 #include "sound/CAudioEngine.h"
+#include "sound/CNoteMap.h"
 #include "sound/RenderSource.h"
 #include "sound/Synthesizer.h"
 #include "sound/WaveOutDevice.h"
@@ -40,6 +40,25 @@ public:
                         baseFrequency, cents.data(), shift);
     }
 
+    // As the keyboard view takes them (CPerformance::TakeNotes).
+    bool TakeNotes(NoteSnapshot* snapshot, bool wait) override {
+        std::unique_lock<std::recursive_mutex> guard(noteLock, std::defer_lock);
+        if (wait)
+            guard.lock();
+        else if (!guard.try_lock())
+            return false;
+        ++takes;
+        snapshot->synthOn = synth.load() != 0;
+        std::copy(cents.begin(), cents.end(), snapshot->cents.begin());
+        snapshot->baseFrequency = baseFrequency;
+        snapshot->shift = shift;
+        if (!snapshot->synthOn) return true;
+        snapshot->mapVelocity = mapVelocity;
+        snapshot->mapNoteOn = mapNoteOn;
+        mapNoteOn.clear();
+        return true;
+    }
+
     void Press(int note) {
         std::lock_guard<std::recursive_mutex> guard(noteLock);
         mapVelocity[note] = 100;
@@ -57,12 +76,13 @@ public:
 
     std::atomic<int> synth{1};
     std::recursive_mutex noteLock;
-    std::map<int, int> mapVelocity, mapNoteOn;
+    CNoteMap mapVelocity, mapNoteOn;
     std::array<double, kPartials> harmonic{};
     std::array<double, kFadeFrames> fade{};
     std::array<double, 12> cents{};
     double baseFrequency = 440.0;
     int shift = 0;
+    int takes = 0;  // under noteLock
 
     std::mutex logLock;
     std::vector<Block> blocks;
@@ -77,8 +97,15 @@ public:
         notices.push_back(header);
         if (engine) engine->OnWaveDone(header);
     }
+    void PostWaveOutLost() override {
+        ++lost;
+        if (engine) engine->OnDeviceLost();
+    }
+    void PostLeadChanged() override { ++leadChanges; }
     CAudioEngine* engine = nullptr;
     std::vector<WaveHeader*> notices;
+    int lost = 0;
+    std::atomic<int> leadChanges{0};
 };
 
 // Frequency of the strongest partial near `guess` in x (sampled at `rate`):

@@ -9,6 +9,7 @@
 
 #include "sound/SoundTestSupport.h"
 #include "sound/Synthesizer.h"
+#include "tuning/CTemperamentTable.h"
 #include "tuning/PitchRule.h"
 
 namespace {
@@ -53,8 +54,8 @@ void AddReference(std::vector<double>& mix, uint32_t s0, int note, Expect how, c
     }
 }
 
-std::vector<double> Mix(uint32_t s0, uint32_t n, std::map<int, int>& velocity,
-                        std::map<int, int>& noteOn, const Tables& t) {
+std::vector<double> Mix(uint32_t s0, uint32_t n, CNoteMap& velocity,
+                        CNoteMap& noteOn, const Tables& t) {
     std::vector<double> mix(n, 0.0);
     MixBlock(s0, mix.data(), n, kRate, velocity, noteOn, t.harmonic, kPartials, t.fade, t.base,
              t.cents, t.shift);
@@ -74,8 +75,8 @@ constexpr double kSameWithinRounding = 1e-11;
 
 struct LifeCase {
     const char* name;
-    std::map<int, int> velocity;  // before the pass
-    std::map<int, int> noteOn;
+    CNoteMap velocity;  // before the pass
+    CNoteMap noteOn;
     uint32_t s0;
     uint32_t n;
     std::vector<std::pair<int, Expect>> expected;
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SynthesizerTest, ReleaseEndsAfterTheFadeAndSilenceIsExact) {
     Tables t;
-    std::map<int, int> velocity, noteOn{{60, 0}};
+    CNoteMap velocity, noteOn{{60, 0}};
     const auto mix = Mix(4410, 882, velocity, noteOn, t);
     EXPECT_TRUE(std::any_of(mix.begin(), mix.begin() + 500, [](double v) { return v != 0.0; }));
     EXPECT_TRUE(std::all_of(mix.begin() + 500, mix.end(), [](double v) { return v == 0.0; }));
@@ -131,7 +132,7 @@ TEST(SynthesizerTest, ReleaseEndsAfterTheFadeAndSilenceIsExact) {
 
 TEST(SynthesizerTest, AttackStartsFromZeroAndReachesFullLevelInTheNextBlock) {
     Tables t;
-    std::map<int, int> velocity{{60, 100}}, noteOn{{60, 1}};
+    CNoteMap velocity{{60, 100}}, noteOn{{60, 1}};
     const auto first = Mix(0, 300, velocity, noteOn, t);
     EXPECT_EQ(first[0], 0.0) << "fade entry 0 is 0.0";
     // The next block finds the note only in the velocity map: full level at
@@ -144,7 +145,7 @@ TEST(SynthesizerTest, AttackStartsFromZeroAndReachesFullLevelInTheNextBlock) {
 
 TEST(SynthesizerTest, ConsecutiveBlocksJoinLikeOneBlock) {
     Tables t;
-    std::map<int, int> velocity{{57, 100}, {76, 100}}, noteOn;
+    CNoteMap velocity{{57, 100}, {76, 100}}, noteOn;
     const auto whole = Mix(44100 * 60, 1764, velocity, noteOn, t);
     auto a = Mix(44100 * 60, 882, velocity, noteOn, t);
     const auto b = Mix(44100 * 60 + 882, 882, velocity, noteOn, t);
@@ -154,7 +155,7 @@ TEST(SynthesizerTest, ConsecutiveBlocksJoinLikeOneBlock) {
 
 TEST(SynthesizerTest, ReStruckNoteRestartsItsFadeWithUnbrokenPhase) {
     Tables t;
-    std::map<int, int> velocity{{64, 100}}, noteOn;
+    CNoteMap velocity{{64, 100}}, noteOn;
     const auto held = Mix(882, 882, velocity, noteOn, t);
     noteOn[64] = 1;  // struck again while it sounds
     const auto again = Mix(882, 882, velocity, noteOn, t);
@@ -168,7 +169,7 @@ TEST(SynthesizerTest, ReStruckNoteRestartsItsFadeWithUnbrokenPhase) {
 TEST(SynthesizerTest, TuningChangesPitchAndShiftTurnsTheTemperament) {
     Tables t;
     t.cents[9] = -15.6;
-    std::map<int, int> velocity{{69, 100}}, noteOn;
+    CNoteMap velocity{{69, 100}}, noteOn;
     const auto tempered = Mix(0, 882, velocity, noteOn, t);
     Tables turned;
     turned.cents[6] = -15.6;  // pitch class of 69 - 3
@@ -178,6 +179,34 @@ TEST(SynthesizerTest, TuningChangesPitchAndShiftTurnsTheTemperament) {
     Tables equal;
     const auto plain = Mix(0, 882, velocity, noteOn, equal);
     EXPECT_GT(MaxDifference(tempered, plain), 1e-3);
+}
+
+// A definition file with values no temperament has: they read as 0 cents,
+// and the mix stays that of equal temperament for those pitch classes.
+TEST(SynthesizerTest, ValuesPastAnOctaveInTheDefinitionFileReachTheMixAsZero) {
+    CTemperamentTable table;
+    table.ParseTemperaments("broken 1e999 2e6 -1e999 1201 0 0 0 0 0 -15.6\n");
+    ASSERT_EQ(table.m_nTemperamentCount, 1);
+    Tables file, expected;
+    std::copy(table.Cents(1).begin(), table.Cents(1).end(), file.cents);
+    expected.cents[9] = -15.6;
+    CNoteMap velocity{{60, 100}, {61, 100}, {62, 100}, {63, 100}, {69, 100}}, noteOn;
+    const auto mix = Mix(0, 882, velocity, noteOn, file);
+    EXPECT_TRUE(std::all_of(mix.begin(), mix.end(), [](double v) { return std::isfinite(v); }));
+    EXPECT_EQ(MaxDifference(mix, Mix(0, 882, velocity, noteOn, expected)), 0.0);
+}
+
+// Pitch inputs that reach the renderer by another way than the file: a note
+// whose frequency is not a finite positive number is not heard, the others
+// sound as if it were not there, and a NaN never reaches the conversion.
+TEST(SynthesizerTest, ANoteWithoutAFinitePitchIsSkipped) {
+    for (double bad : {HUGE_VAL, -HUGE_VAL, std::nan(""), 2e6}) {
+        Tables t;
+        t.cents[1] = bad;  // C sharp
+        CNoteMap both{{60, 100}, {61, 100}}, alone{{60, 100}}, noteOn;
+        const auto mix = Mix(0, 882, both, noteOn, t);
+        EXPECT_EQ(MaxDifference(mix, Mix(0, 882, alone, noteOn, t)), 0.0) << bad;
+    }
 }
 
 struct GainCase {
@@ -244,6 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ClipAndConvertTest,
                              ConvertCase{"mono16ClipHigh", kMono16, 2.5, {0xFF, 0x7F}},
                              ConvertCase{"mono16ClipLow", kMono16, -7.0, {0x01, 0x80}},
                              ConvertCase{"mono16Tiny", kMono16, 0.00003, {0x00, 0x00}},
+                             ConvertCase{"mono16NaNIsSilence", kMono16, std::nan(""), {0, 0}},
+                             ConvertCase{"mono8NaNIsSilence", kMono8, std::nan(""), {128}},
                              ConvertCase{
                                  "stereo16Minus05", kStereo16, -0.5, {0x01, 0xC0, 0x01, 0xC0}},
                              // 128 - trunc(-0.5 x -127) = 128 - 63
@@ -258,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ClipAndConvertTest,
 
 TEST(SynthesizerTest, ManyLowNotesClipAtFullScale) {
     Tables t;
-    std::map<int, int> velocity, noteOn;
+    CNoteMap velocity, noteOn;
     for (int note = 28; note < 52; ++note) velocity[note] = 100;
     const uint32_t n = 44100;
     const auto mix = Mix(0, n, velocity, noteOn, t);
@@ -298,8 +329,8 @@ TEST(RenderBlockTest, SourceOffIsExactSilenceAndKeepsPendingChanges) {
     source.synth = 0;
     const auto silent = RenderSamples(source, 0, 882);
     EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](int16_t s) { return s == 0; }));
-    EXPECT_EQ(source.mapNoteOn, (std::map<int, int>{{60, 1}, {64, 0}}));
-    EXPECT_EQ(source.mapVelocity, (std::map<int, int>{{60, 100}}));
+    EXPECT_EQ(source.mapNoteOn, (CNoteMap{{60, 1}, {64, 0}}));
+    EXPECT_EQ(source.mapVelocity, (CNoteMap{{60, 100}}));
 
     // Back on: the first pass plays 60 with its attack and 64 as a release.
     source.synth = 1;

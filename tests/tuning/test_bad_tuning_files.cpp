@@ -29,7 +29,8 @@ const BadFile kFiles[] = {
     {"TruncatedMidName", "Kirnb", 1, 0.0},
     {"InvalidShiftJisName", "\x81\xff\x82 1 2 3\r\n", 1, 1.0},
     {"LoneLeadByteName", "\x82 4\r\n", 1, 4.0},
-    {"NumbersOutOfRange", "Big 1e999 -1e999 70 -70 1e308 nan inf 0x10\r\n", 1, HUGE_VAL},
+    // Past an octave, or not finite: read as 0 cents, like an unreadable value.
+    {"NumbersOutOfRange", "Big 1e999 -1e999 70 -70 1e308 nan inf 0x10\r\n", 1, 0.0},
     {"NulBytes", QByteArray("A\0B 1 2\r\nC 3\r\n", 14), 2, 1.0},
     {"OnlyBlanks", " \t\r\n\r\n\t\r\n", 0, 0.0},
 };

@@ -14,6 +14,7 @@
 #include "common/DialogViewFixture.h"
 #include "common/ModalDriver.h"
 #include "common/WidgetInput.h"
+#include "midi/GsScaleTuning.h"
 #include "midi/NoteEvent.h"
 #include "tuning/CTemperamentTable.h"
 #include "tuning/DataFiles.h"
@@ -48,6 +49,14 @@ protected:
         DialogViewTest::SetUp();
         // Quiet by default; the sample tests switch it on.
         view->m_bPlaySample = 0;
+    }
+    // The exact cents that the last SysEx carried beside its bytes.
+    std::array<double, 12> LastSysExCents() const {
+        std::optional<std::array<double, 12>> cents;
+        for (const auto& m : devices.SentMessages())
+            if (m.sysEx) cents = m.exactCents;
+        EXPECT_TRUE(cents.has_value()) << "the last SysEx carried no exact cents";
+        return cents.value_or(std::array<double, 12>{});
     }
 };
 
@@ -232,6 +241,9 @@ TEST_F(TemperamentDialogTest, ConfirmInstallsAndSendsSlotZero) {
         if (c.row == 0) {
             EXPECT_EQ(sent[0], kEqualMessage);
         }
+        // Beside the bytes, the exact cents they stand for (for a device that
+        // tunes finer than a cent).
+        EXPECT_EQ(LastSysExCents(), table.Cents(c.row));
         EXPECT_EQ(view->m_nTuningShift, 0);
     }
 }
@@ -339,6 +351,8 @@ TEST_F(TemperamentDialogTest, SampleFromMemoryTurnsTheTemperament) {
     const TuningMessageSet set = BuildTuningMessages(table.Bytes(1).data());
     const auto slot10 = set.begin() + 10 * kTuningSlotSize;
     EXPECT_EQ(sent[1], std::vector<uint8_t>(slot10, slot10 + kTuningMessageLength));
+    // The exact cents go turned alike.
+    EXPECT_EQ(LastSysExCents(), GsScaleTuning::Rotated(table.Cents(1), 10));
 }
 
 }  // namespace

@@ -60,6 +60,20 @@ TEST(ScanDecimalNumberTest, LongestLeadingNumber) {
     EXPECT_EQ(ReadLeadingNumber("x1"), 0.0);
 }
 
+// A deviation is a finite number within an octave; anything else counts as
+// an unreadable value, 0 cents.
+TEST(ReadCentsValueTest, OnlyFiniteValuesWithinAnOctave) {
+    const struct {
+        const char* text;
+        double cents;
+    } cases[] = {
+        {"-15.6", -15.6}, {"1200", 1200.0},  {"-1200", -1200.0}, {"1200.0001", 0.0},
+        {"2e6", 0.0},     {"1e999", 0.0},    {"-1e999", 0.0},    {"inf", 0.0},
+        {"nan", 0.0},     {"1.2e3x", 1200.0}, {"abc", 0.0},      {"1e-999", 0.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadCentsValue(c.text), c.cents) << c.text;
+}
+
 class CommaNumpunct : public std::numpunct<char> {
 protected:
     char do_decimal_point() const override { return ','; }

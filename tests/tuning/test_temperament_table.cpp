@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{
             "rounding and clamping",
             "n 63.4 -64.4 0.5 -0.5 -0.51 2.5 70 -70 63.5 -64.5 -64.51 1e999\n",
-            {{"n", {63.4, -64.4, 0.5, -0.5, -0.51, 2.5, 70, -70, 63.5, -64.5, -64.51, HUGE_VAL}}}}),
+            {{"n", {63.4, -64.4, 0.5, -0.5, -0.51, 2.5, 70, -70, 63.5, -64.5, -64.51, 0.0}}}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) {
         return "case" + std::to_string(info.index);
     });

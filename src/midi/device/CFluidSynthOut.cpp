@@ -3,13 +3,18 @@
 #include <fluidsynth.h>
 #include <rtaudio/RtAudio.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
+#include "app/MessageBox.h"
 #include "midi/GsScaleTuning.h"
 #include "midi/MtsTuning.h"
+#include "sound/WaveOutMessages.h"
+#include "sound/device/CRtAudioOutput.h"
 
 namespace {
 
@@ -34,18 +39,43 @@ constexpr uint32_t kInQueue = 0x4;
 // whole cents and drops the fraction (measured with 2.3: +0.99 cent sounds
 // as 0, -0.3 as -1). Half a cent added to every key's tuning makes that
 // truncation a rounding, so a note lands within 0.5 cent of its target:
-// +7.85 cents (442 Hz) sounds as +8 instead of +7, -663.05 as -663, not -664.
+// +7.85 cents (442 Hz) sounds as +8 instead of +7, -663.05 as -663, not
+// -664; with the dither below, exactly on average.
 constexpr double kTruncationCompensation = 0.5;
+
+// The truncation to whole cents happens anew in every block of 64 frames,
+// after the vibrato LFO has been added to the pitch. Half a cent of vibrato
+// on every channel (a triangle from -0.5 to +0.5 cent, at the preset's own
+// vibrato rate, 8.2 Hz unless it sets one) spreads the pitch evenly over one
+// cent, so the truncated pitch is the exact one on average: floor(p + u) for
+// u spread evenly over [-0.5, 0.5) averages p - 0.5, which the half cent
+// above makes p. Measured with TimGM6mb's ocarina over every shipped
+// temperament, rotation and base frequency: within 0.054 cent of the exact
+// pitch, against 0.52 without (bench_gm_tuning). A vibrato of one cent at
+// 8 Hz is far below what anyone hears; a preset's own vibrato gets half a
+// cent deeper.
+constexpr double kDitherCents = 0.5;
 
 // Channel c selects tuning program c of tuning bank 0: each channel has its
 // own, so part 1's scale tuning leaves the other channels alone.
 constexpr int kTuningBank = 0;
 
-// Errors of a running stream (an ALSA device gone, the JACK server quit).
-// RtAudio stops the stream and calls this; without it, it would throw on its
-// callback thread and end the program. The device goes silent and the
-// program keeps running.
-void IgnoreStreamError(RtAudioError::Type, const std::string&) {}
+// Set once a failed open has been reported (see ReportNextOpenFailure).
+std::atomic<bool> g_bOpenFailureShown{false};
+
+// One period of the null device: 256 frames = 5804988 ns at 44100 Hz.
+constexpr std::chrono::nanoseconds kNullPeriod{1000000000LL * CFluidSynthOut::kPeriodFrames /
+                                               CFluidSynthOut::kSampleRate};
+
+QString OpenFailedText() {
+    return QCoreApplication::translate("CFluidSynthOut",
+                                       "内蔵 GM 音源のオーディオ出力装置を開けませんでした");
+}
+
+QString LostText() {
+    return QCoreApplication::translate(
+        "CFluidSynthOut", "内蔵 GM 音源のオーディオ出力装置が使えなくなりました。音は鳴りません");
+}
 
 }  // namespace
 
@@ -84,16 +114,14 @@ CFluidSynthOut::CFluidSynthOut(IMidiNotify* notify, AudioApi api, const QStringL
 }
 
 CFluidSynthOut::~CFluidSynthOut() {
-    // The audio thread must have stopped rendering before the synthesizer
-    // goes away.
+    // Every renderer must have stopped before the synthesizer goes away: the
+    // stream (its watch first, so no loss is reported any more), then the
+    // null device.
     if (m_pAudio) {
-        try {
-            if (m_pAudio->isStreamRunning()) m_pAudio->abortStream();
-            if (m_pAudio->isStreamOpen()) m_pAudio->closeStream();
-        } catch (const RtAudioError&) {
-        }
+        m_pAudio->Close();
         m_pAudio.reset();
     }
+    StopNullDevice();
     if (m_pSynth) delete_fluid_synth(m_pSynth);
     if (m_pSettings) delete_fluid_settings(m_pSettings);
 }
@@ -109,6 +137,10 @@ void CFluidSynthOut::ConfigureSynth(const QStringList& soundFonts) {
     // reverberation tail would outlive Reset, which must silence at once.
     fluid_settings_setint(m_pSettings, "synth.reverb.active", 0);
     fluid_settings_setint(m_pSettings, "synth.chorus.active", 0);
+    // Samples are read from the SoundFont when a channel selects a preset
+    // and dropped when none uses it, so memory follows the instruments in
+    // use: FluidR3_GM (141 MB of samples) no longer sits in memory whole.
+    fluid_settings_setint(m_pSettings, "synth.dynamic-sample-loading", 1);
     m_pSynth = new_fluid_synth(m_pSettings);
     if (!m_pSynth) return;
 
@@ -123,10 +155,11 @@ void CFluidSynthOut::ConfigureSynth(const QStringList& soundFonts) {
         break;
     }
 
-    std::array<int, 12> equal{};
+    const std::array<double, 12> equal{};
     for (int channel = 0; channel < 16; ++channel) {
         InstallScaleTuning(channel, equal);
         fluid_synth_activate_tuning(m_pSynth, channel, kTuningBank, channel, 1);
+        fluid_synth_set_gen(m_pSynth, channel, GEN_VIBLFOTOPITCH, float(kDitherCents));
     }
 }
 
@@ -137,12 +170,15 @@ void CFluidSynthOut::InstallScaleTuning(int channel, const std::array<int, 12>& 
 }
 
 void CFluidSynthOut::InstallScaleTuning(int channel, const std::array<double, 12>& cents) {
-    double pitch[12];
-    for (size_t pc = 0; pc < 12; ++pc) pitch[pc] = cents[pc] + kTruncationCompensation;
+    // Every key in double-precision cents: key k sounds at 100 k cents plus
+    // its pitch class's deviation (A4 = 6900 + cents[9]).
+    double pitch[128];
+    for (int key = 0; key < 128; ++key)
+        pitch[key] = 100.0 * key + cents[size_t(key % 12)] + kTruncationCompensation;
     const QByteArray name = "channel " + QByteArray::number(channel + 1);
     // Replacing the tuning program the channel has selected retunes the
     // channel; apply = 1 retunes its sounding notes as well.
-    fluid_synth_activate_octave_tuning(m_pSynth, kTuningBank, channel, name.constData(), pitch, 1);
+    fluid_synth_activate_key_tuning(m_pSynth, kTuningBank, channel, name.constData(), pitch, 1);
 }
 
 void CFluidSynthOut::TuneKeys(int program, const std::vector<MtsNoteTuning::Change>& changes) {
@@ -161,55 +197,117 @@ void CFluidSynthOut::TuneKeys(int program, const std::vector<MtsNoteTuning::Chan
 }
 
 void CFluidSynthOut::OpenAudio(AudioApi api) {
+    if (api == AudioApi::Null || !m_pSynth) return;
+    std::vector<int> apis;
     switch (api) {
-        case AudioApi::Null:
-            return;
         case AudioApi::Pulse:
-            OpenAudioStream(RtAudio::LINUX_PULSE);
-            return;
+            apis = {RtAudio::LINUX_PULSE};
+            break;
         case AudioApi::Alsa:
-            OpenAudioStream(RtAudio::LINUX_ALSA);
-            return;
+            apis = {RtAudio::LINUX_ALSA};
+            break;
         case AudioApi::Jack:
-            OpenAudioStream(RtAudio::UNIX_JACK);
-            return;
-        case AudioApi::Default:
-            if (!OpenAudioStream(RtAudio::LINUX_PULSE)) OpenAudioStream(RtAudio::LINUX_ALSA);
-            return;
+            apis = {RtAudio::UNIX_JACK};
+            break;
+        default:
+            // As the built-in synthesizer's stream: where JACK is the only
+            // audio server, both play on it.
+            apis = {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK};
+            break;
     }
+    CRtAudioOutput::Format format;
+    format.channels = 2;
+    format.sampleFormat = RTAUDIO_FLOAT32;
+    format.rate = kSampleRate;
+    // Periods of 256 frames (5.8 ms); the number of periods is left to
+    // RtAudio (4 with ALSA), which rides out a stall of the machine. JACK
+    // imposes its own period.
+    format.periodFrames = kPeriodFrames;
+    format.streamName = kStreamName;
+    // In place before the stream starts: the callback reaches it.
+    m_pAudio = std::make_unique<CRtAudioOutput>();
+    // RtAudio's callback thread runs AudioCallback once per period from here
+    // until the stream is closed in the destructor; it touches nothing but
+    // the synthesizer's renderer. The stream's watch thread calls OnAudioLost.
+    if (m_pAudio->Open(apis, format, &CFluidSynthOut::AudioCallback, this,
+                       [this] { OnAudioLost(); })) {
+        g_bOpenFailureShown = false;
+        return;
+    }
+    // No server, no device, a busy device or another rate: the device stays
+    // open and renders into nothing, and the program goes on. (The closed
+    // stream is kept for its words.)
+    if (!g_bOpenFailureShown.exchange(true))
+        ShowMessage(OpenFailedText(), MessageIcon::Error,
+                    WaveOutDetail(m_pAudio->LastError(), AudioApiHint()));
+    StartNullDevice();
 }
 
-bool CFluidSynthOut::OpenAudioStream(int rtApi) {
-    if (!m_pSynth) return false;
-    const auto api = RtAudio::Api(rtApi);
-    std::vector<RtAudio::Api> compiled;
-    RtAudio::getCompiledApi(compiled);
-    if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) return false;
-    try {
-        auto audio = std::make_unique<RtAudio>(api);
-        audio->showWarnings(false);
-        if (audio->getDeviceCount() == 0) return false;
-        RtAudio::StreamParameters out;
-        out.deviceId = audio->getDefaultOutputDevice();
-        out.nChannels = 2;
-        RtAudio::StreamOptions options;
-        options.streamName = kStreamName;
-        // Periods of 256 frames (5.8 ms); the number of periods is left to
-        // RtAudio (4 with ALSA), which rides out a stall of the machine.
-        // JACK imposes its own period.
-        unsigned frames = kPeriodFrames;
-        // RtAudio's callback thread starts with startStream and runs
-        // AudioCallback once per period until the stream is aborted in the
-        // destructor; it touches nothing but the synthesizer's renderer.
-        audio->openStream(&out, nullptr, RTAUDIO_FLOAT32, kSampleRate, &frames,
-                          &CFluidSynthOut::AudioCallback, this, &options, &IgnoreStreamError);
-        audio->startStream();
-        m_pAudio = std::move(audio);
-        return true;
-    } catch (const RtAudioError&) {
-        // No server, no device, a busy device or another rate: the device
-        // stays open and silent, and the program goes on.
-        return false;
+void CFluidSynthOut::ReportNextOpenFailure() { g_bOpenFailureShown = false; }
+
+bool CFluidSynthOut::HasAudioStream() const {
+    return m_pAudio && m_pAudio->IsOpen() && !m_bOnNullDevice.load();
+}
+
+QString CFluidSynthOut::AudioError() const { return m_pAudio ? m_pAudio->LastError() : QString(); }
+
+void CFluidSynthOut::SetAudioLostHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> guard(m_lostLock);
+    m_onLost = std::move(handler);
+}
+
+void CFluidSynthOut::OnAudioLost() {
+    // The stream's watch thread. The callback renders no more; once it has
+    // left, the null device takes over the rendering.
+    m_bStreamHalted.store(true);
+    while (m_nInCallback.load() != 0) std::this_thread::yield();
+    StartNullDevice();
+    ShowMessage(LostText(), MessageIcon::Error, WaveOutDetail(AudioError(), ReopenHint()));
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> guard(m_lostLock);
+        handler = m_onLost;
+    }
+    if (handler) handler();
+}
+
+void CFluidSynthOut::StartNullDevice() {
+    {
+        std::lock_guard<std::mutex> guard(m_nullLock);
+        m_bStopNull = false;
+    }
+    m_bOnNullDevice = true;
+    // The null device's thread: renders the synthesizer a period at a time
+    // into nothing, at real-time pace, so that notes, releases and
+    // everything else timed by rendering go on as with a sound card. Owns
+    // its buffer; takes m_nullLock only to sleep. Lives until the device is
+    // destroyed.
+    m_nullDevice = std::thread(&CFluidSynthOut::RunNullDevice, this);
+}
+
+void CFluidSynthOut::StopNullDevice() {
+    if (!m_nullDevice.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(m_nullLock);
+        m_bStopNull = true;
+    }
+    m_nullWake.notify_all();
+    m_nullDevice.join();
+}
+
+void CFluidSynthOut::RunNullDevice() {
+    float buffer[2 * kPeriodFrames];
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(m_nullLock);
+    while (!m_bStopNull) {
+        lock.unlock();
+        fluid_synth_write_float(m_pSynth, int(kPeriodFrames), buffer, 0, 2, buffer, 1, 2);
+        lock.lock();
+        // A fixed grid of periods; after a stall it starts again from now.
+        next += kNullPeriod;
+        const auto now = std::chrono::steady_clock::now();
+        if (next < now) next = now;
+        m_nullWake.wait_until(lock, next, [this] { return m_bStopNull; });
     }
 }
 
@@ -217,17 +315,26 @@ int CFluidSynthOut::AudioCallback(void* output, void*, unsigned frames, double, 
                                   void* self) {
     auto* device = static_cast<CFluidSynthOut*>(self);
     auto* buffer = static_cast<float*>(output);
-    // Interleaved stereo: left at even, right at odd positions.
-    fluid_synth_write_float(device->m_pSynth, int(frames), buffer, 0, 2, buffer, 1, 2);
+    device->m_pAudio->OnCallbackThread();
+    // Counted before the flag is read: OnAudioLost sets the flag and then
+    // waits for the count to reach 0.
+    device->m_nInCallback.fetch_add(1);
+    if (!device->m_bStreamHalted.load()) {
+        // Interleaved stereo: left at even, right at odd positions.
+        fluid_synth_write_float(device->m_pSynth, int(frames), buffer, 0, 2, buffer, 1, 2);
+    } else {
+        std::fill(buffer, buffer + 2 * frames, 0.0f);
+    }
+    device->m_nInCallback.fetch_sub(1);
     return 0;
 }
 
 bool CFluidSynthOut::RenderOffline(float* left, float* right, int frames) {
     if (frames <= 0) return true;
-    if (m_pAudio || !m_pSynth) {
+    if (HasAudioStream() || m_bOnNullDevice.load() || !m_pSynth) {
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
-        return !m_pAudio;
+        return !HasAudioStream() && !m_bOnNullDevice.load();
     }
     fluid_synth_write_float(m_pSynth, frames, left, 0, 1, right, 0, 1);
     return true;
@@ -320,6 +427,14 @@ void CFluidSynthOut::Controller(int channel, int number, int value) {
     // Selection, other parameters and every other controller go to
     // FluidSynth as they came.
     fluid_synth_cc(m_pSynth, channel, number, value);
+    if (number == kResetAllControllers) {
+        // FluidSynth clears the channel's generator offsets with the other
+        // controllers; the tuning parameters stay as a GS module keeps them
+        // (their values are not controllers), and so does the dither.
+        fluid_synth_set_gen(m_pSynth, channel, GEN_VIBLFOTOPITCH, float(kDitherCents));
+        fluid_synth_set_gen(m_pSynth, channel, GEN_COARSETUNE, float(rpn.m_nCoarseMsb - 64));
+        ApplyFineTuning(channel);
+    }
 }
 
 void CFluidSynthOut::ApplyFineTuning(int channel) {
@@ -347,8 +462,15 @@ int CFluidSynthOut::SendLong(MidiHeader* header) {
     const uint8_t* bytes = header->data.data();
     const size_t length = header->data.size();
     if (const auto tuning = GsScaleTuning::Decode(bytes, length)) {
+        // The exact cents when the header carries those the bytes stand
+        // for, else the whole cents of the bytes.
+        std::array<double, 12> cents{};
+        if (header->exactCents && tuning->Matches(*header->exactCents))
+            cents = *header->exactCents;
+        else
+            std::copy(tuning->m_nCents.begin(), tuning->m_nCents.end(), cents.begin());
         std::lock_guard<std::mutex> guard(m_sendLock);
-        if (m_pSynth) InstallScaleTuning(0, tuning->m_nCents);  // part 1 = channel 1
+        if (m_pSynth) InstallScaleTuning(0, cents);  // part 1 = channel 1
     } else if (const auto octave = MtsOctaveTuning::Decode(bytes, length)) {
         std::lock_guard<std::mutex> guard(m_sendLock);
         for (int channel = 0; channel < 16 && m_pSynth; ++channel)

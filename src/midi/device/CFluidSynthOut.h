@@ -5,6 +5,15 @@
 // periods of 256 frames = 5.8 ms), rendering straight into the device's
 // buffer, so a message handed to it sounds from the next period on.
 //
+// When that stream does not open, or its audio server goes away under it,
+// the user is told (the audio system's words and the cure as the detail),
+// and the synthesizer renders on a null device: a thread of its own that
+// renders into nothing at real-time pace, so that everything timed by the
+// rendering goes on. The owner learns of a loss through the handler set with
+// SetAudioLostHandler (to mark the device in the status line). A new device
+// object opens the real stream again (the program makes one whenever it
+// reconnects MIDI Out).
+//
 // What it understands, as a GS/GM sound module would:
 // - every channel message, on any channel, decoded into the matching
 //   FluidSynth call (notes, controllers, program change, pressure, bend);
@@ -27,25 +36,31 @@
 // - RtAudio's callback thread only renders (fluid_synth_write_float). It
 //   takes none of our locks: FluidSynth passes voice changes from API calls
 //   to its renderer through a lock-free queue, read at the start of each
-//   render call.
+//   render call. Exactly one thread renders: the callback, or the null
+//   device's thread once the stream is gone (the callback then renders no
+//   more, and the switch waits until it has left).
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "midi/MidiDevice.h"
 #include "midi/MtsTuning.h"
 
-class RtAudio;
+class CRtAudioOutput;
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
 
 class CFluidSynthOut : public IMidiOutPort {
 public:
     enum class AudioApi {
-        Default,  // PulseAudio (also PipeWire's Pulse server), else ALSA
+        Default,  // PulseAudio (also PipeWire's Pulse server), else ALSA, else JACK
         Pulse,
         Alsa,
         Jack,
@@ -88,12 +103,25 @@ public:
     // The SoundFont file in use; empty without one.
     QString SoundFontPath() const { return m_strSoundFont; }
     // True while an audio stream plays the synthesizer.
-    bool HasAudioStream() const { return m_pAudio != nullptr; }
+    bool HasAudioStream() const;
+    // True while the synthesizer renders on the null device: its stream did
+    // not open or was lost.
+    bool OnNullDevice() const { return m_bOnNullDevice.load(); }
+    // The audio system's words for a stream that did not open or was lost.
+    QString AudioError() const;
+    // Called once, on a thread of the stream's, when the audio server has
+    // gone away and the synthesizer has moved to the null device.
+    void SetAudioLostHandler(std::function<void()> handler);
+    // A stream that does not open is reported once: the program opens the
+    // device afresh at every reconnect, and the same box each time would tell
+    // nothing new. After this the next failure is reported again (an open
+    // that succeeds does the same).
+    static void ReportNextOpenFailure();
 
     // Renders the next `frames` frames into the two buffers, for tests and
-    // benchmarks. Only without an audio stream (AudioApi::Null or a stream
-    // that did not open): otherwise the buffers are zeroed and false is
-    // returned, as the audio thread is the one renderer.
+    // benchmarks. Only with AudioApi::Null (no stream and no null device):
+    // otherwise the buffers are zeroed and false is returned, as another
+    // thread is the one renderer.
     bool RenderOffline(float* left, float* right, int frames);
 
     // --- IMidiOutPort ---
@@ -125,7 +153,10 @@ private:
 
     void ConfigureSynth(const QStringList& soundFonts);
     void OpenAudio(AudioApi api);
-    bool OpenAudioStream(int rtApi);
+    void OnAudioLost();
+    void StartNullDevice();
+    void StopNullDevice();
+    void RunNullDevice();
     void Controller(int channel, int number, int value);  // under m_sendLock
     void ApplyFineTuning(int channel);                    // under m_sendLock
     void InstallScaleTuning(int channel, const std::array<int, 12>& cents);
@@ -142,7 +173,20 @@ private:
     struct _fluid_synth_t* m_pSynth = nullptr;
     int m_nSoundFontId = -1;
     QString m_strSoundFont;
-    std::unique_ptr<RtAudio> m_pAudio;
+    std::unique_ptr<CRtAudioOutput> m_pAudio;
+    // The callback renders only while this is clear; set (and the callback
+    // waited out) before the null device takes over.
+    std::atomic<bool> m_bStreamHalted{false};
+    std::atomic<int> m_nInCallback{0};
+    std::atomic<bool> m_bOnNullDevice{false};
+    std::mutex m_lostLock;  // m_onLost
+    std::function<void()> m_onLost;
+
+    // The null device's thread: renders a period every 5.8 ms into nothing.
+    std::thread m_nullDevice;
+    std::mutex m_nullLock;
+    std::condition_variable m_nullWake;
+    bool m_bStopNull = false;  // under m_nullLock
 
     std::mutex m_sendLock;
     std::array<RpnState, 16> m_rpn;

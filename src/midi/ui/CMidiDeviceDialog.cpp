@@ -143,6 +143,10 @@ void CMidiDeviceDialog::RunCommand(CRuziZidView& view) {
     view.Disconnect();
     if (view.m_nMode == view.m_nModeRecord) view.OnRecord();
     view.Connect();
+    // Reconnecting opens the General MIDI synthesizer's audio afresh; the
+    // built-in source's stream, if it fell back to the null device, tries
+    // its real device again too.
+    if (view.Audio().ReopenDevice()) view.DrawView();
     ApplyTuningMethod(view);
 }
 

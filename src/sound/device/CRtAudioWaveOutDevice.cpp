@@ -37,14 +37,6 @@ AudioApi OurApi(int api) {
     }
 }
 
-bool IsCompiled(int api) {
-    std::vector<RtAudio::Api> compiled;
-    RtAudio::getCompiledApi(compiled);
-    for (RtAudio::Api a : compiled)
-        if (a == api) return true;
-    return false;
-}
-
 // Frames per callback we ask for: 256 frames = 5.8 ms, small against the
 // render lead (even the short one of 20 ms); JACK plays at its own period.
 constexpr unsigned int kCallbackFrames = 256;
@@ -63,39 +55,25 @@ CRtAudioWaveOutDevice::~CRtAudioWaveOutDevice() {
 bool CRtAudioWaveOutDevice::QueryFormat(const WaveFormat& format) { return IsStreamFormat(format); }
 
 bool CRtAudioWaveOutDevice::Open(const WaveFormat& format, IWaveNotify* notify) {
-    if (m_pRtAudio || !IsStreamFormat(format)) return false;
+    if (m_output.IsOpen() || !IsStreamFormat(format)) return false;
     m_pNotify = notify;
     m_nBlockAlign = format.m_nBlockAlign;
     m_bPaused = false;
     m_nPlayedFrames = 0;
     StartNotifier();
-    for (int api : m_apis) {
-        if (!IsCompiled(api)) continue;
-        try {
-            auto rt = std::make_unique<RtAudio>(static_cast<RtAudio::Api>(api));
-            // RtAudio falls back to another API when the one asked for cannot
-            // be used; the order of trying is ours to keep.
-            if (rt->getCurrentApi() != api) continue;
-            rt->showWarnings(false);
-            if (rt->getDeviceCount() == 0) continue;
-            RtAudio::StreamParameters output;
-            output.deviceId = rt->getDefaultOutputDevice();
-            output.nChannels = format.m_nChannels;
-            RtAudio::StreamOptions options;
-            options.streamName = kStreamName;
-            if (api == RtAudio::LINUX_ALSA)
-                options.flags |= RTAUDIO_ALSA_USE_DEFAULT;  // the user's default PCM, mixed
-            unsigned int frames = kCallbackFrames;
-            rt->openStream(&output, nullptr, RTAUDIO_SINT16, format.m_nSamplesPerSec, &frames,
-                           &CRtAudioWaveOutDevice::Callback, this, &options);
-            rt->startStream();
-            m_pRtAudio = std::move(rt);
-            m_openedApi = OurApi(api);
-            return true;
-        } catch (const RtAudioError&) {
-            // this API has no usable output here: try the next
-        } catch (const std::exception&) {
-        }
+    CRtAudioOutput::Format f;
+    f.channels = format.m_nChannels;
+    f.sampleFormat = RTAUDIO_SINT16;
+    f.rate = format.m_nSamplesPerSec;
+    f.periodFrames = kCallbackFrames;
+    f.streamName = kStreamName;
+    // The stream's watch thread posts the lost notice; m_pNotify lives until
+    // Close, which stops the watch first.
+    if (m_output.Open(m_apis, f, &CRtAudioWaveOutDevice::Callback, this, [this] {
+            if (m_pNotify) m_pNotify->PostWaveOutLost();
+        })) {
+        m_openedApi = OurApi(m_output.OpenedApi());
+        return true;
     }
     StopNotifier();
     m_pNotify = nullptr;
@@ -103,16 +81,23 @@ bool CRtAudioWaveOutDevice::Open(const WaveFormat& format, IWaveNotify* notify) 
 }
 
 int CRtAudioWaveOutDevice::Callback(void* outputBuffer, void*, unsigned int frames, double,
-                                    unsigned int, void* self) {
-    static_cast<CRtAudioWaveOutDevice*>(self)->Play(static_cast<uint8_t*>(outputBuffer), frames);
+                                    unsigned int status, void* self) {
+    auto* device = static_cast<CRtAudioWaveOutDevice*>(self);
+    device->m_output.OnCallbackThread();
+    device->Play(static_cast<uint8_t*>(outputBuffer), frames,
+                 (status & RTAUDIO_OUTPUT_UNDERFLOW) != 0);
     return 0;
 }
 
-void CRtAudioWaveOutDevice::Play(uint8_t* out, uint32_t frames) {
+void CRtAudioWaveOutDevice::Play(uint8_t* out, uint32_t frames, bool xrun) {
     const uint32_t bytes = frames * m_nBlockAlign;
     uint32_t taken = 0;
     m_nInCallback.fetch_add(1);
     if (!m_bHalted.load() && !m_bPaused.load(std::memory_order_acquire)) {
+        if (m_pPeriodClient) {
+            if (xrun) m_pPeriodClient->OnDeviceUnderrun();
+            m_pPeriodClient->OnPeriod(m_nPlayedFrames.load(std::memory_order_relaxed), frames);
+        }
         (void)m_nDataWrites.load(std::memory_order_acquire);
         taken = m_queue.Consume(out, bytes, [this](WaveHeader* h) { PushDone(h); });
         m_nPlayedFrames.fetch_add(taken / m_nBlockAlign, std::memory_order_release);
@@ -177,7 +162,7 @@ bool CRtAudioWaveOutDevice::Prepare(WaveHeader* header) {
 }
 
 bool CRtAudioWaveOutDevice::Write(WaveHeader* header) {
-    return m_pRtAudio && m_queue.Write(header);
+    return m_output.IsOpen() && m_queue.Write(header);
 }
 
 bool CRtAudioWaveOutDevice::Unprepare(WaveHeader* header) {
@@ -185,7 +170,7 @@ bool CRtAudioWaveOutDevice::Unprepare(WaveHeader* header) {
 }
 
 void CRtAudioWaveOutDevice::Reset() {
-    if (!m_pRtAudio) return;
+    if (!m_output.IsOpen()) return;
     // The stream itself keeps running (silence while the queue is empty), so
     // a JACK connection made to our port survives a reset.
     Halt();
@@ -199,17 +184,9 @@ void CRtAudioWaveOutDevice::Reset() {
 }
 
 bool CRtAudioWaveOutDevice::Close() {
-    bool closed = true;
     Halt();
-    if (m_pRtAudio) {
-        try {
-            if (m_pRtAudio->isStreamRunning()) m_pRtAudio->abortStream();
-            if (m_pRtAudio->isStreamOpen()) m_pRtAudio->closeStream();
-        } catch (const std::exception&) {
-            closed = false;
-        }
-        m_pRtAudio.reset();
-    }
+    // The stream's watch stops first: no lost notice is posted after this.
+    const bool closed = m_output.Close();
     StopNotifier();
     m_queue.Drain([](WaveHeader*) {});
     m_pNotify = nullptr;

@@ -2,12 +2,16 @@
 // The wave-output device over RtAudio: PulseAudio (also PipeWire's Pulse
 // server), ALSA or JACK, tried in that order unless one is chosen.
 //
-// RtAudio's callback thread plays the queued buffers: it copies each buffer's
-// bytes at the moment they are played (the render thread writes ahead into
-// them), counts the played frames and, when a buffer's last byte is played,
-// marks it done and hands it to the notifier thread. The callback neither
-// blocks, allocates nor prints; the notifier thread makes the buffer-done
-// notices, which may allocate while they queue to the UI thread.
+// RtAudio's callback thread plays the queued buffers: it first tells the
+// period client (the engine, which may render this very period into the ring
+// now), then copies each buffer's bytes at the moment they are played (the
+// render thread writes ahead into them), counts the played frames and, when a
+// buffer's last byte is played, marks it done and hands it to the notifier
+// thread. An xrun that RtAudio reports goes to the period client. The
+// callback neither blocks, allocates nor prints; the notifier thread makes
+// the buffer-done notices, which may allocate while they queue to the UI
+// thread. When the audio server goes away, the stream's watch (see
+// CRtAudioOutput) posts the lost notice.
 #include <semaphore.h>
 
 #include <array>
@@ -19,8 +23,7 @@
 #include "sound/AudioApi.h"
 #include "sound/CWaveQueue.h"
 #include "sound/WaveOutDevice.h"
-
-class RtAudio;
+#include "sound/device/CRtAudioOutput.h"
 
 class CRtAudioWaveOutDevice : public IWaveOutDevice {
 public:
@@ -43,15 +46,20 @@ public:
     bool Close() override;
     uint32_t PlayedFrames() override;
     void DataWritten() override;
+    void SetPeriodClient(IWavePeriodClient* client) override { m_pPeriodClient = client; }
+    QString LastError() const override { return m_output.LastError(); }
+    bool IsLost() const override { return m_output.IsLost(); }
 
     // The API that opened (Pulse, Alsa or Jack); Default while closed.
     AudioApi OpenedApi() const { return m_openedApi; }
-    bool IsOpen() const { return m_pRtAudio != nullptr; }
+    bool IsOpen() const { return m_output.IsOpen(); }
+    // Frames per period as the audio system granted them; 0 while closed.
+    uint32_t PeriodFrames() const { return m_output.PeriodFrames(); }
 
 private:
     static int Callback(void* outputBuffer, void* inputBuffer, unsigned int frames,
                         double streamTime, unsigned int status, void* self);
-    void Play(uint8_t* out, uint32_t frames);
+    void Play(uint8_t* out, uint32_t frames, bool xrun);
     void Halt();
     void Resume();
     void PushDone(WaveHeader* header);
@@ -60,9 +68,10 @@ private:
     void StopNotifier();
 
     std::vector<int> m_apis;  // RtAudio::Api values, in the order to try
-    std::unique_ptr<RtAudio> m_pRtAudio;
+    CRtAudioOutput m_output;
     AudioApi m_openedApi = AudioApi::Default;
     IWaveNotify* m_pNotify = nullptr;
+    IWavePeriodClient* m_pPeriodClient = nullptr;
     uint32_t m_nBlockAlign = 2;
 
     CWaveQueue m_queue;  // UI thread queues, the callback plays

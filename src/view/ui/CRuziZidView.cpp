@@ -262,7 +262,9 @@ void CRuziZidView::DrawView(QPainter& dc) {
     dc.save();
     dc.setFont(m_font);
     DrawStatusLine(0, &kMidiOutLabel, m_strMidiOut, dc);
-    DrawStatusLine(1, &kInstrumentLabel, m_strInstrument, dc);
+    // The built-in source says when its sound goes nowhere or comes later.
+    DrawStatusLine(1, &kInstrumentLabel,
+                   m_bSynth ? m_strInstrument + m_pAudio->StatusMark() : m_strInstrument, dc);
     DrawStatusLine(2, &kTemperamentLabel, m_strTemperament, dc);
     DrawMemoryStatus(dc);
     DrawKeyboard(dc);

@@ -1,9 +1,12 @@
 // The General MIDI synthesizer through a real JACK server: the device plays on
 // its own JACK stream, a JACK client of the test records it, and the recorded
-// pitch is compared with an offline render of the same messages.
+// pitch is compared with an offline render of the same messages. And the
+// stream's server stopped under it. CTest runs this program whole, so the
+// offline references are rendered once.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <QCoreApplication>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,6 +14,8 @@
 #include <thread>
 
 #include "common/JackServer.h"
+#include "common/MessageRecorder.h"
+#include "common/PrivateJackServer.h"
 #include "midi/NoteEvent.h"
 #include "midi/device/CFluidSynthOut.h"
 #include "midi/test_fluidsynth_pitch.h"
@@ -95,7 +100,7 @@ void Tune(CFluidSynthOut& gm) {
 }
 
 // The pitch of note 69 after `tune`, rendered offline.
-double OfflinePitch(bool tuned) {
+double RenderOfflinePitch(bool tuned) {
     CFluidSynthOut gm(nullptr, CFluidSynthOut::AudioApi::Null, {gmtest::kTimGm6mb});
     if (tuned)
         Tune(gm);
@@ -107,6 +112,24 @@ double OfflinePitch(bool tuned) {
     for (size_t i = 0; i < l.size(); ++i) mono[i] = 0.5f * (l[i] + r[i]);
     mono.erase(mono.begin(), mono.begin() + long(0.1 * kRate));
     return gmtest::MeasureFrequency(mono, 440.0);
+}
+
+double OfflinePitch(bool tuned) {
+    static const double pitch[2] = {RenderOfflinePitch(false), RenderOfflinePitch(true)};
+    return pitch[tuned ? 1 : 0];
+}
+
+// Waits for `done` while the UI thread's queue runs (messages arrive there);
+// false when it does not come within `seconds`.
+template <class Pred>
+bool WaitFor(Pred done, int seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 TEST(FluidSynthJack, PlaysANoteAtItsTunedPitch) {
@@ -132,12 +155,11 @@ TEST(FluidSynthJack, PlaysANoteAtItsTunedPitch) {
     Tune(gm);
     recorder.Start();
     // Some silence first, so that the onset can be seen.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Recorded() >= size_t(0.1 * kRate); }))
+        << "the server stopped running the clients";
     const size_t sentAt = recorder.Recorded();
     ASSERT_EQ(gm.SendShort(NoteEvent::Make(0x90, 69, 100)), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (recorder.Recorded() < size_t(3 * kRate) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitFor([&] { return recorder.Recorded() >= size_t(3 * kRate); });
     recorder.Stop();
     gm.Reset();
     std::vector<float> take = recorder.Samples();
@@ -158,6 +180,42 @@ TEST(FluidSynthJack, PlaysANoteAtItsTunedPitch) {
     // +7.85 cents for 442 Hz, -15 for A in the temperament.
     EXPECT_NEAR(gmtest::Cents(recorded, OfflinePitch(false)), 7.85 - 15.0, 0.5)
         << recorded << " Hz";
+}
+
+// The stream's JACK server stops under it: the user is told, the owner
+// hears of it (to mark the device), and the synthesizer works on, rendering
+// on the null device. A device opened once the server is back (as the
+// program opens one when it reconnects) plays on the stream again.
+TEST(FluidSynthJack, FallsBackToTheNullDeviceWhenTheServerGoes) {
+    PrivateJackServer jack("kanvoxer-vanish-gm");
+    ASSERT_TRUE(jack.Start()) << "jackd did not start";
+    MessageRecorder messages;
+    {
+        CFluidSynthOut gm(nullptr, CFluidSynthOut::AudioApi::Jack, {gmtest::kTimGm6mb});
+        ASSERT_TRUE(gm.HasAudioStream()) << gm.AudioError().toStdString();
+        std::atomic<int> lost{0};
+        gm.SetAudioLostHandler([&] { ++lost; });
+        ASSERT_EQ(gm.SendShort(NoteEvent::ProgramChange(kClearProgram)), 0);
+        ASSERT_EQ(gm.SendShort(NoteEvent::Make(0x90, 69, 100)), 0);
+
+        jack.Stop();
+        ASSERT_TRUE(WaitFor([&] { return lost.load() == 1 && messages.texts.size() == 1; }))
+            << "the loss was not reported";
+        EXPECT_TRUE(gm.OnNullDevice());
+        EXPECT_FALSE(gm.HasAudioStream());
+        EXPECT_EQ(messages.icons[0], MessageIcon::Error);
+        EXPECT_TRUE(messages.details[0].contains(QStringLiteral("JACK")))
+            << messages.details[0].toStdString();
+        // Everything is still accepted.
+        EXPECT_EQ(gm.SendShort(NoteEvent::Make(0x80, 69, 100)), 0);
+        gm.Reset();
+
+        ASSERT_TRUE(jack.Start()) << "jackd did not start again";
+        CFluidSynthOut again(nullptr, CFluidSynthOut::AudioApi::Jack, {gmtest::kTimGm6mb});
+        EXPECT_TRUE(again.HasAudioStream()) << again.AudioError().toStdString();
+        EXPECT_FALSE(again.OnNullDevice());
+        jack.Stop();  // both devices go with their server gone
+    }
 }
 
 }  // namespace

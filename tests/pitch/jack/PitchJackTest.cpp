@@ -170,7 +170,9 @@ TEST(PitchJack, TheProgramsLogFollowsTheSungCurve) {
     ASSERT_TRUE(kanvoxer.waitForStarted(10000));
     ASSERT_TRUE(WaitUntil([&] { return singer.HasPort("^kanvoxer-input[^:]*:", JackPortIsInput); }))
         << "the program's capture port did not appear";
-    ASSERT_TRUE(singer.ConnectTo("^kanvoxer-input[^:]*:"));
+    // The port is listed from its registration on, but JACK connects it only
+    // once the program's client is active, which follows a moment later.
+    ASSERT_TRUE(WaitUntil([&] { return singer.ConnectTo("^kanvoxer-input[^:]*:"); }));
     singer.Sing(voice.samples);
     ASSERT_TRUE(WaitUntil([&] { return singer.Done(); }));
     // The log has caught up once it reaches past the end of the voice.

@@ -1,0 +1,61 @@
+#pragma once
+// A JACK server of one test's own (dummy driver, 44100 Hz, 256-frame periods),
+// so that the test may stop it under the program without touching the
+// shared server of the test run. While it is in use JACK_DEFAULT_SERVER names
+// it; the destructor stops it and names the shared server again.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "common/JackServer.h"
+
+class PrivateJackServer {
+public:
+    // A fixed name per test: JACK keeps 8 server slots in its shared registry
+    // and reclaims a dead server's slot only for a server of the same name.
+    explicit PrivateJackServer(std::string name)
+        : m_name(std::move(name)), m_shared(qgetenv("JACK_DEFAULT_SERVER")) {
+        qputenv("JACK_DEFAULT_SERVER", QByteArray::fromStdString(m_name));
+    }
+    ~PrivateJackServer() {
+        Stop();
+        qputenv("JACK_DEFAULT_SERVER", m_shared);
+    }
+    PrivateJackServer(const PrivateJackServer&) = delete;
+    PrivateJackServer& operator=(const PrivateJackServer&) = delete;
+
+    // True once the server answers (within a generous 30 s).
+    bool Start() {
+        m_process.start(QStringLiteral("jackd"),
+                        {QStringLiteral("-n"), QString::fromStdString(m_name), QStringLiteral("-S"),
+                         QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
+                         QStringLiteral("44100"), QStringLiteral("-p"), QStringLiteral("256")});
+        if (!m_process.waitForStarted(10000)) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string why;
+        while (!JackServerRunning(&why)) {
+            if (m_process.state() == QProcess::NotRunning ||
+                std::chrono::steady_clock::now() > deadline)
+                return false;
+            // Polled: the server has no way to tell that it is ready.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    // Stops the server the way a user's would go away (SIGTERM), and waits
+    // for the process to end.
+    void Stop() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        m_process.waitForFinished(10000);
+    }
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_name;
+    QByteArray m_shared;
+    QProcess m_process;
+};
