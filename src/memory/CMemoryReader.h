@@ -79,7 +79,7 @@ private:
     bool m_bAfterPitchClass = false;  // a $ line waits for its events line
     Line m_line = Line::Start;
 
-    QByteArray m_name;          // bytes of a name line so far
+    QByteArray m_name;  // bytes of a name line so far
     // A comment line that may still be warm-up settings: its bytes so far.
     QByteArray m_comment;
     bool m_bWarmUpLine = false;  // the comment line being read may be one

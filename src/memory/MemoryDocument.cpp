@@ -37,7 +37,8 @@ QByteArray WriteMemories(const MemoryArray& memories, const QDateTime& savedAt) 
         bytes += ShiftJis(QStringLiteral("% メモリ%1").arg(n + 1)) + lineEnd;
         // Only settings of its own: a document of memories left at the
         // defaults reads as it always did.
-        if (memory.m_warmUp != CWarmUpSettings()) bytes += memory.m_warmUp.ToCommentLine() + lineEnd;
+        if (memory.m_warmUp != CWarmUpSettings())
+            bytes += memory.m_warmUp.ToCommentLine() + lineEnd;
         bytes += '$' + QByteArray::number(memory.m_nFirstPitchClass, 16) + lineEnd;
         // About 16 bytes a pair: "7f0490,500," is 11.
         bytes.reserve(bytes.size() + memory.m_nCount * 16 + 2);
