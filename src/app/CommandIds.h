@@ -32,6 +32,7 @@ constexpr int MidiDevice = 32775;
 constexpr int Instrument = 1020;
 constexpr int Temperament = 32808;
 constexpr int BaseFrequency = 32823;
+constexpr int WarmUp = 32850;  // the warm-up window, Ctrl+W
 
 // Help
 constexpr int HelpReadMe = 32819;

@@ -36,8 +36,8 @@ public:
 
     // Serves command `id` with `handler` from now on and enables it. For the
     // commands whose dialogs live elsewhere: CommandId::Instrument,
-    // Temperament, BaseFrequency, MidiDevice, HelpReadMe, HelpTuningFile,
-    // AppAbout.
+    // Temperament, BaseFrequency, MidiDevice, WarmUp, HelpReadMe,
+    // HelpTuningFile, AppAbout.
     void SetCommandHandler(int id, std::function<void()> handler);
     bool IsCommandEnabled(int id) const;
     // Carries out `id` if it is enabled; false if it was not.
