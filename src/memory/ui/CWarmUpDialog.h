@@ -68,7 +68,7 @@ private:
     CRuziZidView* m_pView;
     int m_nMemory = -1;       // the memory whose settings are shown
     CWarmUpSettings m_shown;  // and the settings shown
-    bool m_bLoading = false;  // the controls are being set, not edited
+    bool m_bLoading = true;   // the controls are being set, not edited (from the start)
 
     QLabel* m_memory = nullptr;
     QComboBox* m_low = nullptr;
