@@ -445,7 +445,8 @@ bool CPerformance::CanStartWarmUp() const {
 
 bool CPerformance::StartWarmUp() {
     if (!CanStartWarmUp()) return false;
-    StopWarmUp();
+    // A new run sends its own tuning first.
+    StopWarmUp(false);
     const CPhrase& memory = *m_ppMemories[size_t(m_nMemory)];
     CWarmUpPlan plan(memory.m_warmUp, memory);
     if (plan.PlayedSteps() == 0) return false;
