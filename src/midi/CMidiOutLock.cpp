@@ -22,6 +22,8 @@ void CMidiOutLock::SetCompletionHook(std::function<void()> hook) {
 void CMidiOutLock::Lock() {
     const uint64_t me = CurrentThreadToken();
     std::unique_lock<std::mutex> lk(m_mutex);
+    if (m_nDepth > 0 && m_nOwner != me) ++m_nWaiters;
+    const bool waited = m_nDepth > 0 && m_nOwner != me;
     while (m_nDepth > 0 && m_nOwner != me) {
         if (me == m_nUiThread && m_completionHook) {
             // The hold may belong to a SysEx whose completion waits for this
@@ -36,6 +38,7 @@ void CMidiOutLock::Lock() {
             m_released.wait(lk);
         }
     }
+    if (waited) --m_nWaiters;
     m_nOwner = me;
     ++m_nDepth;
 }
@@ -61,6 +64,11 @@ void CMidiOutLock::Release() {
 bool CMidiOutLock::IsHeldByOtherThread() const {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_nDepth > 0 && m_nOwner != CurrentThreadToken();
+}
+
+int CMidiOutLock::Waiters() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_nWaiters;
 }
 
 int CMidiOutLock::Depth() const {

@@ -35,6 +35,8 @@ public:
     // For tests and diagnostics.
     bool IsHeldByOtherThread() const;
     int Depth() const;
+    // Threads waiting in Lock() now.
+    int Waiters() const;
 
     static uint64_t CurrentThreadToken();
 
@@ -45,6 +47,7 @@ private:
     std::condition_variable m_released;
     uint64_t m_nOwner = 0;  // token of the holding thread, 0 when free
     int m_nDepth = 0;       // plain locks and holds together
+    int m_nWaiters = 0;     // threads waiting in Lock()
     uint64_t m_nUiThread;
     std::function<void()> m_completionHook;
 };

@@ -37,9 +37,10 @@ TEST(RecordSavePlay, AnExerciseSurvivesTheFileAndPlaysFromAnotherKey) {
         int key;
         quint32 scanCode;
     } keys[] = {{Qt::Key_Z, 52}, {Qt::Key_C, 54}, {Qt::Key_B, 56}};
+    // Pressed and released at once: the recording keeps the order of its
+    // events whatever their times, and so does their playback.
     for (const auto& k : keys) {
         Press(f.view, k.key, Qt::NoModifier, k.scanCode);
-        PumpUntil([] { return false; }, 30);
         Release(f.view, k.key, Qt::NoModifier, k.scanCode);
     }
     Press(f.view, Qt::Key_R, Qt::ControlModifier);

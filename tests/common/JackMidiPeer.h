@@ -108,12 +108,14 @@ inline std::string MidiDeviceNames(IMidiDevices& devices, bool input) {
 }
 
 // Points a created performance's MIDI In and Out at the peer's ports and
-// reconnects. Device 0, opened at creation, may have been the peer: closing
-// it sent the output reset (all notes off on 16 channels, 48 messages),
-// which is let pass and forgotten. False, with the device lists in *why,
-// when the peer's ports are not listed.
+// reconnects. When the output open before was the peer's, closing it sent
+// the output reset (all notes off on 16 channels, 48 messages), which is
+// awaited and forgotten; `oldOutputGone` says that output's server has gone
+// meanwhile, so that closing it sends nothing. False, with the reason in
+// *why, when the peer's ports are not listed, the reset does not arrive or
+// MIDI Out does not open.
 inline bool ConnectToPeer(CPerformance& perf, IMidiDevices& devices, JackMidiPeer& peer,
-                          std::string* why) {
+                          std::string* why, bool oldOutputGone = false) {
     const int in = FindMidiDevice(devices, true, QStringLiteral(":to-kanvoxer"));
     const int out = FindMidiDevice(devices, false, QStringLiteral(":from-kanvoxer"));
     if (in < 0 || out < 0) {
@@ -121,11 +123,16 @@ inline bool ConnectToPeer(CPerformance& perf, IMidiDevices& devices, JackMidiPee
                "; MIDI Out devices: " + MidiDeviceNames(devices, false);
         return false;
     }
+    const bool wasPeer =
+        !oldOutputGone && perf.m_midiPort.IsOutOpen() && perf.m_nMidiOutDevice == uint32_t(out);
     perf.Disconnect();
     perf.m_nMidiInDevice = uint32_t(in);
     perf.m_nMidiOutDevice = uint32_t(out);
     perf.Connect();
-    PumpUntil([&] { return peer.ReceivedCount() >= 48; }, 1000);
+    if (wasPeer && !PumpUntil([&] { return peer.ReceivedCount() >= 48; }, 10000)) {
+        *why = "the output reset did not reach the peer";
+        return false;
+    }
     peer.Clear();
     *why = "MIDI Out did not open";
     return perf.m_midiPort.IsOutOpen();

@@ -21,6 +21,7 @@ struct PortFixture : ::testing::Test {
     MessageRecorder messages;
     void SetUp() override { perf.Create(); }
     CMidiPort& port() { return perf.m_midiPort; }
+    CMidiOutLock& lock() { return *perf.m_pMidiOutLock; }
 };
 
 TEST_F(PortFixture, SysExFromAnotherThreadHoldsOtherSendersUntilFinishedOnUiThread) {
@@ -37,8 +38,10 @@ TEST_F(PortFixture, SysExFromAnotherThreadHoldsOtherSendersUntilFinishedOnUiThre
         port().SendShortLocked(0x00643C90);
         otherSent = true;
     });
-    // Nothing completes the SysEx yet: the other thread must wait.
-    PumpUntil([] { return false; }, 150);
+    // Nothing completes the SysEx yet: the other thread must wait, and it
+    // does wait, in the lock (the UI queue is pumped meanwhile, so a
+    // completion that came anyway would be handled).
+    ASSERT_TRUE(PumpUntil([&] { return lock().Waiters() == 1; }));
     EXPECT_FALSE(otherSent);
     EXPECT_EQ(devices.SentMessages().size(), 2u);
 

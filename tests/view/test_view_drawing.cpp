@@ -254,11 +254,13 @@ public:
 
 TEST(ViewDrawing, AMarkFromAnotherThreadRepaintsOnlyItsRectangle) {
     ViewUnderTest t;
-    t.view->show();
-    ASSERT_TRUE(PumpUntil([&] { return t.view->isVisible(); }));
-    PumpUntil([] { return false; }, 100);  // the first paint
     PaintSpy spy;
     t.view->installEventFilter(&spy);
+    t.view->show();
+    // The first paint is of the whole view; only then the mark's own.
+    ASSERT_TRUE(PumpUntil([&] { return !spy.rects.empty(); }));
+    QCoreApplication::processEvents();
+    spy.rects.clear();
     std::thread player([&] { t.view->HighlightKey(60, 1); });
     player.join();
     EXPECT_TRUE(t.view->IsKeyMarked(60));

@@ -5,6 +5,7 @@
 // thread does not let the queue grow without bound.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -59,6 +60,7 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
     sysEx.back() = 0xF7;
     // The peer's sending thread: one note event a millisecond, anchored to
     // its start.
+    std::atomic<int> notesSent{0};
     std::thread sender([&] {
         const auto t0 = steady_clock::now();
         int notes = 0;
@@ -66,12 +68,14 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
             if (NoteEvent::IsNote(w)) {
                 std::this_thread::sleep_until(t0 + milliseconds(notes));
                 if (++notes % 500 == 0) peer.out.sendMessage(&sysEx);
+                notesSent = notes;
             }
             peer.Send(w);
         }
     });
-    // The UI thread is busy for two seconds in the middle of it.
-    PumpUntil([] { return false; }, 3000);
+    // A third of the way in, the UI thread is stalled for two seconds (a
+    // stall is what this test is about, not a wait for something).
+    EXPECT_TRUE(PumpUntil([&] { return notesSent.load() >= kNotes / 3; }, 60000));
     std::this_thread::sleep_for(seconds(2));
     EXPECT_LE(perf.PendingMidiIn(), CPerformance::kMaxPendingMidiIn);
     sender.join();

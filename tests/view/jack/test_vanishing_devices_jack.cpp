@@ -110,14 +110,20 @@ TEST(VanishingDevices, ProgramCarriesOnAndShutsDownCleanly) {
         const uint8_t sysEx[22] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x40, 0x40, 0x40, 0x40,
                                    0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x6F, 0xF7};
         perf.m_midiPort.SendSysEx(sysEx, 22);
-        PumpUntil([] { return false; }, 300);
+        // The server goes while all of it is under way: the playback (a note
+        // held for 3 s) runs and the SysEx has reached the peer.
+        ASSERT_TRUE(PumpUntil([&] {
+            bool sawSysEx = false;
+            for (const auto& m : peer->Received()) sawSysEx = sawSysEx || (!m.empty() && m.front() == 0xF0);
+            return sawSysEx && perf.RunningPlaybacks() > 0;
+        }));
 
         jack.Stop();
         // The program goes on: notes, playback starts and sends fail quietly.
         for (int i = 0; i < 20; ++i) {
             perf.m_bSynth = i % 2;
             perf.DispatchNoteEvent(NoteEvent::Make(i % 2 ? 0x90 : 0x80, uint8_t(50 + i), 100));
-            PumpUntil([] { return false; }, 20);
+            QCoreApplication::processEvents();  // the notices the sends queued
         }
         perf.SelectMemory(1);
         perf.SelectMemory(1);
@@ -125,7 +131,7 @@ TEST(VanishingDevices, ProgramCarriesOnAndShutsDownCleanly) {
         // The server comes back; the device dialog's reconnect finds it again.
         ASSERT_TRUE(jack.Start());
         peer = std::make_unique<JackMidiPeer>();
-        EXPECT_TRUE(ConnectToPeer(perf, devices, *peer, &why)) << why;
+        EXPECT_TRUE(ConnectToPeer(perf, devices, *peer, &why, /*oldOutputGone=*/true)) << why;
         perf.m_bSynth = 0;
         perf.DispatchNoteEvent(NoteEvent::Make(0x90, 70, 100));
         EXPECT_TRUE(PumpUntil([&] { return peer->ReceivedCount() > 0; }, 5000));
