@@ -33,6 +33,7 @@ constexpr int Instrument = 1020;
 constexpr int Temperament = 32808;
 constexpr int BaseFrequency = 32823;
 constexpr int PitchMeter = 32833;  // the pitch meter window, Ctrl+M
+constexpr int WarmUp = 32850;  // the warm-up window, Ctrl+W
 
 // Help
 constexpr int HelpReadMe = 32819;

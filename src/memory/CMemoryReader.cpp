@@ -29,6 +29,7 @@ CMemoryReader::CMemoryReader(const MemoryArray& memories) {
         memory.count = phrase.m_nCount;
         memory.firstPitchClass = phrase.m_nFirstPitchClass;
         memory.name = phrase.m_pstrName;
+        memory.warmUp = phrase.m_warmUp;
     }
 }
 
@@ -38,7 +39,7 @@ void CMemoryReader::Feed(QByteArrayView bytes) {
     while (p < end && !Done()) {
         // Lines whose remaining bytes change nothing are skipped at memchr
         // speed: comments, and events lines once the memory is full.
-        const bool skipping = m_line == Line::Comment ||
+        const bool skipping = (m_line == Line::Comment && !m_bWarmUpLine) ||
                               (m_line == Line::Events && m_nSlot >= int(Current().events.size())) ||
                               (m_line == Line::Name && m_name.size() > kMaxNameBytes);
         if (skipping) {
@@ -62,6 +63,7 @@ void CMemoryReader::Feed(QByteArrayView bytes) {
                 PutEvents(c);
                 break;
             case Line::Comment:
+                PutComment(c);
                 break;
             case Line::PitchClass:
                 m_word.Put(c);
@@ -84,6 +86,8 @@ void CMemoryReader::BeginLine(char c) {
     switch (c) {
         case '%':
             m_line = Line::Comment;
+            m_comment = "%";
+            m_bWarmUpLine = true;
             break;
         case '$':
             m_line = Line::PitchClass;
@@ -132,7 +136,20 @@ void CMemoryReader::PutEvents(char c) {
     m_bInTime = false;
 }
 
+void CMemoryReader::PutComment(char c) {
+    m_comment.append(c);
+    const QByteArrayView prefix(CWarmUpSettings::kCommentPrefix);
+    const qsizetype n = m_comment.size();
+    // Off the prefix, or too long: an ordinary comment, skipped from here on.
+    if ((n <= prefix.size() && prefix[n - 1] != c) || n > kMaxWarmUpBytes) {
+        m_bWarmUpLine = false;
+        m_comment.clear();
+    }
+}
+
 void CMemoryReader::EndEvents() {
+    Current().warmUp = m_bHasWarmUp ? m_warmUp : CWarmUpSettings();
+    m_bHasWarmUp = false;
     m_bAfterPitchClass = false;
     ++m_nCurrent;
 }
@@ -149,6 +166,12 @@ void CMemoryReader::EndLine() {
             }
             break;
         case Line::Comment:
+            if (m_bWarmUpLine && CWarmUpSettings::IsCommentLine(m_comment)) {
+                m_warmUp = CWarmUpSettings::FromCommentLine(m_comment);
+                m_bHasWarmUp = true;
+            }
+            m_bWarmUpLine = false;
+            m_comment.clear();
             break;
         case Line::PitchClass:
             // A pitch class is 0..11; playback picks the turned temperament
@@ -185,5 +208,6 @@ void CMemoryReader::CommitTo(MemoryArray& memories) const {
         phrase.m_nCount = memory.count;
         phrase.m_nFirstPitchClass = memory.firstPitchClass;
         phrase.m_pstrName = memory.name;
+        phrase.m_warmUp = memory.warmUp;
     }
 }

@@ -5,7 +5,12 @@
 // of 100 MB is scanned like any other, and the work is linear in its bytes.
 //
 // Lines (CR LF or LF), by their first character:
-//   %   comment: the header and the "% メモリn" lines
+//   %   comment: the header and the "% メモリn" lines; a comment that begins
+//       "% warmup" holds the warm-up settings of the current memory
+//       (memory/CWarmUpSettings.h), which take effect with that memory's
+//       events line: a memory whose events line has no such line before it
+//       gets the default settings. Any reader that takes every % line for a
+//       comment reads the same memories from the same file.
 //   $   first pitch class of the current memory, hexadecimal ("$4")
 //   !   name of the current memory, Shift_JIS, kept up to 1000 bytes
 //   any other: events of the current memory, "word,time," pairs with the word
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "memory/CUnsignedField.h"
+#include "memory/CWarmUpSettings.h"
 #include "memory/PhraseSet.h"
 
 class CMemoryReader {
@@ -45,6 +51,9 @@ public:
 
     // Bytes of a name line that are kept.
     static constexpr qsizetype kMaxNameBytes = 1000;
+    // A warm-up line longer than this is no warm-up line (one the program
+    // writes has about 110 bytes).
+    static constexpr qsizetype kMaxWarmUpBytes = 512;
 
 private:
     struct Memory {
@@ -53,12 +62,14 @@ private:
         int count = 0;
         int firstPitchClass = 0;
         QString name;
+        CWarmUpSettings warmUp;
     };
     enum class Line { Start, StartCR, Comment, PitchClass, Name, Events };
 
     void BeginLine(char c);
     void BeginEvents();
     void PutEvents(char c);
+    void PutComment(char c);
     void EndLine();
     void EndEvents();
     Memory& Current() { return m_memories[size_t(m_nCurrent)]; }
@@ -68,7 +79,13 @@ private:
     bool m_bAfterPitchClass = false;  // a $ line waits for its events line
     Line m_line = Line::Start;
 
-    QByteArray m_name;          // bytes of a name line so far
+    QByteArray m_name;  // bytes of a name line so far
+    // A comment line that may still be warm-up settings: its bytes so far.
+    QByteArray m_comment;
+    bool m_bWarmUpLine = false;  // the comment line being read may be one
+    // The settings of the current memory, read from its "% warmup" line.
+    CWarmUpSettings m_warmUp;
+    bool m_bHasWarmUp = false;
     CUnsignedField m_word{16};  // the event word being read
     CUnsignedField m_time{10};  // the time being read
     bool m_bInTime = false;     // the field being read is a time

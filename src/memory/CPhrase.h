@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "memory/CWarmUpSettings.h"
+
 class CPhrase {
 public:
     explicit CPhrase(int capacity, const QString& name = QString());
@@ -32,6 +34,8 @@ public:
     std::array<double, 12> m_dTuningCents{};
     int m_nFirstPitchClass = 0;  // 0..11
     QString m_pstrName;
+    // How the phrase plays as a warm-up (a memory's; kept in the document).
+    CWarmUpSettings m_warmUp;
     // The lock under which the owner's threads read and rewrite the phrase
     // (the view's note lock, for the memories: the MIDI In dispatch copies
     // one to play it while the UI thread may read a document into it); null

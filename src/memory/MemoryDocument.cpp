@@ -35,6 +35,10 @@ QByteArray WriteMemories(const MemoryArray& memories, const QDateTime& savedAt) 
     for (size_t n = 0; n < memories.size(); ++n) {
         const CPhrase& memory = *memories[n];
         bytes += ShiftJis(QStringLiteral("% メモリ%1").arg(n + 1)) + lineEnd;
+        // Only settings of its own: a document of memories left at the
+        // defaults reads as it always did.
+        if (memory.m_warmUp != CWarmUpSettings())
+            bytes += memory.m_warmUp.ToCommentLine() + lineEnd;
         bytes += '$' + QByteArray::number(memory.m_nFirstPitchClass, 16) + lineEnd;
         // About 16 bytes a pair: "7f0490,500," is 11.
         bytes.reserve(bytes.size() + memory.m_nCount * 16 + 2);

@@ -13,6 +13,12 @@
 // events as "word,time," pairs (word in lower-case hexadecimal, time in ms as
 // signed decimal) on one line, empty for a memory without events. Names are
 // not written; a "!name" line before a memory's events line sets its name.
+// A memory whose warm-up settings differ from the defaults has them on a
+// second comment line, which every reader of the format skips:
+//   % メモリ1
+//   % warmup low=C3 high=G4 step=2 direction=up repeat=2 gap=1 tempo=120 cue=chord cuebeats=2 countin=4
+//   $0
+// (memory/CWarmUpSettings.h gives the keys and their values).
 // The grammar the reader accepts is described in CMemoryReader.h.
 //
 // The byte-string functions do the work; the file functions wrap them and

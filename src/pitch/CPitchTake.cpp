@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "memory/NoteName.h"
 #include "pitch/PitchTarget.h"
 
 void CPitchTake::Add(const PitchReading& r) {
@@ -118,7 +119,7 @@ QByteArray CPitchTake::SummaryHeader() {
 }
 
 QByteArray CPitchTake::SummaryRow(const PitchNoteSummary& s) {
-    QByteArray row = QByteArray::number(s.note) + ',' + NoteName(s.note, true).toLatin1() + ',';
+    QByteArray row = QByteArray::number(s.note) + ',' + NoteName(s.note).toLatin1() + ',';
     row += QByteArray::number(s.startMs, 'f', 1) + ',' + QByteArray::number(s.endMs, 'f', 1) + ',';
     row += QByteArray::number(s.frames) + ',';
     row +=

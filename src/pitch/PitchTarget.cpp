@@ -56,12 +56,3 @@ PitchTarget FindTarget(double frequency, const PitchInputs& inputs, const Played
     }
     return t;
 }
-
-QString NoteName(int note, bool ascii) {
-    static const char* const kNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                           "F#", "G",  "G#", "A",  "A#", "B"};
-    if (note < 0) return {};
-    QString name = QLatin1String(kNames[note % 12]);
-    if (!ascii) name.replace(QLatin1Char('#'), QChar(0x266F));  // ♯
-    return name + QString::number(note / 12 - 1);
-}

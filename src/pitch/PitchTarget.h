@@ -48,6 +48,3 @@ int NearestNote(double frequency, const PitchInputs& inputs);
 // gives the target with no deviation (cents 0, octave 0).
 PitchTarget FindTarget(double frequency, const PitchInputs& inputs, const PlayedNote& played,
                        uint32_t nowMs, uint32_t holdMs);
-
-// "A4", "C♯3": sharps, octave 4 from middle C (note 60). `ascii` writes "C#3".
-QString NoteName(int note, bool ascii = false);

@@ -155,6 +155,9 @@ void CPerformance::Connect() {
 }
 
 void CPerformance::Disconnect() {
+    // The warm-up's notes are released while MIDI Out is still open; the
+    // port's reset takes care of its tuning.
+    StopWarmUp(false);
     m_midiPort.StopInput();
     m_midiPort.ClosePorts();
 }
@@ -200,11 +203,13 @@ void CPerformance::DispatchNoteEvent(uint32_t word, uint32_t stampMillis) {
     bool send = false;
     {
         std::lock_guard<std::recursive_mutex> noteGuard(*m_pNoteLock);
-        if (m_nMode == m_nModePlay) {
+        // While a warm-up runs the keys sound as in Idle, in the step's turn.
+        const int mode = m_warmUp.IsRunning() ? m_nModeIdle : m_nMode;
+        if (mode == m_nModePlay) {
             if (IsNoteOn(word)) StartPlayback(note);
             return;
         }
-        if (m_nMode == m_nModeRecord) {
+        if (mode == m_nModeRecord) {
             const int c = m_pRecording->m_nCount;
             if (IsNoteOn(word)) {
                 HighlightKey(note, 1);
@@ -304,10 +309,19 @@ void CPerformance::SendTemperamentTuning(const uint8_t* gsMessage,
     m_tuningSender.SendTemperament(m_midiPort, gsMessage, m_nSysExLength, cents, shift, base);
 }
 
+void CPerformance::PostToUiThread(std::function<void()> task) {
+    QMetaObject::invokeMethod(m_pNotifier.get(), std::move(task), Qt::QueuedConnection);
+}
+
+void CPerformance::FinishCompletedSysEx() {
+    if (OnUiThread()) m_midiPort.FinishCompletedSysEx();
+}
+
 void CPerformance::HighlightKey(int, int) {}
 void CPerformance::DrawMemoryStatus() {}
 void CPerformance::DrawView() { PublishPlaybackSettings(); }
 void CPerformance::SetModifiedFlag() {}
+void CPerformance::WarmUpChanged() {}
 
 // ---------------------------------------------------------------------------
 // Phrase memories and modes
@@ -334,6 +348,7 @@ void CPerformance::CreatePhrases() {
 
 void CPerformance::SelectMemory(int n) {
     if (n < 0 || n > 7 || m_nMode == m_nModeRecord) return;
+    StopWarmUp();
     // MIDI In words that came before the command are dispatched in the mode
     // they came in.
     WaitForQueuedMidiIn();
@@ -357,6 +372,7 @@ void CPerformance::SelectMemory(int n) {
 
 void CPerformance::OnRecord() {
     if (m_nMode == m_nModeIdle) return;  // disabled in Idle
+    StopWarmUp();
     WaitForQueuedMidiIn();
     bool finished = false;
     {
@@ -480,4 +496,70 @@ void CPerformance::CPhraseTarget::Perform(uint64_t, uint64_t tag,
         p.m_pTargetSource->Mark(note, IsNoteOn(w) ? 1 : 0);
     }
     if (p.m_bSynth == 0) p.m_midiPort.SendShortIfGeneration(tag, w);
+}
+
+// ---------------------------------------------------------------------------
+// Warm-ups
+
+bool CPerformance::CanStartWarmUp() const {
+    return m_pNoteLock && m_midiPort.IsOutOpen() && m_nMode != m_nModeRecord &&
+           m_ppMemories[size_t(m_nMemory & 7)] && m_ppMemories[size_t(m_nMemory & 7)]->m_nCount > 0;
+}
+
+bool CPerformance::StartWarmUp() {
+    if (!CanStartWarmUp()) return false;
+    // A new run sends its own tuning first.
+    StopWarmUp(false);
+    const CPhrase& memory = *m_ppMemories[size_t(m_nMemory)];
+    CWarmUpPlan plan(memory.m_warmUp, memory);
+    if (plan.PlayedSteps() == 0) return false;
+    double base = 0.0;
+    std::array<double, 12> cents{};
+    {
+        std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+        base = m_dBaseFrequency;
+        cents = m_dCents;
+    }
+    // As play mode: the turned temperament by the device's tuning method
+    // when a temperament from the file is in force, then the program.
+    CWarmUpPlan::Retune retune;
+    if (m_nTemperament > 0 && m_nSysExLength > 0) {
+        retune = [this, base, cents](int shift) {
+            return m_tuningSender.TemperamentSendsFor(m_tuningSysEx.data() + size_t(shift) * 30,
+                                                      m_nSysExLength, cents, shift, base);
+        };
+    }
+    CPhraseScheduler::RunSpec run =
+        plan.MakeRun(ProgramChange(uint8_t(m_nProgram & 0x7F)), retune);
+    // Sent only while the MIDI Out open now stays open, as a playback's.
+    run.nTag = m_midiPort.OutGeneration();
+    const int memoryIndex = m_nMemory;
+    const bool started = m_warmUp.Start(std::move(plan), memoryIndex, std::move(run));
+    WarmUpChanged();
+    return started;
+}
+
+void CPerformance::StopWarmUp(bool restoreTuning) { m_warmUp.Stop(restoreTuning); }
+
+void CPerformance::SetWarmUpSettings(int memory, const CWarmUpSettings& settings) {
+    if (memory < 0 || memory > 7 || !m_ppMemories[size_t(memory)]) return;
+    {
+        std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+        CWarmUpSettings& kept = m_ppMemories[size_t(memory)]->m_warmUp;
+        if (kept == settings) return;
+        kept = settings;
+    }
+    SetModifiedFlag();
+}
+
+void CPerformance::SetTuningShiftOfRun(int shift) {
+    std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+    m_nTuningShift = shift;
+    PublishPitchInputs();  // the meter's target turns with the step
+}
+
+void CPerformance::EndWarmUpTuning(bool restore) {
+    SetTuningShift(0);
+    if (restore && m_nTemperament > 0 && m_bSynth == 0 && m_midiPort.IsOutOpen())
+        SendTemperamentTuning(m_tuningSysEx.data(), m_dCents, 0);
 }

@@ -14,7 +14,8 @@
 //                    (view/CMidiInDispatcher.h), started at creation and
 //                    joined at destruction
 //   phrase scheduler one thread for every playback run (memory/CPhraseScheduler.h),
-//                    started at creation and joined at destruction
+//                    started at creation and joined at destruction; the
+//                    warm-up's run plays there too (view/CWarmUpRunner.h)
 //   render thread    reads the note maps and the pitch inputs under m_pNoteLock
 //   audio callback   takes them through TakeNotes, which only tries the lock
 //   input callback   the MIDI system's thread: only queues each word
@@ -37,6 +38,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -48,6 +51,7 @@
 #include "midi/IClock.h"
 #include "pitch/CTargetSource.h"
 #include "view/CMidiInDispatcher.h"
+#include "view/CWarmUpRunner.h"
 #include "sound/CAudioEngine.h"
 #include "sound/CNoteMap.h"
 #include "sound/RenderSource.h"
@@ -158,6 +162,29 @@ public:
     // playback started on the UI thread always takes the fields as they are.
     void PublishPlaybackSettings();
 
+    // Warm-ups: the selected memory played from one starting note after
+    // another, with its own settings (memory/CWarmUpSettings.h).
+    // While one runs, every note event from the mouse, the computer keys and
+    // MIDI In is dispatched as in Idle, whatever the mode, so it sounds in
+    // the step's turn of the temperament and neither starts a phrase nor
+    // turns the temperament; a mode change, a disconnect and the view's
+    // destruction stop it.
+    // The warm-up command is available: MIDI Out is open, not recording, and
+    // the selected memory holds events.
+    bool CanStartWarmUp() const;
+    // UI thread: starts the selected memory's warm-up; false when nothing
+    // starts (not available, or no starting note fits the exercise).
+    bool StartWarmUp();
+    // UI thread: stops it (CWarmUpRunner::Stop); nothing when none runs.
+    void StopWarmUp(bool restoreTuning = true);
+    const CWarmUpRunner& WarmUp() const { return m_warmUp; }
+    // UI thread: gives memory `memory` (0..7) new warm-up settings and marks
+    // the document modified when they differ from its present ones.
+    void SetWarmUpSettings(int memory, const CWarmUpSettings& settings);
+
+    // Any thread: runs `task` on the UI thread, after what is queued there.
+    void PostToUiThread(std::function<void()> task);
+
     void UpdateMidiOutText();
 
     // Pitch inputs of the built-in synthesizer, written whole under the note
@@ -178,6 +205,9 @@ public:
     virtual void DrawMemoryStatus();  // the mode line changed
     virtual void DrawView();          // the whole status area changed
     virtual void SetModifiedFlag();   // a recording ended
+    // UI thread: a warm-up began a step or ended (the mode line and the
+    // starting-note mark).
+    virtual void WarmUpChanged();
 
     // The clock of playback and of the recording's time stamps: a steady
     // clock unless a test gives a simulated one, before Create().
@@ -235,6 +265,15 @@ protected:
     std::unique_ptr<CAudioEngine> m_pAudio;
 
 private:
+    friend class CWarmUpRunner;
+    // For the warm-up runner: the scheduler thread turns the temperament to
+    // a step's; the UI thread turns it back when the run ends and, with
+    // `restore`, retunes MIDI Out to the unturned temperament.
+    void SetTuningShiftOfRun(int shift);
+    void EndWarmUpTuning(bool restore);
+    // On the UI thread: finishes the SysEx sends the device has completed.
+    void FinishCompletedSysEx();
+
     // Performs the events of phrase runs (scheduler thread): a note changes
     // the maps under m_pNoteLock and its key marker; then, while MIDI Out is
     // the sound source (read for every event), the word goes to the MIDI Out
@@ -268,6 +307,7 @@ private:
     // Stopped by Destroy() and the destructor, before the state it uses.
     CMidiInDispatcher m_midiIn;
     CPhraseTarget m_phraseTarget{this};
+    CWarmUpRunner m_warmUp{*this};
     // Joined by Destroy() and the destructor, before the state its runs use.
     CPhraseScheduler m_scheduler;
     // Under m_pNoteLock: the pitch meter's copy of the pitch inputs.

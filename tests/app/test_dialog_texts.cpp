@@ -172,7 +172,7 @@ TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
     QFile::remove(user);
 
     for (const char* title : {"音律の選択", "基準音の設定", "楽器の選択", "MIDI デバイス の選択",
-                              "カンヴォクサ のバージョン情報", "音程メーター"})
+                              "カンヴォクサ のバージョン情報", "音程メーター", "ウォームアップ"})
         EXPECT_TRUE(walked.contains(QString::fromUtf8(title))) << title;
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();

@@ -39,7 +39,7 @@ TEST(Frame, MenuBarAndMenus) {
                            "終了(&X)"}));
     EXPECT_EQ(ActionTexts(menus[1]->menu()->actions()),
               QStringList({"MIDI デバイスの選択", "楽器の選択", "音律の選択", "基準音の設定",
-                           "|", "音程メーター"}));
+                           "|", "音程メーター", "ウォームアップ"}));
     EXPECT_EQ(ActionTexts(menus[2]->menu()->actions()),
               QStringList({"プログラムの説明", "音律定義ファイルの参照", "|",
                            "バージョン情報(&A)..."}));
@@ -70,6 +70,8 @@ const CommandRow kCommands[] = {
     {Temperament, "Ctrl+T", "音律を選択します", "音律の選択"},
     {BaseFrequency, "Ctrl+B", "基準音を設定します", "基準音の設定"},
     {PitchMeter, "Ctrl+M", "歌う声の音程を測って表示します", "音程メーター"},
+    {WarmUp, "Ctrl+W", "選択しているメモリを、開始音を動かしながら自動でくり返し再生します",
+     "ウォームアップ"},
     {HelpReadMe, "", "ReadMe.txt を参照します。", "ReadMe.txt の参照"},
     {HelpTuningFile, "", "音律定義ファイル(tuning.txt) を参照します。", "音律定義ファイルの参照"},
     {AppAbout, "", "プログラムの情報、バージョン、著作権を表示します", "バージョン情報"},
@@ -128,7 +130,7 @@ TEST(Frame, ToolbarButtonsInOrder) {
     }
     EXPECT_EQ(order, QStringList({"57601", "57603", "|", "32779", "32781", "32782", "32783",
                                   "32784", "32785", "32786", "32787", "|", "32788", "|", "1020",
-                                  "|", "32808", "32823", "|", "32833"}));
+                                  "|", "32808", "32823", "|", "32833", "32850"}));
     EXPECT_EQ(f.frame->ToolBar()->iconSize(), QSize(16, 16));
     EXPECT_FALSE(f.frame->ToolBar()->isMovable());
     EXPECT_FALSE(f.frame->ToolBar()->isFloatable());
@@ -208,8 +210,8 @@ TEST(Frame, DisabledCommandsDoNotRunEvenWhenAsked) {
 
 TEST(Frame, DialogCommandsWaitForTheirHandlers) {
     FrameUnderTest f;
-    for (int id : {MidiDevice, Instrument, Temperament, BaseFrequency, HelpReadMe, HelpTuningFile,
-                   AppAbout, PitchMeter}) {
+    for (int id : {MidiDevice, Instrument, Temperament, BaseFrequency, WarmUp, HelpReadMe,
+                   HelpTuningFile, AppAbout, PitchMeter}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(f.frame->Action(id)->isEnabled());
         int runs = 0;

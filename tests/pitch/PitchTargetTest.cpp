@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "memory/NoteName.h"
 #include "pitch/CTargetSource.h"
 #include "pitch/PitchTarget.h"
 #include "tuning/PitchRule.h"
@@ -100,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, TargetTable, testing::ValuesIn(kTargets),
 TEST(PitchTarget, NoteNames) {
     EXPECT_EQ(NoteName(60), QStringLiteral("C4"));
     EXPECT_EQ(NoteName(69), QStringLiteral("A4"));
-    EXPECT_EQ(NoteName(61), QStringLiteral("C♯4"));
-    EXPECT_EQ(NoteName(61, true), QStringLiteral("C#4"));
+    EXPECT_EQ(DisplayNoteName(61), QStringLiteral("C♯4"));
+    EXPECT_EQ(NoteName(61), QStringLiteral("C#4"));
     EXPECT_EQ(NoteName(0), QStringLiteral("C-1"));
     EXPECT_EQ(NoteName(127), QStringLiteral("G9"));
     EXPECT_EQ(NoteName(-1), QString());

@@ -133,6 +133,7 @@ void CMainFrame::CreateMenus() {
         settings->addAction(m_actions[id]);
     settings->addSeparator();
     settings->addAction(m_actions[PitchMeter]);
+    settings->addAction(m_actions[WarmUp]);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     help->addAction(m_actions[HelpReadMe]);
@@ -163,6 +164,7 @@ void CMainFrame::CreateToolBar() {
     m_pToolBar->addAction(m_actions[BaseFrequency]);
     m_pToolBar->addSeparator();
     m_pToolBar->addAction(m_actions[PitchMeter]);
+    m_pToolBar->addAction(m_actions[WarmUp]);
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
     // Clicking a button leaves the keyboard focus on the view.
     for (QAction* a : m_pToolBar->actions())
@@ -234,6 +236,9 @@ bool CMainFrame::IsCommandEnabled(int id) const {
         if (id == Memory(n)) return MemoryButtonState(mode, m_pView->m_nMemory, n).enabled;
     if (id >= FileMru1 && id < FileMru1 + CProfile::kRecentFiles)
         return id - FileMru1 < m_recentFiles.size();
+    // A warm-up plays the selected memory on MIDI Out's source; never into
+    // a recording.
+    if (id == WarmUp && !m_pView->CanStartWarmUp()) return false;
     auto it = m_handlers.find(id);
     return it != m_handlers.end() && it->second;
 }

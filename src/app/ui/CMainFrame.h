@@ -36,8 +36,8 @@ public:
 
     // Serves command `id` with `handler` from now on and enables it. For the
     // commands whose dialogs live elsewhere: CommandId::Instrument,
-    // Temperament, BaseFrequency, MidiDevice, HelpReadMe, HelpTuningFile,
-    // AppAbout.
+    // Temperament, BaseFrequency, MidiDevice, WarmUp, HelpReadMe,
+    // HelpTuningFile, AppAbout.
     void SetCommandHandler(int id, std::function<void()> handler);
     // Gives command `id` a check mark that follows `isChecked` (the pitch
     // meter's: checked while its window is shown).

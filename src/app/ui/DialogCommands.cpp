@@ -4,6 +4,7 @@
 #include "app/ui/CAboutBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/HelpDocuments.h"
+#include "memory/ui/CWarmUpDialog.h"
 #include "midi/ui/CMidiDeviceDialog.h"
 #include "sound/ui/CInstrumentSelect.h"
 #include "tuning/ui/CBaseFrequency.h"
@@ -13,10 +14,23 @@
 void ConnectDialogCommands(CMainFrame& frame, CRuziZidView& view) {
     CRuziZidView* v = &view;
     CMainFrame* f = &frame;
-    frame.SetCommandHandler(CommandId::Instrument, [v] { CInstrumentSelect::RunCommand(*v); });
-    frame.SetCommandHandler(CommandId::Temperament, [v] { CTemperamentSelect::RunCommand(*v); });
-    frame.SetCommandHandler(CommandId::BaseFrequency, [v] { CBaseFrequency::RunCommand(*v); });
+    // The sound settings change what a warm-up was planned with (its
+    // program, its tuning messages, the device): it stops before they open.
+    frame.SetCommandHandler(CommandId::Instrument, [v] {
+        v->StopWarmUp();
+        CInstrumentSelect::RunCommand(*v);
+    });
+    frame.SetCommandHandler(CommandId::Temperament, [v] {
+        v->StopWarmUp();
+        CTemperamentSelect::RunCommand(*v);
+    });
+    frame.SetCommandHandler(CommandId::BaseFrequency, [v] {
+        v->StopWarmUp();
+        CBaseFrequency::RunCommand(*v);
+    });
+    frame.SetCommandHandler(CommandId::WarmUp, [v, f] { CWarmUpDialog::RunCommand(f, *v); });
     frame.SetCommandHandler(CommandId::MidiDevice, [v, f] {
+        v->StopWarmUp();
         CMidiDeviceDialog::RunCommand(*v);
         // The dialog may have ended a recording.
         f->UpdateCommandStates();

@@ -1,7 +1,7 @@
 #pragma once
 // Serves the commands whose dialogs and documents live in their subsystems:
-// instrument, temperament, base frequency, MIDI device, the help documents
-// and the about box.
+// instrument, temperament, base frequency, MIDI device, the warm-up window,
+// the help documents and the about box.
 class CMainFrame;
 class CRuziZidView;
 

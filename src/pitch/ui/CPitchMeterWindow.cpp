@@ -12,6 +12,7 @@
 
 #include "app/MessageBox.h"
 #include "app/ui/DialogLayout.h"
+#include "memory/NoteName.h"
 #include "pitch/CTargetSource.h"
 #include "pitch/PitchTarget.h"
 #include "pitch/ui/CPitchNeedle.h"
@@ -204,10 +205,10 @@ void CPitchMeterWindow::Poll() {
     for (const PitchReading& r : m_fresh) m_take.Add(r);
     const PitchReading& last = m_fresh.back();
     if (last.HasTarget() && last.Voiced())
-        m_pNeedle->ShowReading(NoteName(last.targetNote + 12 * last.octave), last.played,
+        m_pNeedle->ShowReading(DisplayNoteName(last.targetNote + 12 * last.octave), last.played,
                                last.octave, last.cents);
     else if (last.HasTarget())
-        m_pNeedle->ShowTarget(NoteName(last.targetNote), last.played);
+        m_pNeedle->ShowTarget(DisplayNoteName(last.targetNote), last.played);
     else
         m_pNeedle->ShowNothing();
     // The trace at 30 frames a second: it moves a pixel in 16 ms anyway.

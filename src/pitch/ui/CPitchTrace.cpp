@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "memory/NoteName.h"
 #include "pitch/CPitchTake.h"
 #include "tuning/PitchRule.h"
 
@@ -134,12 +135,12 @@ void CPitchTrace::DrawGrid() {
         const int y = YForFrequency(hz);
         if (y < plot.top() || y > plot.bottom()) continue;
         p.fillRect(plot.left(), y, plot.width(), 1, kGrid);
-        static const bool kWhite[12] = {true, false, true, false, true, true,
-                                        false, true, false, true, false, true};
+        static const bool kWhite[12] = {true,  false, true,  false, true,  true,
+                                        false, true,  false, true,  false, true};
         if (!crowded || kWhite[n % 12]) {
             p.setPen(kLabel);
             p.drawText(QRect(0, y - 7, kLabelWidth - 4, 14), Qt::AlignRight | Qt::AlignVCenter,
-                       NoteName(n));
+                       DisplayNoteName(n));
         }
     }
     p.setPen(kFrame);

@@ -26,6 +26,9 @@ const QColor kLabelBox(220, 220, 250);
 const QColor kValueBox(250, 250, 250);
 const QColor kBoxFrame(128, 128, 128);  // top and left edges of a status box
 const QColor kMarker(100, 100, 255);
+// The warm-up's starting note: apart from the sounding markers in place and
+// colour, and clear on white and on black keys.
+const QColor kStartMark(255, 140, 0);
 
 const QString kPreferredFace = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kFallbackFace = QStringLiteral("IPAPGothic");  // the same metrics
@@ -162,6 +165,16 @@ void CRuziZidView::mouseReleaseEvent(QMouseEvent* e) {
 void CRuziZidView::keyPressEvent(QKeyEvent* e) {
     // Auto-repeat: a held key sounds its note once.
     if (e->isAutoRepeat()) return;
+    // Space starts and stops a warm-up (while its window is open), Esc stops
+    // one; neither is a piano key.
+    if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_Space) {
+        emit warmUpStartStop();
+        return;
+    }
+    if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_Escape && WarmUp().IsRunning()) {
+        StopWarmUp();
+        return;
+    }
     if (m_acceleratorKeys.count(CombinationKey(e->keyCombination()))) return;
     // With Alt held a letter belongs to the menus, with Meta to the desktop:
     // the press plays nothing. Its release is handled as always, so a note
@@ -240,6 +253,27 @@ void CRuziZidView::DrawView() {
     // The dialogs call this when they have changed the view's settings.
     PublishPlaybackSettings();
     ScheduleUpdate(rect());
+    emit viewRedrawn();
+}
+
+QRect CRuziZidView::StartMarkRect(int note) {
+    const QRect marker = MarkerRect(note);
+    if (marker.isNull()) return marker;
+    return QRect(marker.left(), IsBlackNote(note) ? 145 : 169, marker.width(), 3);
+}
+
+void CRuziZidView::WarmUpChanged() {
+    const CWarmUpRunner& warmUp = WarmUp();
+    const int step = warmUp.CurrentStep();
+    const int note =
+        warmUp.IsRunning() && step >= 0 ? warmUp.Plan().Steps()[size_t(step)].nStartNote : -1;
+    if (note != m_nStartMark) {
+        update(StartMarkRect(m_nStartMark));
+        m_nStartMark = note;
+        update(StartMarkRect(m_nStartMark));
+    }
+    update(StatusLabelRect(kMemoryStatusLine) | StatusValueRect(kMemoryStatusLine, true));
+    emit warmUpChanged();
 }
 
 void CRuziZidView::SetModifiedFlag() {
@@ -298,6 +332,16 @@ void CRuziZidView::DrawStatusLine(int index, const QString* label, const QString
 }
 
 void CRuziZidView::DrawMemoryStatus(QPainter& dc) {
+    const CWarmUpRunner& warmUp = WarmUp();
+    const int step = warmUp.CurrentStep();
+    if (warmUp.IsRunning() && step >= 0) {
+        const WarmUpStep& s = warmUp.Plan().Steps()[size_t(step)];
+        DrawStatusLine(
+            kMemoryStatusLine, &kMemoryLabel,
+            WarmUpStatusText(warmUp.Memory(), s.nNumber, warmUp.Plan().PlayedSteps(), s.nStartNote),
+            dc);
+        return;
+    }
     const QString name = m_ppMemories[size_t(m_nMemory & 7)]
                              ? m_ppMemories[size_t(m_nMemory & 7)]->m_pstrName
                              : QString();
@@ -337,4 +381,6 @@ void CRuziZidView::DrawMarkers(QPainter& dc) {
     }
     for (int note = kLowestNote; note <= kHighestNote; ++note)
         if (marked[size_t(note)]) dc.fillRect(MarkerRect(note), kMarker);
+    const QRect start = StartMarkRect(m_nStartMark);
+    if (!start.isNull()) dc.fillRect(start, kStartMark);
 }

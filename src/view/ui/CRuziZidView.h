@@ -55,6 +55,15 @@ public:
     void DrawMemoryStatus() override;
     void DrawView() override;
     void SetModifiedFlag() override;
+    void WarmUpChanged() override;
+
+    // The note whose starting-note mark shows (a warm-up's current step), -1
+    // for none. UI thread.
+    int StartMarkNote() const { return m_nStartMark; }
+    // The warm-up's starting-note mark: a 7 x 3 px bar under the sounding
+    // marker's place, inside the key (note 48: x 128..134, y 169..171; note
+    // 49: x 135..141, y 145..147). A null rectangle off the keyboard.
+    static QRect StartMarkRect(int note);
 
     // The key combinations the frame's commands own. A press of one of them
     // that reaches the view belongs to a command that is disabled: it is
@@ -71,8 +80,17 @@ signals:
     // The mode or the memory selection may have changed: the command states
     // are due for recomputing.
     void modeChanged();
-    // A recording was stored into a memory.
+    // A recording was stored into a memory, or a memory's warm-up settings
+    // changed.
     void documentModified();
+    // A warm-up began, reached another step or ended.
+    void warmUpChanged();
+    // Space was pressed in the view: the warm-up runner starts or stops.
+    void warmUpStartStop();
+    // The whole status area was redrawn: the memories, their names or the
+    // settings on show may have changed (a document was opened, a dialog
+    // closed).
+    void viewRedrawn();
 
 protected:
     bool event(QEvent* event) override;
@@ -94,6 +112,7 @@ private:
     void ScheduleUpdate(const QRect& rect);
 
     bool m_bCreated = false;
+    int m_nStartMark = -1;  // UI thread
     QFont m_font;
     std::set<int> m_acceleratorKeys;  // QKeyCombination::toCombined()
     // Piano keys pressed and not yet released. When the view loses the focus
