@@ -11,6 +11,7 @@
 RUN_PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev
+  qt6-l10n-tools qt6-tools-dev    # lupdate, lrelease and qt_add_translations: the English texts
   librtmidi-dev librtaudio-dev libfluidsynth-dev libjack-jackd2-dev libkissfft-dev
   timgm6mb-soundfont fonts-ipafont-gothic
 )

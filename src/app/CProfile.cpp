@@ -17,6 +17,8 @@ void CProfile::WriteBaseFrequency(double frequency) {
     m_settings.sync();
 }
 
+QString CProfile::ReadLanguage() { return m_settings.value(kLanguageKey).toString().trimmed(); }
+
 QStringList CProfile::RecentFiles() {
     QStringList files;
     m_settings.beginGroup(kRecentSection);

@@ -12,6 +12,9 @@
 //                               device, by its name (percent-encoded): 0 GS
 //                               scale tuning, 1 MTS octave tuning, 2 MTS
 //                               single-note tuning
+//   [Settings]
+//   Language=en                 the language of the texts: ja, en, or empty
+//                               to follow the desktop (app/Language.h)
 //   [PitchMeter]                the pitch meter's input and display
 //   InputApi=jack               (pitch/PitchMeterSettings.h)
 //   ...
@@ -54,6 +57,10 @@ public:
     // The list after opening or saving `path`: `path` moves to the front
     // (once), the oldest entry drops off beyond four.
     static QStringList WithRecentFile(QStringList files, const QString& path);
+
+    // As stored, trimmed; empty when missing. Only read: the user sets it.
+    static inline const QString kLanguageKey = QStringLiteral("Settings/Language");
+    QString ReadLanguage();
 
     // Missing or unreadable values give their defaults; all within bounds.
     PitchMeterSettings ReadPitchMeterSettings();

@@ -1,5 +1,6 @@
 #include "app/CRuziZidDoc.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "memory/MemoryDocument.h"
@@ -33,6 +34,8 @@ bool CRuziZidDoc::SaveModified() {
 
 void CRuziZidDoc::SetPathName(const QString& path) {
     m_strPathName = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
-    m_strTitle = path.isEmpty() ? kUntitled : QFileInfo(path).fileName();
+    m_strTitle = path.isEmpty() ? UntitledTitle() : QFileInfo(path).fileName();
     emit titleChanged(m_strTitle);
 }
+
+QString CRuziZidDoc::UntitledTitle() { return tr("無題"); }

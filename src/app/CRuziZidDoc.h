@@ -36,7 +36,7 @@ public:
     QString GetPathName() const { return m_strPathName; }
     QString GetTitle() const { return m_strTitle; }
 
-    static inline const QString kUntitled = QStringLiteral("無題");
+    static QString UntitledTitle();
 
 signals:
     void titleChanged(const QString& title);
@@ -46,6 +46,6 @@ private:
 
     MemoryArray* m_pMemories = nullptr;
     QString m_strPathName;
-    QString m_strTitle = kUntitled;
+    QString m_strTitle = UntitledTitle();
     bool m_bModified = false;
 };

@@ -5,11 +5,10 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 
+#include "app/Language.h"
 #include "app/ProductVersion.h"
 
 namespace {
-
-QString Tr(const char* text) { return QCoreApplication::translate("DeviceOptions", text); }
 
 constexpr int kMinLeadMs = 20;
 constexpr int kMaxLeadMs = 200;
@@ -32,8 +31,10 @@ void ApplyMidiApi(DeviceOptions& o, const QString& value, const QString& from) {
         lower == QLatin1String("all"))
         o.midiApi = lower;
     else
-        o.problems
-            << Tr("%1: MIDI のシステム '%2' は使えません (alsa, jack, all)").arg(from, value);
+        o.problems << QCoreApplication::translate(
+                          "DeviceOptions",
+                          "%1: MIDI のシステム '%2' は使えません (alsa, jack, all)")
+                          .arg(from, value);
 }
 
 // For the output's system and the pitch meter's input alike.
@@ -47,13 +48,17 @@ void ApplyAudioApi(DeviceOptions& o, const QString& value, const QString& from) 
     else if (lower == QLatin1String("default"))
         (o.*field).clear();
     else
-        o.problems << Tr("%1: 音声のシステム '%2' は使えません (pulse, alsa, jack, null)")
+        o.problems << QCoreApplication::translate(
+                          "DeviceOptions",
+                          "%1: 音声のシステム '%2' は使えません (pulse, alsa, jack, null)")
                           .arg(from, value);
 }
 
 void ApplyPitchLog(DeviceOptions& o, const QString& value, const QString& from) {
     if (value.isEmpty())
-        o.problems << Tr("%1: 記録するファイルの名前がありません").arg(from);
+        o.problems << QCoreApplication::translate("DeviceOptions",
+                                                  "%1: 記録するファイルの名前がありません")
+                          .arg(from);
     else
         o.pitchLog = value;
 }
@@ -73,13 +78,25 @@ void SetSwitch(DeviceOptions& o, const QString& value, const QString&) {
     o.*field = !kOff.contains(value.toLower());
 }
 
+void ApplyLanguage(DeviceOptions& o, const QString& value, const QString& from) {
+    UiLanguage language = UiLanguage::Japanese;
+    if (ParseLanguage(value, &language)) {
+        o.language = LanguageCode(language);
+        return;
+    }
+    o.error = QCoreApplication::translate("DeviceOptions", "%1: 言語 '%2' は使えません (ja, en)")
+                  .arg(from, value);
+    o.problems << o.error;
+}
+
 void ApplyLead(DeviceOptions& o, const QString& value, const QString& from) {
     bool ok = false;
     const int ms = value.toInt(&ok);
     if (ok && ms >= kMinLeadMs && ms <= kMaxLeadMs)
         o.leadMs = ms;
     else
-        o.problems << Tr("%1: 先読みは %2 から %3 ミリ秒です ('%4' は使えません)")
+        o.problems << QCoreApplication::translate(
+                          "DeviceOptions", "%1: 先読みは %2 から %3 ミリ秒です ('%4' は使えません)")
                           .arg(from)
                           .arg(kMinLeadMs)
                           .arg(kMaxLeadMs)
@@ -127,6 +144,11 @@ const OptionRow kOptions[] = {
      QT_TRANSLATE_NOOP("DeviceOptions",
                        "音程メーターが聞いている間、測った音程をこの CSV ファイルに書き足します。"),
      &ApplyPitchLog},
+    {"lang", "ja|en", nullptr,
+     QT_TRANSLATE_NOOP("DeviceOptions",
+                       "表示の言語 (日本語 ja、英語 en)。省略すると設定のまま、"
+                       "設定がなければデスクトップの言語です。"),
+     &ApplyLanguage},
 };
 
 // Qt's own options, which QApplication takes off the command line, so that
@@ -158,19 +180,25 @@ const QStringList kVersionNames = {QStringLiteral("v"), QStringLiteral("version"
 void SetUpParser(QCommandLineParser& parser) {
     // "-help" is read as --help, not as -h -e -l -p.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(Tr("カンヴォクサ: 歌の練習のためのキーボード"));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("DeviceOptions", "カンヴォクサ: 歌の練習のためのキーボード"));
     for (const OptionRow& row : kOptions) {
-        QString description = Tr(row.description);
+        QString description = QCoreApplication::translate("DeviceOptions", row.description);
         if (row.environment)
-            description += Tr(" (環境変数 %1)").arg(QLatin1String(row.environment));
+            description += QCoreApplication::translate("DeviceOptions", " (環境変数 %1)")
+                               .arg(QLatin1String(row.environment));
         if (row.valueName)
             parser.addOption(QCommandLineOption(QLatin1String(row.name), description,
                                                 QLatin1String(row.valueName)));
         else
             parser.addOption(QCommandLineOption(QLatin1String(row.name), description));
     }
-    parser.addOption(QCommandLineOption(kHelpNames, Tr("この説明を表示して終わります。")));
-    parser.addOption(QCommandLineOption(kVersionNames, Tr("バージョンを表示して終わります。")));
+    parser.addOption(QCommandLineOption(
+        kHelpNames,
+        QCoreApplication::translate("DeviceOptions", "この説明を表示して終わります。")));
+    parser.addOption(QCommandLineOption(
+        kVersionNames,
+        QCoreApplication::translate("DeviceOptions", "バージョンを表示して終わります。")));
     for (const char* name : kQtOptionsWithValue) {
         QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -183,7 +211,9 @@ void SetUpParser(QCommandLineParser& parser) {
     }
     parser.addPositionalArgument(
         QStringLiteral("document.kvx"),
-        Tr("起動時に開くメモリ情報ファイル。省略すると新しい「無題」で始まります。"),
+        QCoreApplication::translate(
+            "DeviceOptions",
+            "起動時に開くメモリ情報ファイル。省略すると新しい「無題」で始まります。"),
         QStringLiteral("[document.kvx]"));
 }
 
@@ -227,7 +257,9 @@ DeviceOptions ParseDeviceOptions(const QStringList& arguments, const Environment
         if (i == 0)
             o.documentPath = paths[i];
         else
-            o.problems << Tr("開く文書は一つだけです。'%1' は開きません。").arg(paths[i]);
+            o.problems << QCoreApplication::translate("DeviceOptions",
+                                                      "開く文書は一つだけです。'%1' は開きません。")
+                              .arg(paths[i]);
     }
     return o;
 }

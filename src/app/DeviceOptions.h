@@ -5,7 +5,7 @@
 //   kanvoxer [--midi-api=alsa|jack|all] [--audio-api=pulse|alsa|jack|null]
 //            [--soundfont=PATH] [--lead=MS]
 //            [--input-api=pulse|alsa|jack|null] [--input-device=NAME]
-//            [--pitch-meter] [--pitch-log=PATH] [document.kvx]
+//            [--pitch-meter] [--pitch-log=PATH] [--lang=ja|en] [document.kvx]
 //   kanvoxer --help | --version
 //
 // Each option may also come from the environment (KANVOXER_MIDI_API,
@@ -31,6 +31,10 @@ struct DeviceOptions {
     QString inputDevice;  // empty: not given
     bool pitchMeter = false;  // open the meter at start
     QString pitchLog;         // append the meter's readings to this CSV file
+    // "ja" or "en"; empty: the profile's choice, else the desktop's
+    // (app/Language.h). Any other value is an error: a start in a language
+    // the user did not ask for would be no help.
+    QString language;
     QString documentPath;  // the first argument that is not an option
     QStringList problems;  // one line per ignored argument or value
     // An unknown option or a missing value, in one line: the program prints

@@ -1,14 +1,15 @@
 // カンヴォクサ: a practice keyboard for singers.
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "app/CProfile.h"
 #include "app/CQuitSignals.h"
+#include "app/CTranslations.h"
 #include "app/DeviceOptions.h"
 #include "app/MessageBox.h"
 #include "app/ui/CRuziZidApp.h"
@@ -35,12 +36,13 @@ void ShowMessageBox(const QString& text, MessageIcon icon, const QString& detail
     box.exec();
 }
 
-// Qt's own texts (standard buttons, file dialogs, the usage line of --help)
-// in Japanese, like the rest of the program.
-void InstallQtTranslator(QCoreApplication& app, QTranslator& translator) {
-    if (translator.load(QStringLiteral("qtbase_ja"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&translator);
+// The language of this start (app/Language.h): --lang, else the profile,
+// else the desktop. Read before the translators exist, so the options are
+// parsed again afterwards for their messages in that language.
+UiLanguage StartLanguage(const QCoreApplication& app) {
+    const DeviceOptions options = ParseDeviceOptions(app.arguments().mid(1), nullptr);
+    return ChooseLanguage(options.language, CProfile().ReadLanguage(),
+                          QLocale::system().uiLanguages());
 }
 
 void Print(FILE* stream, const QString& text) {
@@ -71,15 +73,14 @@ int AnswerWithoutWindow(const DeviceOptions& options) {
 int main(int argc, char** argv) {
     if (ClassifyCommandLine(argc, argv) != StartKind::Window) {
         QCoreApplication core(argc, argv);
-        QTranslator qtTranslator;
-        InstallQtTranslator(core, qtTranslator);
+        const CTranslations translations(core, StartLanguage(core));
         return AnswerWithoutWindow(
             ParseDeviceOptions(core.arguments().mid(1), &ReadEnvironment));
     }
 
     QApplication app(argc, argv);
-    QTranslator qtTranslator;
-    InstallQtTranslator(app, qtTranslator);
+    // Before any widget: every text is made in the chosen language.
+    const CTranslations translations(app, StartLanguage(app));
 
     const DeviceOptions options = ParseDeviceOptions(app.arguments().mid(1), &ReadEnvironment);
     if (options.showHelp || options.showVersion || !options.error.isEmpty())
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
         const QStringList fonts = CFluidSynthOut::SoundFontCandidates(soundFont);
         if (std::none_of(fonts.begin(), fonts.end(),
                          [](const QString& f) { return QFileInfo(f).isFile(); }))
-            gmName += QStringLiteral("（音色ファイルなし）");
+            gmName += QCoreApplication::translate("CFluidSynthOut", "（音色ファイルなし）");
         // Device 0's name carries a mark while its sound goes nowhere (its
         // audio did not open, or was lost later). Any thread: the name and
         // the status line change on the UI thread.

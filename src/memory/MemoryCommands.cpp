@@ -8,9 +8,13 @@ constexpr int kRecord = 2;
 
 QString MemoryStatusText(int mode, int memoryIndex, const QString& name) {
     const QString number = QString::number(memoryIndex + 1);
-    if (mode == kPlay) return QStringLiteral("メモリ情報(%1) %2 再生").arg(number, name);
-    if (mode == kRecord) return QStringLiteral("メモリ情報(%1) %2 録音").arg(number, name);
-    return QStringLiteral("演奏");
+    if (mode == kPlay)
+        return QCoreApplication::translate("MemoryCommands", "メモリ情報(%1) %2 再生")
+            .arg(number, name);
+    if (mode == kRecord)
+        return QCoreApplication::translate("MemoryCommands", "メモリ情報(%1) %2 録音")
+            .arg(number, name);
+    return QCoreApplication::translate("MemoryCommands", "演奏");
 }
 
 CommandState MemoryButtonState(int mode, int selectedMemory, int n) {

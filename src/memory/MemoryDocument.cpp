@@ -1,5 +1,6 @@
 #include "memory/MemoryDocument.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -74,7 +75,7 @@ bool WriteMemoriesToFile(const QString& path, const MemoryArray& memories,
     // old one. Leaving without commit() throws the temporary file away.
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
                          file.flush() && file.commit();
-    if (!written) ShowMessage(kWriteFailedText);
+    if (!written) ShowMessage(QCoreApplication::translate("MemoryDocument", kWriteFailedText));
     return written;
 }
 
@@ -95,6 +96,6 @@ bool ReadMemoriesFromFile(const QString& path, MemoryArray& memories) {
             }
         }
     }
-    if (!read) ShowMessage(kReadFailedText);
+    if (!read) ShowMessage(QCoreApplication::translate("MemoryDocument", kReadFailedText));
     return read;
 }

@@ -16,8 +16,8 @@
 // A memory whose warm-up settings differ from the defaults has them on a
 // second comment line, which every reader of the format skips:
 //   % メモリ1
-//   % warmup low=C3 high=G4 step=2 direction=up repeat=2 gap=1 tempo=120 cue=chord cuebeats=2 countin=4
-//   $0
+//   % warmup low=C3 high=G4 step=2 direction=up repeat=2 gap=1 tempo=120 cue=chord cuebeats=2
+//   countin=4 $0
 // (memory/CWarmUpSettings.h gives the keys and their values).
 // The grammar the reader accepts is described in CMemoryReader.h.
 //
@@ -31,8 +31,10 @@
 #include "memory/PhraseSet.h"
 
 // Texts of the message boxes shown by the file functions.
-inline const QString kWriteFailedText = QStringLiteral("書き込みに失敗しました");
-inline const QString kReadFailedText = QStringLiteral("読み込みに失敗しました");
+inline const char* const kWriteFailedText =
+    QT_TRANSLATE_NOOP("MemoryDocument", "書き込みに失敗しました");
+inline const char* const kReadFailedText =
+    QT_TRANSLATE_NOOP("MemoryDocument", "読み込みに失敗しました");
 
 // The whole document for `memories`, its header dated `savedAt` (local time).
 QByteArray WriteMemories(const MemoryArray& memories, const QDateTime& savedAt);

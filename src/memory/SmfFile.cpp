@@ -8,8 +8,6 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Smf", text); }
-
 constexpr uint8_t kMeta = 0xFF;
 constexpr uint8_t kSysEx = 0xF0;
 constexpr uint8_t kSysExEscape = 0xF7;
@@ -193,7 +191,8 @@ QByteArray WriteStandardMidiFile(const std::vector<SmfEvent>& events) {
 
 std::optional<SmfContent> ReadStandardMidiFile(QByteArrayView bytes, QString* error) {
     if (bytes.size() > kMaxSmfBytes) {
-        Refuse(error, Tr("ファイルが大きすぎます(%1 MiB まで読み込めます)。")
+        Refuse(error, QCoreApplication::translate(
+                          "Smf", "ファイルが大きすぎます(%1 MiB まで読み込めます)。")
                           .arg(kMaxSmfBytes / (1024 * 1024)));
         return std::nullopt;
     }
@@ -213,7 +212,7 @@ std::optional<SmfContent> ReadStandardMidiFile(QByteArrayView bytes, QString* er
         }
     }
     if (size < 14 || !std::equal(p, p + 4, "MThd") || Get32(p + 4) < 6) {
-        Refuse(error, Tr("Standard MIDI File ではありません。"));
+        Refuse(error, QCoreApplication::translate("Smf", "Standard MIDI File ではありません。"));
         return std::nullopt;
     }
     SmfContent content;
@@ -221,11 +220,15 @@ std::optional<SmfContent> ReadStandardMidiFile(QByteArrayView bytes, QString* er
     const uint16_t division = Get16(p + 12);
     if (content.m_nFormat == 2) {
         Refuse(error,
-               Tr("形式 2 の Standard MIDI File は読み込めません(形式 0 と 1 を読み込めます)。"));
+               QCoreApplication::translate(
+                   "Smf",
+                   "形式 2 の Standard MIDI File は読み込めません(形式 0 と 1 を読み込めます)。"));
         return std::nullopt;
     }
     if (content.m_nFormat > 2) {
-        Refuse(error, Tr("Standard MIDI File の形式 %1 は読み込めません。").arg(content.m_nFormat));
+        Refuse(error,
+               QCoreApplication::translate("Smf", "Standard MIDI File の形式 %1 は読み込めません。")
+                   .arg(content.m_nFormat));
         return std::nullopt;
     }
     // Milliseconds of one tick: with ticks per quarter note they follow the
@@ -235,12 +238,12 @@ std::optional<SmfContent> ReadStandardMidiFile(QByteArrayView bytes, QString* er
         const int fps = -int(int8_t(division >> 8));
         const int ticksPerFrame = division & 0xFF;
         if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || ticksPerFrame == 0) {
-            Refuse(error, Tr("時間の単位が読み取れません。"));
+            Refuse(error, QCoreApplication::translate("Smf", "時間の単位が読み取れません。"));
             return std::nullopt;
         }
         smpteTickMs = 1000.0 / ((fps == 29 ? 29.97 : double(fps)) * ticksPerFrame);
     } else if (division == 0) {
-        Refuse(error, Tr("時間の単位が読み取れません。"));
+        Refuse(error, QCoreApplication::translate("Smf", "時間の単位が読み取れません。"));
         return std::nullopt;
     }
 
@@ -265,7 +268,7 @@ std::optional<SmfContent> ReadStandardMidiFile(QByteArrayView bytes, QString* er
         at = start + length;
     }
     if (content.m_nTracks == 0) {
-        Refuse(error, Tr("トラックがありません。"));
+        Refuse(error, QCoreApplication::translate("Smf", "トラックがありません。"));
         return std::nullopt;
     }
 
@@ -301,11 +304,13 @@ std::optional<SmfContent> ReadStandardMidiFile(QByteArrayView bytes, QString* er
 bool ReadSmfFileBytes(const QString& path, QByteArray* bytes, QString* error) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return Refuse(error, Tr("ファイルを開けません。"));
+        return Refuse(error, QCoreApplication::translate("Smf", "ファイルを開けません。"));
     *bytes = file.read(kMaxSmfBytes + 1);
-    if (file.error() != QFileDevice::NoError) return Refuse(error, Tr("ファイルを読めません。"));
+    if (file.error() != QFileDevice::NoError)
+        return Refuse(error, QCoreApplication::translate("Smf", "ファイルを読めません。"));
     if (bytes->size() > kMaxSmfBytes)
-        return Refuse(error, Tr("ファイルが大きすぎます(%1 MiB まで読み込めます)。")
+        return Refuse(error, QCoreApplication::translate(
+                                 "Smf", "ファイルが大きすぎます(%1 MiB まで読み込めます)。")
                                  .arg(kMaxSmfBytes / (1024 * 1024)));
     return true;
 }

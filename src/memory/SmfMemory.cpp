@@ -10,8 +10,6 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Smf", text); }
-
 constexpr int kPercussionChannel = 9;  // MIDI channel 10
 // A memory's times are waited for as signed 32-bit differences; later ones
 // would be sent at once.
@@ -95,8 +93,11 @@ std::optional<SmfImport> ImportSmfIntoMemory(const SmfContent& content, int chan
     if (channel < 0 || std::find(result.m_channels.begin(), result.m_channels.end(), channel) ==
                            result.m_channels.end()) {
         if (error)
-            *error = channel < 0 ? Tr("このファイルには音符がありません。")
-                                 : Tr("チャンネル %1 には音符がありません。").arg(channel + 1);
+            *error =
+                channel < 0
+                    ? QCoreApplication::translate("Smf", "このファイルには音符がありません。")
+                    : QCoreApplication::translate("Smf", "チャンネル %1 には音符がありません。")
+                          .arg(channel + 1);
         return std::nullopt;
     }
     result.m_nChannel = channel;

@@ -1,5 +1,7 @@
 #include "midi/CMidiPort.h"
 
+#include <QCoreApplication>
+
 #include "app/MessageBox.h"
 #include "midi/CSteadyClock.h"
 
@@ -82,7 +84,7 @@ int CMidiPort::SendHeader(std::unique_ptr<MidiHeader> header) {
     int result = m_hMidiOut ? m_hMidiOut->PrepareHeader(raw) : 1;
     if (result != 0) {
         m_pLock->ReleaseHold();
-        ShowMessage(QString::fromUtf8(kSysExPrepareFailed));
+        ShowMessage(QCoreApplication::translate("CMidiPort", kSysExPrepareFailed));
         return result;
     }
     {
@@ -99,7 +101,7 @@ int CMidiPort::SendHeader(std::unique_ptr<MidiHeader> header) {
             m_inFlight.remove_if([raw](const InFlight& f) { return f.header.get() == raw; });
         }
         m_pLock->ReleaseHold();
-        ShowMessage(QString::fromUtf8(kSysExWriteFailed));
+        ShowMessage(QCoreApplication::translate("CMidiPort", kSysExWriteFailed));
         return result;
     }
     return 0;  // the hold stays until FinishSysEx
@@ -127,7 +129,7 @@ bool CMidiPort::FinishSysEx(MidiHeader* header) {
     if (result != 0) {
         m_failed.push_back(std::move(owned));
         m_pLock->ReleaseHold();
-        ShowMessage(QString::fromUtf8(kSysExUnprepareFailed));
+        ShowMessage(QCoreApplication::translate("CMidiPort", kSysExUnprepareFailed));
         return false;
     }
     owned.reset();

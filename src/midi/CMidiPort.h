@@ -17,9 +17,12 @@
 #include "midi/MidiDevice.h"
 
 // Message texts of the SysEx send.
-inline const char* const kSysExPrepareFailed = "SysExバッファの準備に失敗しました";
-inline const char* const kSysExWriteFailed = "SysExバッファの書き込みに失敗しました";
-inline const char* const kSysExUnprepareFailed = "SysExバッファの後処理に失敗しました";
+inline const char* const kSysExPrepareFailed =
+    QT_TRANSLATE_NOOP("CMidiPort", "SysExバッファの準備に失敗しました");
+inline const char* const kSysExWriteFailed =
+    QT_TRANSLATE_NOOP("CMidiPort", "SysExバッファの書き込みに失敗しました");
+inline const char* const kSysExUnprepareFailed =
+    QT_TRANSLATE_NOOP("CMidiPort", "SysExバッファの後処理に失敗しました");
 
 class CMidiPort {
 public:

@@ -7,10 +7,12 @@
 constexpr int kInstrumentCount = 128;
 
 // The sound-source name shown while the built-in synthesizer plays.
-inline const QString kOriginalInstrumentName = QStringLiteral("オリジナル音源");
+QString OriginalInstrumentName();
 
-// UTF-8 texts, row k for program k.
+// UTF-8 texts, row k for program k, marked for translation (context
+// "InstrumentNames").
 extern const char* const kInstrumentNames[kInstrumentCount];
 
-// The display name of `program` (0..127); empty for any other number.
+// The display name of `program` (0..127) in the user's language; empty for
+// any other number.
 QString InstrumentName(int program);

@@ -17,11 +17,13 @@ inline QString WaveOutMessageText(WaveOutMessage number) {
             return QStringLiteral(
                 "オーディオ出力装置がこの形式(44100 Hz, 16 bit, モノラル)に対応していません");
         case kMsgWaveOpenFailed:
-            return QStringLiteral("オーディオ出力装置を開けませんでした");
+            return QCoreApplication::translate("WaveOut", "オーディオ出力装置を開けませんでした");
         case kMsgWaveCloseFailed:
-            return QStringLiteral("オーディオ出力装置を閉じられませんでした");
+            return QCoreApplication::translate("WaveOut",
+                                               "オーディオ出力装置を閉じられませんでした");
         case kMsgWaveMemoryFailed:
-            return QStringLiteral("音声バッファのメモリを確保できませんでした");
+            return QCoreApplication::translate("WaveOut",
+                                               "音声バッファのメモリを確保できませんでした");
         case kMsgWaveDeviceLost:
             return QCoreApplication::translate(
                 "WaveOut", "オーディオ出力装置が使えなくなりました。音は鳴りません");

@@ -1,5 +1,6 @@
 #include "tuning/CTemperamentTable.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -113,7 +114,8 @@ QByteArray CTemperamentTable::Name(int index) const {
 }
 
 QString CTemperamentTable::DisplayName(int index) const {
-    return IsFileEntry(index) ? m_strDisplayNames[index - 1] : QStringLiteral("平均律");
+    return IsFileEntry(index) ? m_strDisplayNames[index - 1]
+                              : QCoreApplication::translate("CTemperamentTable", "平均律");
 }
 
 const std::array<double, 12>& CTemperamentTable::Cents(int index) const {

@@ -11,8 +11,6 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("DataFiles", text); }
-
 // The program's own files are small; a larger one is not one of them.
 constexpr qint64 kMaxCopiedBytes = 16 * 1024 * 1024;
 
@@ -54,11 +52,15 @@ bool MakeUserDataFolder(QString* folder, QString* error) {
     *folder = UserDataFolder();
     if (folder->isEmpty()) {
         if (error)
-            *error = Tr("ユーザーのデータフォルダーがわかりません (HOME が設定されていません)");
+            *error = QCoreApplication::translate(
+                "DataFiles",
+                "ユーザーのデータフォルダーがわかりません (HOME が設定されていません)");
         return false;
     }
     if (!QDir().mkpath(*folder)) {
-        if (error) *error = Tr("フォルダー %1 を作れません").arg(*folder);
+        if (error)
+            *error =
+                QCoreApplication::translate("DataFiles", "フォルダー %1 を作れません").arg(*folder);
         return false;
     }
     return true;

@@ -10,8 +10,6 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Scala", text); }
-
 // Replaces `path` with `bytes` only once they are all on disk.
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
@@ -20,8 +18,8 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
         file.commit())
         return true;
     if (error)
-        *error =
-            Tr("%1 に書き込めません: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        *error = QCoreApplication::translate("Scala", "%1 に書き込めません: %2")
+                     .arg(QDir::toNativeSeparators(path), file.errorString());
     return false;
 }
 
@@ -31,13 +29,15 @@ bool ReadDefinitions(const QString& path, QByteArray* bytes, QString* error) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error =
-                Tr("%1 を読めません: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = QCoreApplication::translate("Scala", "%1 を読めません: %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
     *bytes = file.read(CTemperamentTable::kMaxFileBytes + 1);
     if (bytes->size() > CTemperamentTable::kMaxFileBytes) {
-        if (error) *error = Tr("%1 が大きすぎます。").arg(QDir::toNativeSeparators(path));
+        if (error)
+            *error = QCoreApplication::translate("Scala", "%1 が大きすぎます。")
+                         .arg(QDir::toNativeSeparators(path));
         return false;
     }
     return true;
@@ -82,7 +82,8 @@ ScalaImportResult ImportScalaFiles(const QString& sclPath, const QString& kbmPat
     t->m_strName = UniqueTemperamentName(t->m_strName, entries);
 
     if (definitionFile.isEmpty()) {
-        result.m_strError = Tr("音律定義ファイルを置くフォルダがありません。");
+        result.m_strError =
+            QCoreApplication::translate("Scala", "音律定義ファイルを置くフォルダがありません。");
         return result;
     }
     QByteArray file;
@@ -93,17 +94,18 @@ ScalaImportResult ImportScalaFiles(const QString& sclPath, const QString& kbmPat
     CTemperamentTable table;
     table.ParseTemperaments(file);
     if (table.m_nTemperamentCount >= CTemperamentTable::kMaxTemperaments) {
-        result.m_strError = Tr("音律定義ファイルには %1 個までしか音律を書けません。")
+        result.m_strError = QCoreApplication::translate(
+                                "Scala", "音律定義ファイルには %1 個までしか音律を書けません。")
                                 .arg(CTemperamentTable::kMaxTemperaments);
         return result;
     }
     const QString source = kbmName.isEmpty() ? sclName : sclName + QStringLiteral(" + ") + kbmName;
-    const QByteArray appended =
-        AppendTemperamentDefinition(file, Tr("Scala ファイル %1 から読み込み").arg(source),
-                                    TemperamentDefinitionLine(t->m_strName, t->m_dCents));
+    const QByteArray appended = AppendTemperamentDefinition(
+        file, QStringLiteral("Scala ファイル %1 から読み込み").arg(source),
+        TemperamentDefinitionLine(t->m_strName, t->m_dCents));
     if (!QDir().mkpath(QFileInfo(definitionFile).absolutePath())) {
         result.m_strError =
-            Tr("%1 を作れません。")
+            QCoreApplication::translate("Scala", "%1 を作れません。")
                 .arg(QDir::toNativeSeparators(QFileInfo(definitionFile).absolutePath()));
         return result;
     }

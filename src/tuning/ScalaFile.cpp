@@ -11,8 +11,6 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Scala", text); }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -81,7 +79,7 @@ bool Fail(ScalaError* error, int line, const QString& reason) {
 }
 
 QString Unreadable(std::string_view token) {
-    return Tr("値を読み取れません: 「%1」").arg(Quoted(token));
+    return QCoreApplication::translate("Scala", "値を読み取れません: 「%1」").arg(Quoted(token));
 }
 
 // Unsigned decimal digits, all of `digits`; false when empty, not digits or
@@ -124,13 +122,19 @@ bool ReadPitch(std::string_view token, int line, double* cents, ScalaError* erro
     // not by us.
     if (AllDigits(num) && AllDigits(den) &&
         (num.size() > size_t(kMaxRatioDigits) || den.size() > size_t(kMaxRatioDigits)))
-        return Fail(error, line, Tr("比の数の桁が多すぎます: 「%1」").arg(Quoted(token)));
+        return Fail(error, line,
+                    QCoreApplication::translate("Scala", "比の数の桁が多すぎます: 「%1」")
+                        .arg(Quoted(token)));
     unsigned long long n = 0, d = 0;
     if (!ReadDigits(num, &n) || !ReadDigits(den, &d)) return Fail(error, line, Unreadable(token));
     if (negative)
-        return Fail(error, line, Tr("負の比は音の高さになりません: 「%1」").arg(Quoted(token)));
+        return Fail(error, line,
+                    QCoreApplication::translate("Scala", "負の比は音の高さになりません: 「%1」")
+                        .arg(Quoted(token)));
     if (n == 0 || d == 0)
-        return Fail(error, line, Tr("0 を含む比は音の高さになりません: 「%1」").arg(Quoted(token)));
+        return Fail(error, line,
+                    QCoreApplication::translate("Scala", "0 を含む比は音の高さになりません: 「%1」")
+                        .arg(Quoted(token)));
     // Each number is exact in a long double's 64-bit mantissa; the logarithms
     // of the two keep the ratio's precision for numbers of any size.
     *cents = double(1200.0L * (std::log2l((long double)n) - std::log2l((long double)d)));
@@ -156,7 +160,10 @@ bool ReadWholeNumber(std::string_view token, int line, int low, int high, int* v
     if (v < low || v > high)
         return Fail(
             error, line,
-            Tr("%1 から %2 までの数ではありません: 「%3」").arg(low).arg(high).arg(Quoted(token)));
+            QCoreApplication::translate("Scala", "%1 から %2 までの数ではありません: 「%3」")
+                .arg(low)
+                .arg(high)
+                .arg(Quoted(token)));
     *value = int(v);
     return true;
 }
@@ -164,7 +171,8 @@ bool ReadWholeNumber(std::string_view token, int line, int low, int high, int* v
 bool TooLarge(QByteArrayView bytes, ScalaError* error) {
     if (bytes.size() <= kMaxScalaFileBytes) return false;
     Fail(error, 0,
-         Tr("ファイルが大きすぎます(%1 KiB まで読み込めます)。").arg(kMaxScalaFileBytes / 1024));
+         QCoreApplication::translate("Scala", "ファイルが大きすぎます(%1 KiB まで読み込めます)。")
+             .arg(kMaxScalaFileBytes / 1024));
     return true;
 }
 
@@ -177,9 +185,14 @@ QString Cents(double value) {
 }  // namespace
 
 QString ScalaError::Message() const {
-    const QString file = m_strFile.isEmpty() ? Tr("ファイル") : m_strFile;
-    if (m_nLine > 0) return Tr("%1 の %2 行目: %3").arg(file).arg(m_nLine).arg(m_strReason);
-    return Tr("%1: %2").arg(file, m_strReason);
+    const QString file =
+        m_strFile.isEmpty() ? QCoreApplication::translate("Scala", "ファイル") : m_strFile;
+    if (m_nLine > 0)
+        return QCoreApplication::translate("Scala", "%1 の %2 行目: %3")
+            .arg(file)
+            .arg(m_nLine)
+            .arg(m_strReason);
+    return QCoreApplication::translate("Scala", "%1: %2").arg(file, m_strReason);
 }
 
 ScalaKeyboardMapping ScalaKeyboardMapping::Standard() {
@@ -221,14 +234,18 @@ std::optional<ScalaScale> ReadScalaScale(QByteArrayView bytes, ScalaError* error
             std::string_view digits = token;
             if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
             if (!AllDigits(digits)) {
-                Fail(error, number, Tr("音の数を読み取れません: 「%1」").arg(Quoted(token)));
+                Fail(error, number,
+                     QCoreApplication::translate("Scala", "音の数を読み取れません: 「%1」")
+                         .arg(Quoted(token)));
                 return std::nullopt;
             }
             // A count beyond what the file could hold is refused here, before
             // anything is reserved for it: every pitch takes two bytes at least.
             if (digits.size() > 9 || std::stoll(std::string(digits)) > bytes.size() / 2) {
                 Fail(error, number,
-                     Tr("音の数 %1 はこのファイルの大きさに合いません。").arg(Quoted(token)));
+                     QCoreApplication::translate("Scala",
+                                                 "音の数 %1 はこのファイルの大きさに合いません。")
+                         .arg(Quoted(token)));
                 return std::nullopt;
             }
             count = std::stoi(std::string(digits));
@@ -247,13 +264,15 @@ std::optional<ScalaScale> ReadScalaScale(QByteArrayView bytes, ScalaError* error
     }
     if (expect != Expect::Pitch) {
         Fail(error, 0,
-             expect == Expect::Description ? Tr("スケールの説明の行がありません。")
-                                           : Tr("音の数の行がありません。"));
+             expect == Expect::Description
+                 ? QCoreApplication::translate("Scala", "スケールの説明の行がありません。")
+                 : QCoreApplication::translate("Scala", "音の数の行がありません。"));
         return std::nullopt;
     }
     if (scale.NoteCount() < count) {
         Fail(error, scale.m_nCountLine,
-             Tr("音の数は %1 ですが、ファイルには音の高さが %2 個しかありません。")
+             QCoreApplication::translate(
+                 "Scala", "音の数は %1 ですが、ファイルには音の高さが %2 個しかありません。")
                  .arg(count)
                  .arg(scale.NoteCount()));
         return std::nullopt;
@@ -311,7 +330,9 @@ std::optional<ScalaKeyboardMapping> ReadScalaKeyboardMapping(QByteArrayView byte
                 }
                 if (!std::isfinite(f) || f <= 0.0) {
                     Fail(error, number,
-                         Tr("周波数は正の数でなければなりません: 「%1」").arg(Quoted(token)));
+                         QCoreApplication::translate("Scala",
+                                                     "周波数は正の数でなければなりません: 「%1」")
+                             .arg(Quoted(token)));
                     return std::nullopt;
                 }
                 m.m_dReferenceFrequency = f;
@@ -336,7 +357,8 @@ std::optional<ScalaKeyboardMapping> ReadScalaKeyboardMapping(QByteArrayView byte
     }
     if (field < 7) {
         Fail(error, 0,
-             Tr("ファイルが途中で終わっています(%1の行がありません)。")
+             QCoreApplication::translate("Scala",
+                                         "ファイルが途中で終わっています(%1の行がありません)。")
                  .arg(QCoreApplication::translate("Scala", kFields[field])));
         return std::nullopt;
     }
@@ -350,9 +372,10 @@ bool ReadScalaFileBytes(const QString& path, QByteArray* bytes, ScalaError* erro
     QFile file(path);
     // Only a regular file: a device or a pipe could be endless.
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return Fail(error, 0, Tr("ファイルを開けません。"));
+        return Fail(error, 0, QCoreApplication::translate("Scala", "ファイルを開けません。"));
     *bytes = file.read(kMaxScalaFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) return Fail(error, 0, Tr("ファイルを読めません。"));
+    if (file.error() != QFileDevice::NoError)
+        return Fail(error, 0, QCoreApplication::translate("Scala", "ファイルを読めません。"));
     return !TooLarge(*bytes, error);
 }
 

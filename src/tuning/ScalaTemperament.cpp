@@ -10,8 +10,6 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Scala", text); }
-
 constexpr int kNotes = 12;
 // Two tunings closer than this are the same: far below the millionth of a
 // cent that the files are written with, far above a double's rounding.
@@ -97,18 +95,23 @@ std::optional<ScalaTemperament> ScalaToTemperament(const ScalaScale& scale,
         return std::nullopt;
     };
     if (scale.NoteCount() != kNotes)
-        return fail(
-            scale.m_nCountLine,
-            Tr("音の数が %1 です。読み込めるのは12音のスケールだけです。").arg(scale.NoteCount()));
+        return fail(scale.m_nCountLine,
+                    QCoreApplication::translate(
+                        "Scala", "音の数が %1 です。読み込めるのは12音のスケールだけです。")
+                        .arg(scale.NoteCount()));
     if (mapping.m_nSize > 0 && int(mapping.m_nMap.size()) != mapping.m_nSize)
-        return fail(0, Tr("キーボード・マッピングの鍵の数が合いません。"));
+        return fail(0, QCoreApplication::translate("Scala",
+                                                   "キーボード・マッピングの鍵の数が合いません。"));
 
     const Placement place(scale, mapping);
     const int ref = mapping.m_nReferenceNote;
     const std::optional<long long> refDegree = place.Degree(ref);
     if (!refDegree)
-        return fail(mapping.m_nReferenceLine,
-                    Tr("基準の鍵 %1 に音が割り当てられていません。").arg(ref), true);
+        return fail(
+            mapping.m_nReferenceLine,
+            QCoreApplication::translate("Scala", "基準の鍵 %1 に音が割り当てられていません。")
+                .arg(ref),
+            true);
     const double refPitch = place.Pitch(*refDegree);
 
     ScalaTemperament t;
@@ -139,8 +142,10 @@ std::optional<ScalaTemperament> ScalaToTemperament(const ScalaScale& scale,
         const double deviation = place.Pitch(*degree) - refPitch - 100.0 * (key - ref);
         if (!(std::abs(deviation) <= kMaxDeviationCents))
             return fail(place.LineOf(*degree),
-                        Tr("%1 の音が平均律から %2 セント離れています。音律にできるのは ±1200 "
-                           "セントまでです。")
+                        QCoreApplication::translate(
+                            "Scala",
+                            "%1 の音が平均律から %2 セント離れています。音律にできるのは ±1200 "
+                            "セントまでです。")
                             .arg(PitchClassName(pc), FormatFixed(deviation, 2)));
         t.m_dCents[size_t(pc)] = deviation;
         const double rounded = std::floor(deviation + 0.5);
@@ -151,28 +156,36 @@ std::optional<ScalaTemperament> ScalaToTemperament(const ScalaScale& scale,
     }
 
     if (!unmapped.isEmpty())
-        t.m_warnings << Tr("キーボード・マッピングで音の割り当てられていない鍵は平均律のままにしま"
-                           "した: %1。")
+        t.m_warnings << QCoreApplication::translate(
+                            "Scala",
+                            "キーボード・マッピングで音の割り当てられていない鍵は平均律のままにしま"
+                            "した: %1。")
                             .arg(unmapped.join(QStringLiteral("、")));
     if (!repeats) {
         if (std::abs(scale.Period() - 1200.0) > kSameCents)
             t.m_warnings
-                << Tr("このスケールは 2/1 でなく %1 セントごとに繰り返します。中央の鍵 %2 "
-                      "からの12鍵を音律にしたので、ほかのオクターブはファイルの高さと違います。")
+                << QCoreApplication::translate(
+                       "Scala",
+                       "このスケールは 2/1 でなく %1 セントごとに繰り返します。中央の鍵 %2 "
+                       "からの12鍵を音律にしたので、ほかのオクターブはファイルの高さと違います。")
                        .arg(FormatFixed(scale.Period(), 3))
                        .arg(mapping.m_nMiddleNote);
         else
             t.m_warnings
-                << Tr("このキーボード・マッピングは12鍵ごとに1オクターブ上がる形ではありません。中"
-                      "央の鍵 %1 "
-                      "からの12鍵を音律にしたので、ほかのオクターブはファイルの高さと違います。")
+                << QCoreApplication::translate(
+                       "Scala",
+                       "このキーボード・マッピングは12鍵ごとに1オクターブ上がる形ではありません。中"
+                       "央の鍵 %1 "
+                       "からの12鍵を音律にしたので、ほかのオクターブはファイルの高さと違います。")
                        .arg(mapping.m_nMiddleNote);
     }
     if (!outside.isEmpty())
         t.m_warnings
-            << Tr("MIDI 音源へのスケール・チューニングで送れるのは -64 から +63 "
-                  "セントまでです。次の音は MIDI 音源では範囲の端の値になります(内蔵音源と内蔵 GM "
-                  "音源は正確に鳴らします): %1。")
+            << QCoreApplication::translate(
+                   "Scala",
+                   "MIDI 音源へのスケール・チューニングで送れるのは -64 から +63 "
+                   "セントまでです。次の音は MIDI 音源では範囲の端の値になります(内蔵音源と内蔵 GM "
+                   "音源は正確に鳴らします): %1。")
                    .arg(outside.join(QStringLiteral("、")));
     return t;
 }

@@ -10,6 +10,7 @@
 #include "midi/CSteadyClock.h"
 #include "midi/NoteEvent.h"
 #include "sound/CNullWaveOutDevice.h"
+#include "sound/InstrumentNames.h"
 #include "sound/Synthesizer.h"
 #include "tuning/PitchRule.h"
 #include "tuning/ScaleTuning.h"
@@ -41,7 +42,7 @@ void CPerformance::Create() {
     m_nTemperament = 0;
     m_nProgram = 0;
     m_nSysExLength = 22;
-    m_strTemperament = QStringLiteral("平均律");
+    m_strTemperament = QCoreApplication::translate("CTemperamentTable", "平均律");
     m_bPlaySample = 1;
     m_bSynth = 1;
     m_bSampleFromMemory = 1;
@@ -58,7 +59,7 @@ void CPerformance::Create() {
     CreatePhrases();
     m_nMemory = 0;
     m_nTemperament = 0;
-    m_strInstrument = QStringLiteral("オリジナル音源");
+    m_strInstrument = OriginalInstrumentName();
     m_tuningSysEx = EqualTemperamentMessages();
     // The synthesizer's tables are in place before the render thread starts.
     m_nTuningShift = 0;
@@ -262,7 +263,7 @@ void CPerformance::UpdateMidiOutText() {
     if (m_pMidiDevices && m_pMidiDevices->OutName(m_nMidiOutDevice, &name))
         m_strMidiOut = name;
     else
-        m_strMidiOut = QStringLiteral("デハイスなし");
+        m_strMidiOut = QCoreApplication::translate("CPerformance", "デハイスなし");
 }
 
 void CPerformance::SetCents(const std::array<double, 12>& cents) {

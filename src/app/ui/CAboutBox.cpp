@@ -10,7 +10,7 @@
 #include "app/ui/DialogLayout.h"
 
 CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("カンヴォクサ のバージョン情報"));
+    setWindowTitle(tr("カンヴォクサ のバージョン情報"));
     setFont(DialogFont());
     setFixedSize(DialogSize(235, 59));
 
@@ -34,8 +34,8 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     m_link = new CLinkStatic(kMakerAddress, this);
     m_link->setObjectName(QStringLiteral("1050"));
     m_link->setGeometry(DialogRect(29, 41, 131, 11));
-    m_link->setStatusTip(QStringLiteral("URLを開きます"));
-    m_link->setToolTip(QStringLiteral("URLを開きます"));
+    m_link->setStatusTip(tr("URLを開きます"));
+    m_link->setToolTip(tr("URLを開きます"));
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("1"));

@@ -26,8 +26,6 @@
 static void InitResources() { Q_INIT_RESOURCE(kanvoxer); }
 
 namespace {
-const QString kFileFilter = QStringLiteral("KVX メモリ情報(*.kvx)");
-const QString kAllFilesFilter = QStringLiteral("すべてのファイル (*)");
 const QString kDefaultSuffix = QStringLiteral("kvx");
 }  // namespace
 
@@ -116,7 +114,7 @@ void CMainFrame::CreateActions() {
 
 void CMainFrame::CreateMenus() {
     using namespace CommandId;
-    m_pFileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    m_pFileMenu = menuBar()->addMenu(tr("ファイル(&F)"));
     m_pFileMenu->addAction(m_actions[FileOpen]);
     m_pFileMenu->addAction(m_actions[FileSave]);
     m_pFileMenu->addAction(m_actions[FileSaveAs]);
@@ -128,14 +126,14 @@ void CMainFrame::CreateMenus() {
     m_pFileMenu->addSeparator();
     m_pFileMenu->addAction(m_actions[AppExit]);
 
-    QMenu* settings = menuBar()->addMenu(QStringLiteral("設定(&S)"));
+    QMenu* settings = menuBar()->addMenu(tr("設定(&S)"));
     for (int id : {MidiDevice, Instrument, Temperament, BaseFrequency})
         settings->addAction(m_actions[id]);
     settings->addSeparator();
     settings->addAction(m_actions[PitchMeter]);
     settings->addAction(m_actions[WarmUp]);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    QMenu* help = menuBar()->addMenu(tr("ヘルプ(&H)"));
     help->addAction(m_actions[HelpReadMe]);
     help->addAction(m_actions[HelpTuningFile]);
     help->addSeparator();
@@ -270,8 +268,8 @@ void CMainFrame::UpdateCommandStates() {
 
 QString CMainFrame::AskFileName(bool save, const QString& proposed) {
     if (m_fileDialog) return m_fileDialog(save, proposed);
-    QFileDialog dialog(this, save ? QStringLiteral("名前を付けて保存") : QStringLiteral("開く"));
-    dialog.setNameFilters({kFileFilter, kAllFilesFilter});
+    QFileDialog dialog(this, save ? tr("名前を付けて保存") : tr("開く"));
+    dialog.setNameFilters({tr("KVX メモリ情報(*.kvx)"), tr("すべてのファイル (*)")});
     dialog.setDefaultSuffix(kDefaultSuffix);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

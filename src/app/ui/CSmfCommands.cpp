@@ -19,9 +19,10 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("CSmfCommands", text); }
-
-QString Filter() { return Tr("スタンダード MIDI ファイル (*.mid *.midi *.smf)"); }
+QString Filter() {
+    return QCoreApplication::translate("CSmfCommands",
+                                       "スタンダード MIDI ファイル (*.mid *.midi *.smf)");
+}
 
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
@@ -53,19 +54,23 @@ QString CSmfCommands::ProposedName(int index) const {
     QString title = m_pDoc->GetTitle();
     for (QChar& c : title)
         if (QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
-    return Tr("%1_メモリ%2.mid").arg(title).arg(index + 1);
+    return QCoreApplication::translate("CSmfCommands", "%1_メモリ%2.mid").arg(title).arg(index + 1);
 }
 
 QString CSmfCommands::AskFile(Ask ask, const QString& proposed) {
     if (m_fileDialog) return m_fileDialog(ask, proposed);
     switch (ask) {
         case Ask::Open:
-            return QFileDialog::getOpenFileName(m_pParent, Tr("SMFをメモリに読み込む"), QString(),
-                                                Filter());
+            return QFileDialog::getOpenFileName(
+                m_pParent, QCoreApplication::translate("CSmfCommands", "SMFをメモリに読み込む"),
+                QString(), Filter());
         case Ask::Save:
-            return QFileDialog::getSaveFileName(m_pParent, Tr("SMFで書き出す"), proposed, Filter());
+            return QFileDialog::getSaveFileName(
+                m_pParent, QCoreApplication::translate("CSmfCommands", "SMFで書き出す"), proposed,
+                Filter());
         case Ask::Folder:
-            return QFileDialog::getExistingDirectory(m_pParent, Tr("SMFを書き出すフォルダ"));
+            return QFileDialog::getExistingDirectory(
+                m_pParent, QCoreApplication::translate("CSmfCommands", "SMFを書き出すフォルダ"));
     }
     return QString();
 }
@@ -75,15 +80,19 @@ int CSmfCommands::AskChannel(const std::vector<int>& channels, int proposed) {
     QStringList items;
     int current = 0;
     for (size_t i = 0; i < channels.size(); ++i) {
-        items << (channels[i] == 9 ? Tr("チャンネル %1(打楽器)") : Tr("チャンネル %1"))
+        items << (channels[i] == 9
+                      ? QCoreApplication::translate("CSmfCommands", "チャンネル %1(打楽器)")
+                      : QCoreApplication::translate("CSmfCommands", "チャンネル %1"))
                      .arg(channels[i] + 1);
         if (channels[i] == proposed) current = int(i);
     }
     bool ok = false;
     const QString chosen = QInputDialog::getItem(
-        m_pParent, Tr("SMFをメモリに読み込む"),
-        Tr("このファイルには音符のあるチャンネルがいくつもあります。読み込むチャンネル:"), items,
-        current, false, &ok);
+        m_pParent, QCoreApplication::translate("CSmfCommands", "SMFをメモリに読み込む"),
+        QCoreApplication::translate(
+            "CSmfCommands",
+            "このファイルには音符のあるチャンネルがいくつもあります。読み込むチャンネル:"),
+        items, current, false, &ok);
     if (!ok) return -1;
     const qsizetype at = items.indexOf(chosen);
     return at < 0 ? -1 : channels[size_t(at)];
@@ -104,7 +113,8 @@ void CSmfCommands::OnExportSmf() {
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".mid");
     QString error;
     if (!WriteWhole(path, FileOf(index), &error))
-        ShowMessage(Tr("SMFを書き出せませんでした。"), MessageIcon::Exclamation, error);
+        ShowMessage(QCoreApplication::translate("CSmfCommands", "SMFを書き出せませんでした。"),
+                    MessageIcon::Exclamation, error);
 }
 
 void CSmfCommands::OnExportAllSmf() {
@@ -115,16 +125,20 @@ void CSmfCommands::OnExportAllSmf() {
         const QString path = FreePath(QDir(folder).filePath(ProposedName(index)));
         QString error;
         if (!WriteWhole(path, FileOf(index), &error)) {
-            ShowMessage(Tr("SMFを書き出せませんでした。"), MessageIcon::Exclamation,
-                        written.isEmpty()
-                            ? error
-                            : error + QLatin1Char('\n') +
-                                  Tr("書き出したファイル: %1").arg(written.join(Tr("、"))));
+            ShowMessage(QCoreApplication::translate("CSmfCommands", "SMFを書き出せませんでした。"),
+                        MessageIcon::Exclamation,
+                        written.isEmpty() ? error
+                                          : error + QLatin1Char('\n') +
+                                                QCoreApplication::translate(
+                                                    "CSmfCommands", "書き出したファイル: %1")
+                                                    .arg(written.join(QCoreApplication::translate(
+                                                        "CSmfCommands", "、"))));
             return;
         }
         written << QFileInfo(path).fileName();
     }
-    ShowMessage(Tr("%1 に8つのメモリを書き出しました。").arg(QDir::toNativeSeparators(folder)),
+    ShowMessage(QCoreApplication::translate("CSmfCommands", "%1 に8つのメモリを書き出しました。")
+                    .arg(QDir::toNativeSeparators(folder)),
                 MessageIcon::Information, written.join(QLatin1Char('\n')));
 }
 
@@ -137,14 +151,17 @@ void CSmfCommands::OnImportSmf() {
     std::optional<SmfContent> content;
     if (ReadSmfFileBytes(path, &bytes, &error)) content = ReadStandardMidiFile(bytes, &error);
     if (!content) {
-        ShowMessage(Tr("SMFを読み込めませんでした。"), MessageIcon::Exclamation,
+        ShowMessage(QCoreApplication::translate("CSmfCommands", "SMFを読み込めませんでした。"),
+                    MessageIcon::Exclamation,
                     QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error));
         return;
     }
     const std::vector<int> channels = SmfChannelsWithNotes(*content);
     if (channels.empty()) {
-        ShowMessage(Tr("SMFを読み込めませんでした。"), MessageIcon::Exclamation,
-                    Tr("このファイルには音符がありません。"));
+        ShowMessage(
+            QCoreApplication::translate("CSmfCommands", "SMFを読み込めませんでした。"),
+            MessageIcon::Exclamation,
+            QCoreApplication::translate("CSmfCommands", "このファイルには音符がありません。"));
         return;
     }
     int channel = -1;
@@ -161,7 +178,8 @@ void CSmfCommands::OnImportSmf() {
                                        *m_pView->m_ppMemories[size_t(m_pView->m_nMemory)], &error);
     }
     if (!imported) {
-        ShowMessage(Tr("SMFを読み込めませんでした。"), MessageIcon::Exclamation, error);
+        ShowMessage(QCoreApplication::translate("CSmfCommands", "SMFを読み込めませんでした。"),
+                    MessageIcon::Exclamation, error);
         return;
     }
     // Like a recording: the document has changed.
@@ -169,13 +187,17 @@ void CSmfCommands::OnImportSmf() {
     m_pView->DrawView();
     QStringList notes;
     if (imported->m_nClipped > 0)
-        notes << Tr("メモリに入りきらないため、最初の %1 個の音符イベントだけを読み込みました(%2 "
-                    "個は読み込んでいません)。")
+        notes << QCoreApplication::translate(
+                     "CSmfCommands",
+                     "メモリに入りきらないため、最初の %1 個の音符イベントだけを読み込みました(%2 "
+                     "個は読み込んでいません)。")
                      .arg(imported->m_nEvents)
                      .arg(imported->m_nClipped);
     if (content->m_bDamaged)
-        notes << Tr("ファイルの一部が壊れていたため、読めたところまでを読み込みました。");
+        notes << QCoreApplication::translate(
+            "CSmfCommands", "ファイルの一部が壊れていたため、読めたところまでを読み込みました。");
     if (!notes.isEmpty())
-        ShowMessage(Tr("メモリ%1 に読み込みました。").arg(m_pView->m_nMemory + 1),
+        ShowMessage(QCoreApplication::translate("CSmfCommands", "メモリ%1 に読み込みました。")
+                        .arg(m_pView->m_nMemory + 1),
                     MessageIcon::Information, notes.join(QLatin1Char('\n')));
 }

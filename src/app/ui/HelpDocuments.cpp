@@ -10,16 +10,18 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("HelpDocuments", text); }
-
 // The copy could not be written: says where, why, and what opens instead.
 void ReportNoCopy(const QString& text, const QString& copy, const QString& reason,
                   const QString& instead) {
     QString detail = reason;
-    if (!copy.isEmpty()) detail = Tr("写し先: %1").arg(copy) + QLatin1Char('\n') + reason;
+    if (!copy.isEmpty())
+        detail = QCoreApplication::translate("HelpDocuments", "写し先: %1").arg(copy) +
+                 QLatin1Char('\n') + reason;
     if (!instead.isEmpty())
         detail += QLatin1Char('\n') +
-                  Tr("代わりにインストールされたファイル %1 を開きます。").arg(instead);
+                  QCoreApplication::translate("HelpDocuments",
+                                              "代わりにインストールされたファイル %1 を開きます。")
+                      .arg(instead);
     ShowMessage(text, MessageIcon::Exclamation, detail);
 }
 
@@ -42,7 +44,7 @@ void OpenReadMe(QWidget*) {
     }
     if (error.isEmpty()) return;  // nothing shipped
     const QString folder = UserDataFolder();
-    ReportNoCopy(Tr("説明書の写しを作れませんでした。"),
+    ReportNoCopy(QCoreApplication::translate("HelpDocuments", "説明書の写しを作れませんでした。"),
                  folder.isEmpty() ? QString() : folder + QStringLiteral("/ReadMe.txt"), error,
                  shipped);
     OpenDataDocument(shipped);
@@ -57,7 +59,8 @@ void OpenTuningFile(QWidget*) {
     }
     const QString shipped = FindDataFile(QStringLiteral("tuning.txt"));
     const bool present = QFileInfo(shipped).isFile();
-    ReportNoCopy(Tr("音律定義ファイルを書き込める場所に写せませんでした。"), UserTuningFilePath(),
-                 error, present ? shipped : QString());
+    ReportNoCopy(QCoreApplication::translate(
+                     "HelpDocuments", "音律定義ファイルを書き込める場所に写せませんでした。"),
+                 UserTuningFilePath(), error, present ? shipped : QString());
     if (present) OpenDataDocument(shipped);
 }

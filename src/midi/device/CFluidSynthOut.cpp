@@ -79,7 +79,9 @@ QString LostText() {
 
 }  // namespace
 
-QString CFluidSynthOut::DisplayName() { return QStringLiteral("内蔵 GM 音源"); }
+QString CFluidSynthOut::DisplayName() {
+    return QCoreApplication::translate("CFluidSynthOut", "内蔵 GM 音源");
+}
 
 CFluidSynthOut::AudioApi CFluidSynthOut::AudioApiFromName(const QString& name) {
     const QString n = name.trimmed().toLower();

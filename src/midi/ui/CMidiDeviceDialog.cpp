@@ -12,7 +12,7 @@
 CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice,
                                      IMidiDevices* devices, QWidget* parent)
     : QDialog(parent), m_pnInDevice(inDevice), m_pnOutDevice(outDevice), m_pDevices(devices) {
-    setWindowTitle(QStringLiteral("MIDI デバイス の選択"));
+    setWindowTitle(tr("MIDI デバイス の選択"));
     setFont(DialogFont());
     // 24 units taller than the device lists alone: the tuning method goes
     // under them, the buttons below it.
@@ -25,7 +25,7 @@ CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice,
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &CMidiDeviceDialog::accept);
 
-    m_cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
+    m_cancelButton = new QPushButton(tr("キャンセル"), this);
     m_cancelButton->setObjectName(QStringLiteral("2"));
     m_cancelButton->setGeometry(DialogRect(83, 84, 50, 14));
     m_cancelButton->setAutoDefault(false);
@@ -37,9 +37,9 @@ CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice,
     m_comboIn->setObjectName(QStringLiteral("1018"));
     m_comboIn->setGeometry(DialogRect(69, 19, 125, 14));
 
-    auto* inLabel = new QLabel(QStringLiteral("MIDI In デバイス"), this);
+    auto* inLabel = new QLabel(tr("MIDI In デバイス"), this);
     inLabel->setGeometry(DialogRect(7, 21, 59, 10));
-    auto* outLabel = new QLabel(QStringLiteral("MIDI Out デバイス"), this);
+    auto* outLabel = new QLabel(tr("MIDI Out デバイス"), this);
     outLabel->setGeometry(DialogRect(7, 39, 62, 14));
 
     m_comboOut = new QComboBox(this);
@@ -93,7 +93,7 @@ void CMidiDeviceDialog::FillInDevices() {
     const uint32_t n = m_pDevices ? m_pDevices->InCount() : 0;
     int selected = -1;
     if (n == 0) {
-        m_comboIn->addItem(QStringLiteral("なし"), QVariant::fromValue(kNoMidiDevice));
+        m_comboIn->addItem(tr("なし"), QVariant::fromValue(kNoMidiDevice));
         selected = 0;
     }
     for (uint32_t d = 0; d < n; ++d) {

@@ -59,10 +59,6 @@ std::unique_ptr<RtAudio> Make(RtAudio::Api api) {
     }
 }
 
-QString Text(const char* context, const char* text) {
-    return QCoreApplication::translate(context, text);
-}
-
 }  // namespace
 
 CRtAudioCapture::CRtAudioCapture(AudioApi api, QString device)
@@ -103,13 +99,15 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
     Close();
     const std::vector<RtAudio::Api> apis = ApisFor(m_api);
     QString cause;
-    if (apis.empty()) cause = Text("CRtAudioCapture", "入力を使わない設定になっています。");
+    if (apis.empty())
+        cause =
+            QCoreApplication::translate("CRtAudioCapture", "入力を使わない設定になっています。");
     for (RtAudio::Api api : apis) {
         std::unique_ptr<RtAudio> rt = Make(api);
         if (!rt) {
             if (cause.isEmpty())
-                cause =
-                    Text("CRtAudioCapture", "%1 を使えません。").arg(ApiDisplayName(OurApi(api)));
+                cause = QCoreApplication::translate("CRtAudioCapture", "%1 を使えません。")
+                            .arg(ApiDisplayName(OurApi(api)));
             continue;
         }
         try {
@@ -132,20 +130,23 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
                 }
             }
             if (chosen < 0 && !m_strDevice.isEmpty()) {
-                cause = Text("CRtAudioCapture", "%1 に入力デバイス「%2」が見つかりません。")
+                cause = QCoreApplication::translate("CRtAudioCapture",
+                                                    "%1 に入力デバイス「%2」が見つかりません。")
                             .arg(ApiDisplayName(OurApi(api)), m_strDevice);
                 continue;
             }
             if (chosen < 0) {
                 if (count == 0) {
-                    cause = Text("CRtAudioCapture", "%1 に入力デバイスがありません。")
+                    cause = QCoreApplication::translate("CRtAudioCapture",
+                                                        "%1 に入力デバイスがありません。")
                                 .arg(ApiDisplayName(OurApi(api)));
                     continue;
                 }
                 chosen = int(rt->getDefaultInputDevice());
                 info = rt->getDeviceInfo(unsigned(chosen));
                 if (info.inputChannels == 0) {
-                    cause = Text("CRtAudioCapture", "%1 に入力デバイスがありません。")
+                    cause = QCoreApplication::translate("CRtAudioCapture",
+                                                        "%1 に入力デバイスがありません。")
                                 .arg(ApiDisplayName(OurApi(api)));
                     continue;
                 }

@@ -99,7 +99,7 @@ QString CPitchNeedle::CaptionText() const {
     if (m_strNote.isEmpty()) return QString();
     QString text = m_bPlayed ? tr("鍵盤の音") : tr("いちばん近い音");
     if (m_bVoice && m_nOctave != 0) {
-        text += QStringLiteral("・");
+        text += tr("・");
         text += m_nOctave > 0 ? tr("%n オクターブ上", nullptr, m_nOctave)
                               : tr("%n オクターブ下", nullptr, -m_nOctave);
     }

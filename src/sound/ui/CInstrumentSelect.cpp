@@ -25,17 +25,17 @@ CInstrumentSelect::CInstrumentSelect(CPerformance& view, QWidget* parent)
       m_pMidiPort(&view.m_midiPort),
       m_pSamplePhrase(view.m_pInstrumentSample.get()),
       m_pbSynth(&view.m_bSynth) {
-    setWindowTitle(QStringLiteral("楽器の選択"));
+    setWindowTitle(tr("楽器の選択"));
     setFont(DialogFont());
     setFixedSize(DialogSize(177, 253));
     m_bOriginal = m_pbSynth->load() != 0 ? 1 : 0;
 
-    m_checkOriginal = new QCheckBox(kOriginalInstrumentName, this);
+    m_checkOriginal = new QCheckBox(OriginalInstrumentName(), this);
     m_checkOriginal->setObjectName(QStringLiteral("1051"));
     m_checkOriginal->setGeometry(DialogRect(7, 7, 163, 15));
     m_checkOriginal->setChecked(m_bOriginal != 0);
 
-    auto* label = new QLabel(QStringLiteral("MIDI 音色一覧"), this);
+    auto* label = new QLabel(tr("MIDI 音色一覧"), this);
     label->setGeometry(DialogRect(7, 25, 55, 9));
 
     m_list = new QListWidget(this);
@@ -103,7 +103,7 @@ void CInstrumentSelect::accept() {
         *m_pstrInstrument = item->text();
     }
     // The program is kept for the day MIDI Out is chosen again.
-    if (m_bOriginal) *m_pstrInstrument = kOriginalInstrumentName;
+    if (m_bOriginal) *m_pstrInstrument = OriginalInstrumentName();
     QDialog::accept();
 }
 

@@ -17,11 +17,11 @@ constexpr int kMaxFieldChars = 400;
 
 CBaseFrequency::CBaseFrequency(double frequency, QWidget* parent)
     : QDialog(parent), m_dFrequency(frequency) {
-    setWindowTitle(QStringLiteral("基準音の設定"));
+    setWindowTitle(tr("基準音の設定"));
     setFont(DialogFont());
     setFixedSize(DialogSize(151, 66));
 
-    auto* label = new QLabel(QStringLiteral("基準音(A4)"), this);
+    auto* label = new QLabel(tr("基準音(A4)"), this);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setGeometry(DialogRect(6, 12, 39, 12));
 
@@ -33,7 +33,7 @@ CBaseFrequency::CBaseFrequency(double frequency, QWidget* parent)
     unit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     unit->setGeometry(DialogRect(128, 12, 16, 12));
 
-    auto* range = new QLabel(QStringLiteral("指定可能範囲 (300 - 600 )"), this);
+    auto* range = new QLabel(tr("指定可能範囲 (300 - 600 )"), this);
     range->setGeometry(DialogRect(6, 30, 120, 12));
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
@@ -51,13 +51,13 @@ CBaseFrequency::CBaseFrequency(double frequency, QWidget* parent)
 void CBaseFrequency::accept() {
     double value = 0.0;
     if (!ReadFrequencyText(m_edit->text().left(kMaxFieldChars), &value)) {
-        ShowMessage(QStringLiteral("数字を入力してください。"), MessageIcon::Exclamation);
+        ShowMessage(tr("数字を入力してください。"), MessageIcon::Exclamation);
         m_edit->selectAll();
         m_edit->setFocus();
         return;
     }
     if (!IsBaseFrequencyInRange(value)) {
-        ShowMessage(QStringLiteral("%1 から %2 までの数字を入力してください。")
+        ShowMessage(tr("%1 から %2 までの数字を入力してください。")
                         .arg(FormatFrequencyText(kMinBaseFrequency),
                              FormatFrequencyText(kMaxBaseFrequency)),
                     MessageIcon::Exclamation);

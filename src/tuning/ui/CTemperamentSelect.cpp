@@ -49,7 +49,7 @@ constexpr int8_t kSampleStartNote = 60;
 CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
                                        const QString& definitionFile)
     : QDialog(parent), m_pView(&view) {
-    setWindowTitle(QStringLiteral("音律の選択"));
+    setWindowTitle(tr("音律の選択"));
     setFont(DialogFont());
     // 36 units taller than the Part's 143 for the two Scala buttons.
     setFixedSize(DialogSize(187, 179));
@@ -66,11 +66,11 @@ CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
     m_list->setSortingEnabled(false);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    m_checkSample = new QCheckBox(QStringLiteral("サンプル音の再生"), this);
+    m_checkSample = new QCheckBox(tr("サンプル音の再生"), this);
     m_checkSample->setObjectName(QStringLiteral("1043"));
     m_checkSample->setGeometry(DialogRect(5, 85, 65, 15));
 
-    m_checkFromMemory = new QCheckBox(QStringLiteral("選択したメモリ"), this);
+    m_checkFromMemory = new QCheckBox(tr("選択したメモリ"), this);
     m_checkFromMemory->setObjectName(QStringLiteral("1051"));
     m_checkFromMemory->setGeometry(DialogRect(14, 100, 55, 11));
     m_checkFromMemory->setChecked(m_bFromMemory != 0);
@@ -97,7 +97,7 @@ CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
     // The sharps overlap the naturals' upper edge; they stay on top.
     for (int pc : {1, 3, 6, 8, 10}) m_cells[size_t(pc)]->raise();
 
-    auto* unit = new QLabel(QStringLiteral("単位:cent"), this);
+    auto* unit = new QLabel(tr("単位:cent"), this);
     unit->setGeometry(DialogRect(76, 124, 28, 12));
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);

@@ -33,11 +33,12 @@ const QColor kStartMark(255, 140, 0);
 const QString kPreferredFace = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kFallbackFace = QStringLiteral("IPAPGothic");  // the same metrics
 
-const QString kMidiOutLabel = QStringLiteral("MIDI 出力");
-const QString kInstrumentLabel = QStringLiteral("楽器名");
-const QString kTemperamentLabel = QStringLiteral("音律");
-const QString kMemoryLabel = QStringLiteral("状態");
-const QString kHelpText = QStringLiteral("←:半音下げる ↓:そのまま →:半音上げる");
+const char* const kMidiOutLabel = QT_TRANSLATE_NOOP("CRuziZidView", "MIDI 出力");
+const char* const kInstrumentLabel = QT_TRANSLATE_NOOP("CRuziZidView", "楽器名");
+const char* const kTemperamentLabel = QT_TRANSLATE_NOOP("CRuziZidView", "音律");
+const char* const kMemoryLabel = QT_TRANSLATE_NOOP("CRuziZidView", "状態");
+const char* const kHelpText =
+    QT_TRANSLATE_NOOP("CRuziZidView", "←:半音下げる ↓:そのまま →:半音上げる");
 
 // A one-pixel raised frame on `r`: the top and left edges in `topLeft`, the
 // bottom and right edges in `bottomRight`, which owns both far corners (the
@@ -295,20 +296,20 @@ void CRuziZidView::DrawView(QPainter& dc) {
     dc.fillRect(rect(), kBackground);
     dc.save();
     dc.setFont(m_font);
-    DrawStatusLine(0, &kMidiOutLabel, m_strMidiOut, dc);
+    DrawStatusLine(0, kMidiOutLabel, m_strMidiOut, dc);
     // The built-in source says when its sound goes nowhere or comes later.
-    DrawStatusLine(1, &kInstrumentLabel,
+    DrawStatusLine(1, kInstrumentLabel,
                    m_bSynth ? m_strInstrument + m_pAudio->StatusMark() : m_strInstrument, dc);
-    DrawStatusLine(2, &kTemperamentLabel, m_strTemperament, dc);
+    DrawStatusLine(2, kTemperamentLabel, m_strTemperament, dc);
     DrawMemoryStatus(dc);
     DrawKeyboard(dc);
-    DrawStatusLine(kHelpLine, nullptr, kHelpText, dc);
+    DrawStatusLine(kHelpLine, nullptr, tr(kHelpText), dc);
     // Keys whose notes sound keep their markers across a repaint.
     DrawMarkers(dc);
     dc.restore();
 }
 
-void CRuziZidView::DrawStatusLine(int index, const QString* label, const QString& value,
+void CRuziZidView::DrawStatusLine(int index, const char* label, const QString& value,
                                   QPainter& dc) {
     dc.save();
     dc.setFont(m_font);
@@ -324,7 +325,7 @@ void CRuziZidView::DrawStatusLine(int index, const QString* label, const QString
     dc.setBackgroundMode(Qt::TransparentMode);
     if (label)
         dc.drawText(labelBox.adjusted(0, 2, 0, 0),
-                    Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, *label);
+                    Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, tr(label));
     // 10 px in from the left edge, 2 px below the top and in from the right.
     dc.drawText(valueBox.adjusted(10, 2, -2, 0),
                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, value);
@@ -337,7 +338,7 @@ void CRuziZidView::DrawMemoryStatus(QPainter& dc) {
     if (warmUp.IsRunning() && step >= 0) {
         const WarmUpStep& s = warmUp.Plan().Steps()[size_t(step)];
         DrawStatusLine(
-            kMemoryStatusLine, &kMemoryLabel,
+            kMemoryStatusLine, kMemoryLabel,
             WarmUpStatusText(warmUp.Memory(), s.nNumber, warmUp.Plan().PlayedSteps(), s.nStartNote),
             dc);
         return;
@@ -345,8 +346,7 @@ void CRuziZidView::DrawMemoryStatus(QPainter& dc) {
     const QString name = m_ppMemories[size_t(m_nMemory & 7)]
                              ? m_ppMemories[size_t(m_nMemory & 7)]->m_pstrName
                              : QString();
-    DrawStatusLine(kMemoryStatusLine, &kMemoryLabel, MemoryStatusText(m_nMode, m_nMemory, name),
-                   dc);
+    DrawStatusLine(kMemoryStatusLine, kMemoryLabel, MemoryStatusText(m_nMode, m_nMemory, name), dc);
 }
 
 void CRuziZidView::DrawKeyboard(QPainter& dc) {

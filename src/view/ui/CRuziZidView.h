@@ -104,7 +104,8 @@ protected:
 
 private:
     void DrawView(QPainter& dc);
-    void DrawStatusLine(int index, const QString* label, const QString& value, QPainter& dc);
+    // `label`: a text marked for translation; null for a line without one.
+    void DrawStatusLine(int index, const char* label, const QString& value, QPainter& dc);
     void DrawMemoryStatus(QPainter& dc);
     void DrawKeyboard(QPainter& dc);
     void DrawMarkers(QPainter& dc);
