@@ -5,1791 +5,1836 @@
     <name>CAboutBox</name>
     <message>
         <source>カンヴォクサ のバージョン情報</source>
-        <translation type="unfinished"></translation>
+        <translation>About カンヴォクサ</translation>
     </message>
     <message>
         <source>URLを開きます</source>
-        <translation type="unfinished"></translation>
+        <translation>Opens the web address</translation>
     </message>
 </context>
 <context>
     <name>CAudioEngine</name>
     <message>
         <source>（遅延 %1 ms）</source>
-        <translation type="unfinished"></translation>
+        <translation> (latency %1 ms)</translation>
     </message>
 </context>
 <context>
     <name>CBaseFrequency</name>
     <message>
         <source>基準音の設定</source>
-        <translation type="unfinished"></translation>
+        <translation>Base Frequency</translation>
     </message>
     <message>
         <source>基準音(A4)</source>
-        <translation type="unfinished"></translation>
+        <translation>Base frequency (A4)</translation>
     </message>
     <message>
         <source>指定可能範囲 (300 - 600 )</source>
-        <translation type="unfinished"></translation>
+        <translation>Allowed range (300 - 600)</translation>
     </message>
     <message>
         <source>数字を入力してください。</source>
-        <translation type="unfinished"></translation>
+        <translation>Please enter a number.</translation>
     </message>
     <message>
         <source>%1 から %2 までの数字を入力してください。</source>
-        <translation type="unfinished"></translation>
+        <translation>Please enter a number from %1 to %2.</translation>
     </message>
 </context>
 <context>
     <name>CFluidSynthOut</name>
     <message>
         <source>（音色ファイルなし）</source>
-        <translation type="unfinished"></translation>
+        <translation> (no SoundFont)</translation>
     </message>
     <message>
         <source>内蔵 GM 音源のオーディオ出力装置を開けませんでした</source>
-        <translation type="unfinished"></translation>
+        <translation>The built-in GM synthesizer could not open the audio output</translation>
     </message>
     <message>
         <source>内蔵 GM 音源のオーディオ出力装置が使えなくなりました。音は鳴りません</source>
-        <translation type="unfinished"></translation>
+        <translation>The built-in GM synthesizer lost its audio output. It makes no sound</translation>
     </message>
     <message>
         <source>内蔵 GM 音源</source>
-        <translation type="unfinished"></translation>
+        <translation>Built-in GM synthesizer</translation>
     </message>
 </context>
 <context>
     <name>CInstrumentSelect</name>
     <message>
         <source>楽器の選択</source>
-        <translation type="unfinished"></translation>
+        <translation>Instrument</translation>
     </message>
     <message>
         <source>MIDI 音色一覧</source>
-        <translation type="unfinished"></translation>
+        <translation>MIDI instruments</translation>
     </message>
 </context>
 <context>
     <name>CMainFrame</name>
     <message>
         <source>ファイル(&amp;F)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;File</translation>
     </message>
     <message>
         <source>設定(&amp;S)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Settings</translation>
     </message>
     <message>
         <source>ヘルプ(&amp;H)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Help</translation>
     </message>
     <message>
         <source>名前を付けて保存</source>
-        <translation type="unfinished"></translation>
+        <translation>Save As</translation>
     </message>
     <message>
         <source>開く</source>
-        <translation type="unfinished"></translation>
+        <translation>Open</translation>
     </message>
     <message>
         <source>KVX メモリ情報(*.kvx)</source>
-        <translation type="unfinished"></translation>
+        <translation>KVX memories (*.kvx)</translation>
     </message>
     <message>
         <source>すべてのファイル (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>All files (*)</translation>
     </message>
 </context>
 <context>
     <name>CMidiDeviceDialog</name>
     <message>
         <source>MIDI デバイス の選択</source>
-        <translation type="unfinished"></translation>
+        <translation>MIDI Devices</translation>
     </message>
     <message>
         <source>キャンセル</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>MIDI In デバイス</source>
-        <translation type="unfinished"></translation>
+        <translation>MIDI In device</translation>
     </message>
     <message>
         <source>MIDI Out デバイス</source>
-        <translation type="unfinished"></translation>
+        <translation>MIDI Out device</translation>
     </message>
     <message>
         <source>チューニング方式</source>
-        <translation type="unfinished"></translation>
+        <translation>Tuning method</translation>
     </message>
     <message>
         <source>GS スケール・チューニング(標準)</source>
-        <translation type="unfinished"></translation>
+        <translation>GS scale tuning (standard)</translation>
     </message>
     <message>
         <source>MTS オクターブ・チューニング(2バイト形式)</source>
-        <translation type="unfinished"></translation>
+        <translation>MTS octave tuning (2-byte form)</translation>
     </message>
     <message>
         <source>MTS シングル・ノート・チューニング(全128鍵)</source>
-        <translation type="unfinished"></translation>
+        <translation>MTS single-note tuning (all 128 keys)</translation>
     </message>
     <message>
         <source>なし</source>
-        <translation type="unfinished"></translation>
+        <translation>None</translation>
     </message>
 </context>
 <context>
     <name>CMidiPort</name>
     <message>
         <source>SysExバッファの準備に失敗しました</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not prepare the SysEx buffer</translation>
     </message>
     <message>
         <source>SysExバッファの書き込みに失敗しました</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not send the SysEx buffer</translation>
     </message>
     <message>
         <source>SysExバッファの後処理に失敗しました</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not release the SysEx buffer</translation>
     </message>
 </context>
 <context>
     <name>CPerformance</name>
     <message>
         <source>デハイスなし</source>
-        <translation type="unfinished"></translation>
+        <translation>No device</translation>
     </message>
 </context>
 <context>
     <name>CPitchMeterSettingsDialog</name>
     <message>
         <source>出力と同じ</source>
-        <translation type="unfinished"></translation>
+        <translation>Same as output</translation>
     </message>
     <message>
         <source>使わない</source>
-        <translation type="unfinished"></translation>
+        <translation>Not used</translation>
     </message>
     <message>
         <source>音程メーターの設定</source>
-        <translation type="unfinished"></translation>
+        <translation>Pitch Meter Settings</translation>
     </message>
     <message>
         <source> セント</source>
-        <translation type="unfinished"></translation>
+        <translation> cents</translation>
     </message>
     <message>
         <source> 秒</source>
-        <translation type="unfinished"></translation>
+        <translation> s</translation>
     </message>
     <message>
         <source>音声システム</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio system</translation>
     </message>
     <message>
         <source>入力デバイス</source>
-        <translation type="unfinished"></translation>
+        <translation>Input device</translation>
     </message>
     <message>
         <source>緑の範囲 (±)</source>
-        <translation type="unfinished"></translation>
+        <translation>Green range (±)</translation>
     </message>
     <message>
         <source>黄の範囲 (±)</source>
-        <translation type="unfinished"></translation>
+        <translation>Yellow range (±)</translation>
     </message>
     <message>
         <source>離した音を目標に残す時間</source>
-        <translation type="unfinished"></translation>
+        <translation>Keep a released note as target for</translation>
     </message>
     <message>
         <source>既定の入力</source>
-        <translation type="unfinished"></translation>
+        <translation>Default input</translation>
     </message>
 </context>
 <context>
     <name>CPitchMeterWindow</name>
     <message>
         <source>音程メーター</source>
-        <translation type="unfinished"></translation>
+        <translation>Pitch Meter</translation>
     </message>
     <message>
         <source>設定...</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings...</translation>
     </message>
     <message>
         <source>記録を保存...</source>
-        <translation type="unfinished"></translation>
+        <translation>Save Log...</translation>
     </message>
     <message>
         <source>まとめを保存...</source>
-        <translation type="unfinished"></translation>
+        <translation>Save Summary...</translation>
     </message>
     <message>
         <source>消去</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear</translation>
     </message>
     <message>
         <source>音程メーターは入力なしで開いています。「設定...」でほかの入力を選べます。</source>
-        <translation type="unfinished"></translation>
+        <translation>The pitch meter is open without an input. Choose another input under &quot;Settings...&quot;.</translation>
     </message>
     <message>
         <source>音声入力を開けませんでした。</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not open the audio input.</translation>
     </message>
     <message>
         <source>音程の記録ファイルに書き込めません。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot write to the pitch log file.</translation>
     </message>
     <message>
         <source>入力: %1（%2 Hz）</source>
-        <translation type="unfinished"></translation>
+        <translation>Input: %1 (%2 Hz)</translation>
     </message>
     <message>
         <source>入力が途切れました。音程メーターは止まっています。「設定...」で入力を選び直してください。</source>
-        <translation type="unfinished"></translation>
+        <translation>The input was lost. The pitch meter has stopped. Choose the input again under &quot;Settings...&quot;.</translation>
     </message>
     <message>
         <source>入力を使わない設定です。</source>
-        <translation type="unfinished"></translation>
+        <translation>The input is set to not used.</translation>
     </message>
     <message>
         <source>入力なし</source>
-        <translation type="unfinished"></translation>
+        <translation>No input</translation>
     </message>
     <message>
         <source>入力なし: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>No input: %1</translation>
     </message>
     <message>
         <source>止まっています。</source>
-        <translation type="unfinished"></translation>
+        <translation>Stopped.</translation>
     </message>
     <message>
         <source>記録を保存</source>
-        <translation type="unfinished"></translation>
+        <translation>Save Log</translation>
     </message>
     <message>
         <source>まとめを保存</source>
-        <translation type="unfinished"></translation>
+        <translation>Save Summary</translation>
     </message>
     <message>
         <source>CSV ファイル (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV files (*.csv)</translation>
     </message>
     <message>
         <source>ファイルに保存できませんでした。</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not save the file.</translation>
     </message>
 </context>
 <context>
     <name>CPitchNeedle</name>
     <message>
         <source>鍵盤の音</source>
-        <translation type="unfinished"></translation>
+        <translation>Keyboard note</translation>
     </message>
     <message>
         <source>いちばん近い音</source>
-        <translation type="unfinished"></translation>
+        <translation>Nearest note</translation>
     </message>
     <message>
         <source>・</source>
-        <translation type="unfinished"></translation>
+        <translation> · </translation>
     </message>
     <message numerus="yes">
         <source>%n オクターブ上</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n octave up</numerusform>
+            <numerusform>%n octaves up</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n オクターブ下</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n octave down</numerusform>
+            <numerusform>%n octaves down</numerusform>
         </translation>
     </message>
     <message>
         <source>セント</source>
-        <translation type="unfinished"></translation>
+        <translation>cents</translation>
     </message>
 </context>
 <context>
     <name>CRtAudioCapture</name>
     <message>
         <source>入力を使わない設定になっています。</source>
-        <translation type="unfinished"></translation>
+        <translation>The input is set to not used.</translation>
     </message>
     <message>
         <source>%1 を使えません。</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is not available.</translation>
     </message>
     <message>
         <source>%1 に入力デバイス「%2」が見つかりません。</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 has no input device &quot;%2&quot;.</translation>
     </message>
     <message>
         <source>%1 に入力デバイスがありません。</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 has no input device.</translation>
     </message>
 </context>
 <context>
     <name>CRtAudioOutput</name>
     <message>
         <source>このプログラムには組み込まれていません</source>
-        <translation type="unfinished"></translation>
+        <translation>not built into this program</translation>
     </message>
     <message>
         <source>出力装置がありません</source>
-        <translation type="unfinished"></translation>
+        <translation>no output device</translation>
     </message>
     <message>
         <source>JACK サーバーが終了しました</source>
-        <translation type="unfinished"></translation>
+        <translation>the JACK server has stopped</translation>
     </message>
 </context>
 <context>
     <name>CRuziZidDoc</name>
     <message>
         <source>無題</source>
-        <translation type="unfinished"></translation>
+        <translation>Untitled</translation>
     </message>
 </context>
 <context>
     <name>CRuziZidView</name>
     <message>
         <source>MIDI 出力</source>
-        <translation type="unfinished"></translation>
+        <translation>MIDI Out</translation>
     </message>
     <message>
         <source>楽器名</source>
-        <translation type="unfinished"></translation>
+        <translation>Instrument</translation>
     </message>
     <message>
         <source>音律</source>
-        <translation type="unfinished"></translation>
+        <translation>Tuning</translation>
     </message>
     <message>
         <source>状態</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode</translation>
     </message>
     <message>
         <source>←:半音下げる ↓:そのまま →:半音上げる</source>
-        <translation type="unfinished"></translation>
+        <translation>←: semitone down  ↓: as written  →: semitone up</translation>
     </message>
 </context>
 <context>
     <name>CSmfCommands</name>
     <message>
         <source>スタンダード MIDI ファイル (*.mid *.midi *.smf)</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard MIDI files (*.mid *.midi *.smf)</translation>
     </message>
     <message>
         <source>%1_メモリ%2.mid</source>
-        <translation type="unfinished"></translation>
+        <translation>%1_memory%2.mid</translation>
     </message>
     <message>
         <source>SMFをメモリに読み込む</source>
-        <translation type="unfinished"></translation>
+        <translation>Import SMF into Memory</translation>
     </message>
     <message>
         <source>SMFで書き出す</source>
-        <translation type="unfinished"></translation>
+        <translation>Export Memory as SMF</translation>
     </message>
     <message>
         <source>SMFを書き出すフォルダ</source>
-        <translation type="unfinished"></translation>
+        <translation>Folder for the SMF files</translation>
     </message>
     <message>
         <source>チャンネル %1(打楽器)</source>
-        <translation type="unfinished"></translation>
+        <translation>Channel %1 (percussion)</translation>
     </message>
     <message>
         <source>チャンネル %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Channel %1</translation>
     </message>
     <message>
         <source>このファイルには音符のあるチャンネルがいくつもあります。読み込むチャンネル:</source>
-        <translation type="unfinished"></translation>
+        <translation>This file has notes on several channels. Channel to import:</translation>
     </message>
     <message>
         <source>SMFを書き出せませんでした。</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not export the SMF.</translation>
     </message>
     <message>
         <source>書き出したファイル: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Files written: %1</translation>
     </message>
     <message>
         <source>、</source>
-        <translation type="unfinished"></translation>
+        <translation>, </translation>
     </message>
     <message>
         <source>%1 に8つのメモリを書き出しました。</source>
-        <translation type="unfinished"></translation>
+        <translation>The eight memories were written to %1.</translation>
     </message>
     <message>
         <source>SMFを読み込めませんでした。</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not import the SMF.</translation>
     </message>
     <message>
         <source>このファイルには音符がありません。</source>
-        <translation type="unfinished"></translation>
+        <translation>This file has no notes.</translation>
     </message>
     <message>
         <source>メモリに入りきらないため、最初の %1 個の音符イベントだけを読み込みました(%2 個は読み込んでいません)。</source>
-        <translation type="unfinished"></translation>
+        <translation>The memory is too small: only the first %1 note events were imported (%2 were left out).</translation>
     </message>
     <message>
         <source>ファイルの一部が壊れていたため、読めたところまでを読み込みました。</source>
-        <translation type="unfinished"></translation>
+        <translation>Part of the file is damaged; everything up to that point was imported.</translation>
     </message>
     <message>
         <source>メモリ%1 に読み込みました。</source>
-        <translation type="unfinished"></translation>
+        <translation>Imported into memory %1.</translation>
     </message>
 </context>
 <context>
     <name>CTemperamentSelect</name>
     <message>
         <source>音律の選択</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperament</translation>
     </message>
     <message>
         <source>サンプル音の再生</source>
-        <translation type="unfinished"></translation>
+        <translation>Play a sample</translation>
     </message>
     <message>
         <source>選択したメモリ</source>
-        <translation type="unfinished"></translation>
+        <translation>Selected memory</translation>
     </message>
     <message>
         <source>単位:cent</source>
-        <translation type="unfinished"></translation>
+        <translation>Unit: cent</translation>
     </message>
     <message>
         <source>Scalaファイルを読み込む...</source>
-        <translation type="unfinished"></translation>
+        <translation>Import Scala File...</translation>
     </message>
     <message>
         <source>Scalaファイルに書き出す...</source>
-        <translation type="unfinished"></translation>
+        <translation>Export Scala File...</translation>
     </message>
     <message>
         <source>Scala スケール (*.scl)</source>
-        <translation type="unfinished"></translation>
+        <translation>Scala scales (*.scl)</translation>
     </message>
     <message>
         <source>Scalaファイルに書き出す</source>
-        <translation type="unfinished"></translation>
+        <translation>Export Scala File</translation>
     </message>
     <message>
         <source>Scalaファイルを読み込む</source>
-        <translation type="unfinished"></translation>
+        <translation>Import Scala File</translation>
     </message>
     <message>
         <source>Scala スケールとキーボード・マッピング (*.scl *.kbm)</source>
-        <translation type="unfinished"></translation>
+        <translation>Scala scales and keyboard mappings (*.scl *.kbm)</translation>
     </message>
     <message>
         <source>Scala のスケール・ファイル(.scl)を選んでください。</source>
-        <translation type="unfinished"></translation>
+        <translation>Please choose a Scala scale file (.scl).</translation>
     </message>
     <message>
         <source>Scala ファイルを読み込めませんでした。</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not import the Scala file.</translation>
     </message>
     <message>
         <source>このファイルは基準音(A4)を %1 Hz としています。基準音の設定で変えられます。</source>
-        <translation type="unfinished"></translation>
+        <translation>This file sets the base frequency (A4) to %1 Hz. You can change it under Base Frequency.</translation>
     </message>
     <message>
         <source>「%1」を音律に加えました。</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; was added to the temperaments.</translation>
     </message>
     <message>
         <source>Scala ファイルを書き出せませんでした。</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not export the Scala file.</translation>
     </message>
 </context>
 <context>
     <name>CTemperamentTable</name>
     <message>
         <source>平均律</source>
-        <translation type="unfinished"></translation>
+        <translation>Equal temperament</translation>
     </message>
 </context>
 <context>
     <name>CWarmUpDialog</name>
     <message>
         <source>上行</source>
-        <translation type="unfinished"></translation>
+        <translation>Up</translation>
     </message>
     <message>
         <source>下行</source>
-        <translation type="unfinished"></translation>
+        <translation>Down</translation>
     </message>
     <message>
         <source>上行して下行</source>
-        <translation type="unfinished"></translation>
+        <translation>Up, then down</translation>
     </message>
     <message>
         <source>下行して上行</source>
-        <translation type="unfinished"></translation>
+        <translation>Down, then up</translation>
     </message>
     <message>
         <source>なし</source>
-        <translation type="unfinished"></translation>
+        <translation>None</translation>
     </message>
     <message>
         <source>開始音</source>
-        <translation type="unfinished"></translation>
+        <translation>Starting note</translation>
     </message>
     <message>
         <source>最初の和音</source>
-        <translation type="unfinished"></translation>
+        <translation>First chord</translation>
     </message>
     <message>
         <source>約 %1秒</source>
-        <translation type="unfinished"></translation>
+        <translation>about %1 s</translation>
     </message>
     <message>
         <source>約 %1分%2秒</source>
-        <translation type="unfinished"></translation>
+        <translation>about %1 min %2 s</translation>
     </message>
     <message>
         <source>ウォームアップ</source>
-        <translation type="unfinished"></translation>
+        <translation>Warm-up</translation>
     </message>
     <message>
         <source>メモリ</source>
-        <translation type="unfinished"></translation>
+        <translation>Memory</translation>
     </message>
     <message>
         <source>最低音</source>
-        <translation type="unfinished"></translation>
+        <translation>Lowest note</translation>
     </message>
     <message>
         <source>最高音</source>
-        <translation type="unfinished"></translation>
+        <translation>Highest note</translation>
     </message>
     <message>
         <source>移調の幅</source>
-        <translation type="unfinished"></translation>
+        <translation>Step</translation>
     </message>
     <message>
         <source> 半音</source>
-        <translation type="unfinished"></translation>
+        <translation> semitones</translation>
     </message>
     <message>
         <source>方向</source>
-        <translation type="unfinished"></translation>
+        <translation>Direction</translation>
     </message>
     <message>
         <source>くり返し</source>
-        <translation type="unfinished"></translation>
+        <translation>Repeats</translation>
     </message>
     <message>
         <source> 回</source>
-        <translation type="unfinished"></translation>
+        <translation> times</translation>
     </message>
     <message>
         <source>休み</source>
-        <translation type="unfinished"></translation>
+        <translation>Rest</translation>
     </message>
     <message>
         <source> 拍</source>
-        <translation type="unfinished"></translation>
+        <translation> beats</translation>
     </message>
     <message>
         <source>テンポ</source>
-        <translation type="unfinished"></translation>
+        <translation>Tempo</translation>
     </message>
     <message>
         <source> %</source>
-        <translation type="unfinished"></translation>
+        <translation> %</translation>
     </message>
     <message>
         <source>合図</source>
-        <translation type="unfinished"></translation>
+        <translation>Cue</translation>
     </message>
     <message>
         <source>合図の長さ</source>
-        <translation type="unfinished"></translation>
+        <translation>Cue length</translation>
     </message>
     <message>
         <source>カウント</source>
-        <translation type="unfinished"></translation>
+        <translation>Count-in</translation>
     </message>
     <message>
         <source>開始</source>
-        <translation type="unfinished"></translation>
+        <translation>Start</translation>
     </message>
     <message>
         <source>閉じる</source>
-        <translation type="unfinished"></translation>
+        <translation>Close</translation>
     </message>
     <message>
         <source>メモリ%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Memory %1</translation>
     </message>
     <message>
         <source>メモリ%1 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Memory %1 %2</translation>
     </message>
     <message>
         <source>停止</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop</translation>
     </message>
     <message>
         <source>%1/%2: %3 を演奏しています</source>
-        <translation type="unfinished"></translation>
+        <translation>%1/%2: playing from %3</translation>
     </message>
     <message>
         <source>カウントしています</source>
-        <translation type="unfinished"></translation>
+        <translation>Counting in</translation>
     </message>
     <message>
         <source>MIDI 出力が開いていません</source>
-        <translation type="unfinished"></translation>
+        <translation>No MIDI output is open</translation>
     </message>
     <message>
         <source>録音中は始められません</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot start while recording</translation>
     </message>
     <message>
         <source>メモリが空です</source>
-        <translation type="unfinished"></translation>
+        <translation>The memory is empty</translation>
     </message>
     <message>
         <source>音域に収まる開始音がありません</source>
-        <translation type="unfinished"></translation>
+        <translation>No starting note fits the range</translation>
     </message>
     <message>
         <source>%1 ステップ、%2&#x3000;Space: 開始/停止</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 steps, %2    Space: start/stop</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>%1 音域外のため飛ばします</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 out of range, skipped</translation>
     </message>
 </context>
 <context>
     <name>CommandTable</name>
     <message>
         <source>ファイルを開く</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Open...</translation>
     </message>
     <message>
         <source>既存のファイルを開く</source>
-        <translation type="unfinished"></translation>
+        <translation>Open an existing file</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Save</translation>
     </message>
     <message>
         <source>作業中の情報を保存</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the current memories</translation>
     </message>
     <message>
         <source>名前を付けて保存</source>
-        <translation type="unfinished"></translation>
+        <translation>Save &amp;As...</translation>
     </message>
     <message>
         <source>作業中のファイルを新しい名前で保存</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the current file under a new name</translation>
     </message>
     <message>
         <source>名前をつけて保存</source>
-        <translation type="unfinished"></translation>
+        <translation>Save As</translation>
     </message>
     <message>
         <source>最近使ったファイル</source>
-        <translation type="unfinished"></translation>
+        <translation>Recent File</translation>
     </message>
     <message>
         <source>指定のファイルを開く</source>
-        <translation type="unfinished"></translation>
+        <translation>Open this file</translation>
     </message>
     <message>
         <source>SMFをメモリに読み込む...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Import SMF into Memory...</translation>
     </message>
     <message>
         <source>スタンダード MIDI ファイルの音符を、選択しているメモリに読み込みます</source>
-        <translation type="unfinished"></translation>
+        <translation>Import the notes of a Standard MIDI File into the selected memory</translation>
     </message>
     <message>
         <source>SMFをメモリに読み込む</source>
-        <translation type="unfinished"></translation>
+        <translation>Import SMF into Memory</translation>
     </message>
     <message>
         <source>SMFで書き出す...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Export Memory as SMF...</translation>
     </message>
     <message>
         <source>選択しているメモリをスタンダード MIDI ファイルに書き出します</source>
-        <translation type="unfinished"></translation>
+        <translation>Export the selected memory as a Standard MIDI File</translation>
     </message>
     <message>
         <source>SMFで書き出す</source>
-        <translation type="unfinished"></translation>
+        <translation>Export Memory as SMF</translation>
     </message>
     <message>
         <source>すべてのメモリをSMFで書き出す...</source>
-        <translation type="unfinished"></translation>
+        <translation>Export A&amp;ll Memories as SMF...</translation>
     </message>
     <message>
         <source>8つのメモリを、メモリごとに1つのスタンダード MIDI ファイルに書き出します</source>
-        <translation type="unfinished"></translation>
+        <translation>Export the eight memories, one Standard MIDI File each</translation>
     </message>
     <message>
         <source>すべてのメモリをSMFで書き出す</source>
-        <translation type="unfinished"></translation>
+        <translation>Export All Memories as SMF</translation>
     </message>
     <message>
         <source>終了(&amp;X)</source>
-        <translation type="unfinished"></translation>
+        <translation>E&amp;xit</translation>
     </message>
     <message>
         <source>アプリケーションを終了し、ファイルの保存を指示</source>
-        <translation type="unfinished"></translation>
+        <translation>Quit the application, offering to save the file</translation>
     </message>
     <message>
         <source>終了</source>
-        <translation type="unfinished"></translation>
+        <translation>Exit</translation>
     </message>
     <message>
         <source>MIDI デバイスの選択</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;MIDI Devices...</translation>
     </message>
     <message>
         <source>MIDI デバイスを選択します</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose the MIDI devices</translation>
     </message>
     <message>
         <source>楽器の選択</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Instrument...</translation>
     </message>
     <message>
         <source>楽器を選択します</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose the instrument</translation>
     </message>
     <message>
         <source>音律の選択</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Temperament...</translation>
     </message>
     <message>
         <source>音律を選択します</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose the temperament</translation>
     </message>
     <message>
         <source>基準音の設定</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Base Frequency...</translation>
     </message>
     <message>
         <source>基準音を設定します</source>
-        <translation type="unfinished"></translation>
+        <translation>Set the base frequency</translation>
     </message>
     <message>
         <source>音程メーター</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Pitch Meter</translation>
     </message>
     <message>
         <source>歌う声の音程を測って表示します</source>
-        <translation type="unfinished"></translation>
+        <translation>Measure and show the pitch of the singing voice</translation>
     </message>
     <message>
         <source>ウォームアップ</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Warm-up...</translation>
     </message>
     <message>
         <source>選択しているメモリを、開始音を動かしながら自動でくり返し再生します</source>
-        <translation type="unfinished"></translation>
+        <translation>Repeat the selected memory by itself, moving its starting note</translation>
     </message>
     <message>
         <source>プログラムの説明</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Read Me</translation>
     </message>
     <message>
         <source>ReadMe.txt を参照します。</source>
-        <translation type="unfinished"></translation>
+        <translation>Open ReadMe.txt.</translation>
     </message>
     <message>
         <source>ReadMe.txt の参照</source>
-        <translation type="unfinished"></translation>
+        <translation>Open ReadMe.txt</translation>
     </message>
     <message>
         <source>音律定義ファイルの参照</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Temperament Definitions</translation>
     </message>
     <message>
         <source>音律定義ファイル(tuning.txt) を参照します。</source>
-        <translation type="unfinished"></translation>
+        <translation>Open the temperament definitions file (tuning.txt).</translation>
     </message>
     <message>
         <source>バージョン情報(&amp;A)...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;About カンヴォクサ...</translation>
     </message>
     <message>
         <source>プログラムの情報、バージョン、著作権を表示します</source>
-        <translation type="unfinished"></translation>
+        <translation>Show the program information, version and copyright</translation>
     </message>
     <message>
         <source>バージョン情報</source>
-        <translation type="unfinished"></translation>
+        <translation>About</translation>
     </message>
     <message>
         <source>現在選択しているメモリに新しいフレーズを録音します</source>
-        <translation type="unfinished"></translation>
+        <translation>Record a new phrase into the selected memory</translation>
     </message>
     <message>
         <source>選択しているメモリに録音</source>
-        <translation type="unfinished"></translation>
+        <translation>Record into the selected memory</translation>
     </message>
     <message>
         <source>新規にファイルを作成</source>
-        <translation type="unfinished"></translation>
+        <translation>Create a new file</translation>
     </message>
     <message>
         <source>新規ファイル</source>
-        <translation type="unfinished"></translation>
+        <translation>New file</translation>
     </message>
     <message>
         <source>演奏を開始します</source>
-        <translation type="unfinished"></translation>
+        <translation>Start playing</translation>
     </message>
     <message>
         <source>演奏の開始</source>
-        <translation type="unfinished"></translation>
+        <translation>Start playing</translation>
     </message>
     <message>
         <source>演奏を停止します</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop playing</translation>
     </message>
     <message>
         <source>演奏の停止</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop playing</translation>
     </message>
     <message>
         <source>メモリ%1を選択します</source>
-        <translation type="unfinished"></translation>
+        <translation>Select memory %1</translation>
     </message>
     <message>
         <source>メモリ%1を選択</source>
-        <translation type="unfinished"></translation>
+        <translation>Select memory %1</translation>
+    </message>
+    <message>
+        <source>ファイルを開く</source>
+        <comment>tooltip</comment>
+        <translation>&amp;Open...</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <comment>tooltip</comment>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>MIDI デバイスの選択</source>
+        <comment>tooltip</comment>
+        <translation>&amp;MIDI Devices...</translation>
+    </message>
+    <message>
+        <source>楽器の選択</source>
+        <comment>tooltip</comment>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>音律の選択</source>
+        <comment>tooltip</comment>
+        <translation>Temperament</translation>
+    </message>
+    <message>
+        <source>基準音の設定</source>
+        <comment>tooltip</comment>
+        <translation>Base Frequency</translation>
+    </message>
+    <message>
+        <source>音程メーター</source>
+        <comment>tooltip</comment>
+        <translation>Pitch Meter</translation>
+    </message>
+    <message>
+        <source>ウォームアップ</source>
+        <comment>tooltip</comment>
+        <translation>Warm-up</translation>
+    </message>
+    <message>
+        <source>音律定義ファイルの参照</source>
+        <comment>tooltip</comment>
+        <translation>Temperament Definitions</translation>
     </message>
 </context>
 <context>
     <name>DataFiles</name>
     <message>
         <source>ユーザーのデータフォルダーがわかりません (HOME が設定されていません)</source>
-        <translation type="unfinished"></translation>
+        <translation>The user&apos;s data folder is unknown (HOME is not set)</translation>
     </message>
     <message>
         <source>フォルダー %1 を作れません</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot create the folder %1</translation>
     </message>
 </context>
 <context>
     <name>DeviceOptions</name>
     <message>
         <source>%1: MIDI のシステム &apos;%2&apos; は使えません (alsa, jack, all)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the MIDI system &apos;%2&apos; is not available (alsa, jack, all)</translation>
     </message>
     <message>
         <source>%1: 音声のシステム &apos;%2&apos; は使えません (pulse, alsa, jack, null)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the audio system &apos;%2&apos; is not available (pulse, alsa, jack, null)</translation>
     </message>
     <message>
         <source>%1: 記録するファイルの名前がありません</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the name of the log file is missing</translation>
     </message>
     <message>
         <source>%1: 言語 &apos;%2&apos; は使えません (ja, en)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the language &apos;%2&apos; is not available (ja, en)</translation>
     </message>
     <message>
         <source>%1: 先読みは %2 から %3 ミリ秒です (&apos;%4&apos; は使えません)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: the lead is %2 to %3 milliseconds (&apos;%4&apos; cannot be used)</translation>
     </message>
     <message>
         <source>MIDI 機器を探すシステム。省略すると ALSA と JACK の両方から探します。</source>
-        <translation type="unfinished"></translation>
+        <translation>The system to look for MIDI devices in. Without it, both ALSA and JACK are searched.</translation>
     </message>
     <message>
         <source>音を出すシステム。省略すると開けるものを順に試します。null は音を出しません。</source>
-        <translation type="unfinished"></translation>
+        <translation>The system that plays the sound. Without it, each is tried in turn until one opens. null plays no sound.</translation>
     </message>
     <message>
         <source>General MIDI 音源に使う SoundFont (.sf2)。省略するとインストール済みのものを使います。</source>
-        <translation type="unfinished"></translation>
+        <translation>The SoundFont (.sf2) of the General MIDI synthesizer. Without it, an installed one is used.</translation>
     </message>
     <message>
         <source>オリジナル音源が先に用意しておく音の長さを固定します (20〜200 ミリ秒)。省略すると次の周期から鳴らし、音が途切れたときだけ長くします。</source>
-        <translation type="unfinished"></translation>
+        <translation>Fixes how far ahead the built-in synthesizer prepares its sound (20 to 200 milliseconds). Without it, sound starts from the next period and the lead grows only when the sound breaks up.</translation>
     </message>
     <message>
         <source>音程メーターが声を聞くシステム。省略すると設定のまま、設定がなければ音を出すシステムと同じです。指定は設定に残ります。</source>
-        <translation type="unfinished"></translation>
+        <translation>The system the pitch meter listens on. Without it, the setting stays; without a setting, the same as the sound output. The choice is kept in the settings.</translation>
     </message>
     <message>
         <source>音程メーターの入力デバイスの名前 (一部でも可)。省略すると設定のまま、設定がなければ既定の入力です。指定は設定に残ります。</source>
-        <translation type="unfinished"></translation>
+        <translation>The name of the pitch meter&apos;s input device (a part will do). Without it, the setting stays; without a setting, the default input. The choice is kept in the settings.</translation>
     </message>
     <message>
         <source>起動時に音程メーターを開きます。</source>
-        <translation type="unfinished"></translation>
+        <translation>Opens the pitch meter at start.</translation>
     </message>
     <message>
         <source>音程メーターが聞いている間、測った音程をこの CSV ファイルに書き足します。</source>
-        <translation type="unfinished"></translation>
+        <translation>While the pitch meter listens, appends the measured pitches to this CSV file.</translation>
     </message>
     <message>
         <source>表示の言語 (日本語 ja、英語 en)。省略すると設定のまま、設定がなければデスクトップの言語です。</source>
-        <translation type="unfinished"></translation>
+        <translation>The language of the texts (ja Japanese, en English). Without it, the setting; without a setting, the desktop&apos;s language.</translation>
     </message>
     <message>
         <source>カンヴォクサ: 歌の練習のためのキーボード</source>
-        <translation type="unfinished"></translation>
+        <translation>カンヴォクサ: a practice keyboard for singers</translation>
     </message>
     <message>
         <source> (環境変数 %1)</source>
-        <translation type="unfinished"></translation>
+        <translation> (environment variable %1)</translation>
     </message>
     <message>
         <source>この説明を表示して終わります。</source>
-        <translation type="unfinished"></translation>
+        <translation>Shows this help and exits.</translation>
     </message>
     <message>
         <source>バージョンを表示して終わります。</source>
-        <translation type="unfinished"></translation>
+        <translation>Shows the version and exits.</translation>
     </message>
     <message>
         <source>起動時に開くメモリ情報ファイル。省略すると新しい「無題」で始まります。</source>
-        <translation type="unfinished"></translation>
+        <translation>The memory file to open at start. Without it, a new &quot;Untitled&quot; file is started.</translation>
     </message>
     <message>
         <source>開く文書は一つだけです。&apos;%1&apos; は開きません。</source>
-        <translation type="unfinished"></translation>
+        <translation>Only one document is opened. &apos;%1&apos; is not opened.</translation>
     </message>
     <message>
         <source>(--help でオプションの一覧を表示します)</source>
-        <translation type="unfinished"></translation>
+        <translation>(--help lists the options)</translation>
     </message>
 </context>
 <context>
     <name>HelpDocuments</name>
     <message>
         <source>写し先: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Copy: %1</translation>
     </message>
     <message>
         <source>代わりにインストールされたファイル %1 を開きます。</source>
-        <translation type="unfinished"></translation>
+        <translation>The installed file %1 is opened instead.</translation>
     </message>
     <message>
         <source>説明書の写しを作れませんでした。</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not make a copy of the guide.</translation>
     </message>
     <message>
         <source>音律定義ファイルを書き込める場所に写せませんでした。</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not copy the temperament definitions file to a writable place.</translation>
     </message>
 </context>
 <context>
     <name>InstrumentNames</name>
     <message>
         <source>1:グランドピアノ</source>
-        <translation type="unfinished"></translation>
+        <translation>1:Acoustic Grand Piano</translation>
     </message>
     <message>
         <source>2:明るいグランドピアノ</source>
-        <translation type="unfinished"></translation>
+        <translation>2:Bright Acoustic Piano</translation>
     </message>
     <message>
         <source>3:エレクトリック・グランドピアノ</source>
-        <translation type="unfinished"></translation>
+        <translation>3:Electric Grand Piano</translation>
     </message>
     <message>
         <source>4:ホンキートンクピアノ</source>
-        <translation type="unfinished"></translation>
+        <translation>4:Honky-tonk Piano</translation>
     </message>
     <message>
         <source>5:エレクトリック・ピアノ1</source>
-        <translation type="unfinished"></translation>
+        <translation>5:Electric Piano 1</translation>
     </message>
     <message>
         <source>6:エレクトリック・ピアノ2</source>
-        <translation type="unfinished"></translation>
+        <translation>6:Electric Piano 2</translation>
     </message>
     <message>
         <source>7:チェンバロ</source>
-        <translation type="unfinished"></translation>
+        <translation>7:Harpsichord</translation>
     </message>
     <message>
         <source>8:クラビ</source>
-        <translation type="unfinished"></translation>
+        <translation>8:Clavi</translation>
     </message>
     <message>
         <source>9:チェレスタ</source>
-        <translation type="unfinished"></translation>
+        <translation>9:Celesta</translation>
     </message>
     <message>
         <source>10:鉄琴(グロッケンシュピール)</source>
-        <translation type="unfinished"></translation>
+        <translation>10:Glockenspiel</translation>
     </message>
     <message>
         <source>11:オルゴール</source>
-        <translation type="unfinished"></translation>
+        <translation>11:Music Box</translation>
     </message>
     <message>
         <source>12:ビブラフォン</source>
-        <translation type="unfinished"></translation>
+        <translation>12:Vibraphone</translation>
     </message>
     <message>
         <source>13:マリンバ</source>
-        <translation type="unfinished"></translation>
+        <translation>13:Marimba</translation>
     </message>
     <message>
         <source>14:木琴(シロフォン)</source>
-        <translation type="unfinished"></translation>
+        <translation>14:Xylophone</translation>
     </message>
     <message>
         <source>15:チューブラー・ベル</source>
-        <translation type="unfinished"></translation>
+        <translation>15:Tubular Bells</translation>
     </message>
     <message>
         <source>16:ダルシマー</source>
-        <translation type="unfinished"></translation>
+        <translation>16:Dulcimer</translation>
     </message>
     <message>
         <source>17:オルガン</source>
-        <translation type="unfinished"></translation>
+        <translation>17:Drawbar Organ</translation>
     </message>
     <message>
         <source>18:打楽器的オルガン</source>
-        <translation type="unfinished"></translation>
+        <translation>18:Percussive Organ</translation>
     </message>
     <message>
         <source>19:ロックオルガン</source>
-        <translation type="unfinished"></translation>
+        <translation>19:Rock Organ</translation>
     </message>
     <message>
         <source>20:教会のオルガン</source>
-        <translation type="unfinished"></translation>
+        <translation>20:Church Organ</translation>
     </message>
     <message>
         <source>21:リードオルガン</source>
-        <translation type="unfinished"></translation>
+        <translation>21:Reed Organ</translation>
     </message>
     <message>
         <source>22:アコーディオン</source>
-        <translation type="unfinished"></translation>
+        <translation>22:Accordion</translation>
     </message>
     <message>
         <source>23:ハーモニカ</source>
-        <translation type="unfinished"></translation>
+        <translation>23:Harmonica</translation>
     </message>
     <message>
         <source>24:バンドネオン</source>
-        <translation type="unfinished"></translation>
+        <translation>24:Tango Accordion</translation>
     </message>
     <message>
         <source>25:クラッシックギター</source>
-        <translation type="unfinished"></translation>
+        <translation>25:Acoustic Guitar (nylon)</translation>
     </message>
     <message>
         <source>26:フォークギター</source>
-        <translation type="unfinished"></translation>
+        <translation>26:Acoustic Guitar (steel)</translation>
     </message>
     <message>
         <source>27:エレキギター(ジャズ用)</source>
-        <translation type="unfinished"></translation>
+        <translation>27:Electric Guitar (jazz)</translation>
     </message>
     <message>
         <source>28:エレキギター(クリーン)</source>
-        <translation type="unfinished"></translation>
+        <translation>28:Electric Guitar (clean)</translation>
     </message>
     <message>
         <source>29:エレキギター(ミュート奏法)</source>
-        <translation type="unfinished"></translation>
+        <translation>29:Electric Guitar (muted)</translation>
     </message>
     <message>
         <source>30:エレキギター(オーバードライブをかけた)</source>
-        <translation type="unfinished"></translation>
+        <translation>30:Overdriven Guitar</translation>
     </message>
     <message>
         <source>31:エレキギター(ディストーションをかけた)</source>
-        <translation type="unfinished"></translation>
+        <translation>31:Distortion Guitar</translation>
     </message>
     <message>
         <source>32:エレキギター(ピッキング・ハーモニクス)</source>
-        <translation type="unfinished"></translation>
+        <translation>32:Guitar Harmonics</translation>
     </message>
     <message>
         <source>33:ウッドベース</source>
-        <translation type="unfinished"></translation>
+        <translation>33:Acoustic Bass</translation>
     </message>
     <message>
         <source>34:エレクトリック・ベース(指)</source>
-        <translation type="unfinished"></translation>
+        <translation>34:Electric Bass (finger)</translation>
     </message>
     <message>
         <source>35:エレクトリック・ベース(ピック)</source>
-        <translation type="unfinished"></translation>
+        <translation>35:Electric Bass (pick)</translation>
     </message>
     <message>
         <source>36:フレットレス・ベース</source>
-        <translation type="unfinished"></translation>
+        <translation>36:Fretless Bass</translation>
     </message>
     <message>
         <source>37:チョッパー・ベース1</source>
-        <translation type="unfinished"></translation>
+        <translation>37:Slap Bass 1</translation>
     </message>
     <message>
         <source>38:チョッパー・ベース2</source>
-        <translation type="unfinished"></translation>
+        <translation>38:Slap Bass 2</translation>
     </message>
     <message>
         <source>39:シンセベース1</source>
-        <translation type="unfinished"></translation>
+        <translation>39:Synth Bass 1</translation>
     </message>
     <message>
         <source>40:シンセベース2</source>
-        <translation type="unfinished"></translation>
+        <translation>40:Synth Bass 2</translation>
     </message>
     <message>
         <source>41:バイオリン</source>
-        <translation type="unfinished"></translation>
+        <translation>41:Violin</translation>
     </message>
     <message>
         <source>42:ビオラ</source>
-        <translation type="unfinished"></translation>
+        <translation>42:Viola</translation>
     </message>
     <message>
         <source>43:チェロ</source>
-        <translation type="unfinished"></translation>
+        <translation>43:Cello</translation>
     </message>
     <message>
         <source>44:コントラバス</source>
-        <translation type="unfinished"></translation>
+        <translation>44:Contrabass</translation>
     </message>
     <message>
         <source>45:トレモロ奏法の弦楽器</source>
-        <translation type="unfinished"></translation>
+        <translation>45:Tremolo Strings</translation>
     </message>
     <message>
         <source>46:ピチカート奏法の弦楽器</source>
-        <translation type="unfinished"></translation>
+        <translation>46:Pizzicato Strings</translation>
     </message>
     <message>
         <source>47:ハープ</source>
-        <translation type="unfinished"></translation>
+        <translation>47:Orchestral Harp</translation>
     </message>
     <message>
         <source>48:ティンパニー</source>
-        <translation type="unfinished"></translation>
+        <translation>48:Timpani</translation>
     </message>
     <message>
         <source>49:弦楽器のアンサンブル1</source>
-        <translation type="unfinished"></translation>
+        <translation>49:String Ensemble 1</translation>
     </message>
     <message>
         <source>50:弦楽器のアンサンブル2</source>
-        <translation type="unfinished"></translation>
+        <translation>50:String Ensemble 2</translation>
     </message>
     <message>
         <source>51:シンセ・ストリングス1</source>
-        <translation type="unfinished"></translation>
+        <translation>51:Synth Strings 1</translation>
     </message>
     <message>
         <source>52:シンセ・ストリングス2</source>
-        <translation type="unfinished"></translation>
+        <translation>52:Synth Strings 2</translation>
     </message>
     <message>
         <source>53:合唱団(アー)</source>
-        <translation type="unfinished"></translation>
+        <translation>53:Choir Aahs</translation>
     </message>
     <message>
         <source>54:声(ウー)</source>
-        <translation type="unfinished"></translation>
+        <translation>54:Voice Oohs</translation>
     </message>
     <message>
         <source>55:シンセボイス</source>
-        <translation type="unfinished"></translation>
+        <translation>55:Synth Voice</translation>
     </message>
     <message>
         <source>56:オーケストラ・ヒット</source>
-        <translation type="unfinished"></translation>
+        <translation>56:Orchestra Hit</translation>
     </message>
     <message>
         <source>57:トランペット</source>
-        <translation type="unfinished"></translation>
+        <translation>57:Trumpet</translation>
     </message>
     <message>
         <source>58:トロンボーン</source>
-        <translation type="unfinished"></translation>
+        <translation>58:Trombone</translation>
     </message>
     <message>
         <source>59:チューバ</source>
-        <translation type="unfinished"></translation>
+        <translation>59:Tuba</translation>
     </message>
     <message>
         <source>60:トランペット(ミュートをつけた)</source>
-        <translation type="unfinished"></translation>
+        <translation>60:Muted Trumpet</translation>
     </message>
     <message>
         <source>61:ホルン</source>
-        <translation type="unfinished"></translation>
+        <translation>61:French Horn</translation>
     </message>
     <message>
         <source>62:ブラス</source>
-        <translation type="unfinished"></translation>
+        <translation>62:Brass Section</translation>
     </message>
     <message>
         <source>63:シンセ・ブラス1</source>
-        <translation type="unfinished"></translation>
+        <translation>63:Synth Brass 1</translation>
     </message>
     <message>
         <source>64:シンセ・ブラス2</source>
-        <translation type="unfinished"></translation>
+        <translation>64:Synth Brass 2</translation>
     </message>
     <message>
         <source>65:ソプラノサックス</source>
-        <translation type="unfinished"></translation>
+        <translation>65:Soprano Sax</translation>
     </message>
     <message>
         <source>66:アルトサックス</source>
-        <translation type="unfinished"></translation>
+        <translation>66:Alto Sax</translation>
     </message>
     <message>
         <source>67:テナーサックス</source>
-        <translation type="unfinished"></translation>
+        <translation>67:Tenor Sax</translation>
     </message>
     <message>
         <source>68:バリトンサックス</source>
-        <translation type="unfinished"></translation>
+        <translation>68:Baritone Sax</translation>
     </message>
     <message>
         <source>69:オーボエ</source>
-        <translation type="unfinished"></translation>
+        <translation>69:Oboe</translation>
     </message>
     <message>
         <source>70:イングリッシュ・ホルン</source>
-        <translation type="unfinished"></translation>
+        <translation>70:English Horn</translation>
     </message>
     <message>
         <source>71:ファゴット(バスーン)</source>
-        <translation type="unfinished"></translation>
+        <translation>71:Bassoon</translation>
     </message>
     <message>
         <source>72:クラリネット</source>
-        <translation type="unfinished"></translation>
+        <translation>72:Clarinet</translation>
     </message>
     <message>
         <source>73:ピッコロ</source>
-        <translation type="unfinished"></translation>
+        <translation>73:Piccolo</translation>
     </message>
     <message>
         <source>74:フルート</source>
-        <translation type="unfinished"></translation>
+        <translation>74:Flute</translation>
     </message>
     <message>
         <source>75:リコーダー</source>
-        <translation type="unfinished"></translation>
+        <translation>75:Recorder</translation>
     </message>
     <message>
         <source>76:パン・フルート</source>
-        <translation type="unfinished"></translation>
+        <translation>76:Pan Flute</translation>
     </message>
     <message>
         <source>77:ビンを横から吹いた音(ボトル・ブロー)</source>
-        <translation type="unfinished"></translation>
+        <translation>77:Blown Bottle</translation>
     </message>
     <message>
         <source>78:尺八</source>
-        <translation type="unfinished"></translation>
+        <translation>78:Shakuhachi</translation>
     </message>
     <message>
         <source>79:ホイッスル</source>
-        <translation type="unfinished"></translation>
+        <translation>79:Whistle</translation>
     </message>
     <message>
         <source>80:オカリナ</source>
-        <translation type="unfinished"></translation>
+        <translation>80:Ocarina</translation>
     </message>
     <message>
         <source>81:シンセリード1(square)</source>
-        <translation type="unfinished"></translation>
+        <translation>81:Lead 1 (square)</translation>
     </message>
     <message>
         <source>82:シンセリード2(sawtooth)</source>
-        <translation type="unfinished"></translation>
+        <translation>82:Lead 2 (sawtooth)</translation>
     </message>
     <message>
         <source>83:シンセリード3(calliope)</source>
-        <translation type="unfinished"></translation>
+        <translation>83:Lead 3 (calliope)</translation>
     </message>
     <message>
         <source>84:シンセリード4(chiff)</source>
-        <translation type="unfinished"></translation>
+        <translation>84:Lead 4 (chiff)</translation>
     </message>
     <message>
         <source>85:シンセリード5(charang)</source>
-        <translation type="unfinished"></translation>
+        <translation>85:Lead 5 (charang)</translation>
     </message>
     <message>
         <source>86:シンセリード6(voice)</source>
-        <translation type="unfinished"></translation>
+        <translation>86:Lead 6 (voice)</translation>
     </message>
     <message>
         <source>87:シンセリード7(fifths)</source>
-        <translation type="unfinished"></translation>
+        <translation>87:Lead 7 (fifths)</translation>
     </message>
     <message>
         <source>88:シンセリード8(bass + lead)</source>
-        <translation type="unfinished"></translation>
+        <translation>88:Lead 8 (bass + lead)</translation>
     </message>
     <message>
         <source>89:シンセパッド1(new age)</source>
-        <translation type="unfinished"></translation>
+        <translation>89:Pad 1 (new age)</translation>
     </message>
     <message>
         <source>90:シンセパッド2(warm)</source>
-        <translation type="unfinished"></translation>
+        <translation>90:Pad 2 (warm)</translation>
     </message>
     <message>
         <source>91:シンセパッド3(polysynth)</source>
-        <translation type="unfinished"></translation>
+        <translation>91:Pad 3 (polysynth)</translation>
     </message>
     <message>
         <source>92:シンセパッド4(choir)</source>
-        <translation type="unfinished"></translation>
+        <translation>92:Pad 4 (choir)</translation>
     </message>
     <message>
         <source>93:シンセパッド5(bowed)</source>
-        <translation type="unfinished"></translation>
+        <translation>93:Pad 5 (bowed)</translation>
     </message>
     <message>
         <source>94:シンセパッド6(metallic)</source>
-        <translation type="unfinished"></translation>
+        <translation>94:Pad 6 (metallic)</translation>
     </message>
     <message>
         <source>95:シンセパッド7(halo)</source>
-        <translation type="unfinished"></translation>
+        <translation>95:Pad 7 (halo)</translation>
     </message>
     <message>
         <source>96:シンセパッド8(sweep)</source>
-        <translation type="unfinished"></translation>
+        <translation>96:Pad 8 (sweep)</translation>
     </message>
     <message>
         <source>97:効果音1(rain)</source>
-        <translation type="unfinished"></translation>
+        <translation>97:FX 1 (rain)</translation>
     </message>
     <message>
         <source>98:効果音2(soundtrack)</source>
-        <translation type="unfinished"></translation>
+        <translation>98:FX 2 (soundtrack)</translation>
     </message>
     <message>
         <source>99:効果音3(crystal)</source>
-        <translation type="unfinished"></translation>
+        <translation>99:FX 3 (crystal)</translation>
     </message>
     <message>
         <source>100:効果音4(atmosphere)</source>
-        <translation type="unfinished"></translation>
+        <translation>100:FX 4 (atmosphere)</translation>
     </message>
     <message>
         <source>101:効果音5(brightness)</source>
-        <translation type="unfinished"></translation>
+        <translation>101:FX 5 (brightness)</translation>
     </message>
     <message>
         <source>102:効果音6(goblins)</source>
-        <translation type="unfinished"></translation>
+        <translation>102:FX 6 (goblins)</translation>
     </message>
     <message>
         <source>103:効果音7(echoes)</source>
-        <translation type="unfinished"></translation>
+        <translation>103:FX 7 (echoes)</translation>
     </message>
     <message>
         <source>104:効果音8(sci-fi)</source>
-        <translation type="unfinished"></translation>
+        <translation>104:FX 8 (sci-fi)</translation>
     </message>
     <message>
         <source>105:シタール</source>
-        <translation type="unfinished"></translation>
+        <translation>105:Sitar</translation>
     </message>
     <message>
         <source>106:バンジョー</source>
-        <translation type="unfinished"></translation>
+        <translation>106:Banjo</translation>
     </message>
     <message>
         <source>107:三味線</source>
-        <translation type="unfinished"></translation>
+        <translation>107:Shamisen</translation>
     </message>
     <message>
         <source>108:琴</source>
-        <translation type="unfinished"></translation>
+        <translation>108:Koto</translation>
     </message>
     <message>
         <source>109:カリンバ</source>
-        <translation type="unfinished"></translation>
+        <translation>109:Kalimba</translation>
     </message>
     <message>
         <source>110:バグパイプ</source>
-        <translation type="unfinished"></translation>
+        <translation>110:Bagpipe</translation>
     </message>
     <message>
         <source>111:フィドル</source>
-        <translation type="unfinished"></translation>
+        <translation>111:Fiddle</translation>
     </message>
     <message>
         <source>112:シャーナイ</source>
-        <translation type="unfinished"></translation>
+        <translation>112:Shanai</translation>
     </message>
     <message>
         <source>113:鈴(ベル)の音</source>
-        <translation type="unfinished"></translation>
+        <translation>113:Tinkle Bell</translation>
     </message>
     <message>
         <source>114:アゴゴ</source>
-        <translation type="unfinished"></translation>
+        <translation>114:Agogo</translation>
     </message>
     <message>
         <source>115:スティールドラム</source>
-        <translation type="unfinished"></translation>
+        <translation>115:Steel Drums</translation>
     </message>
     <message>
         <source>116:ウッドブロック</source>
-        <translation type="unfinished"></translation>
+        <translation>116:Woodblock</translation>
     </message>
     <message>
         <source>117:太鼓</source>
-        <translation type="unfinished"></translation>
+        <translation>117:Taiko Drum</translation>
     </message>
     <message>
         <source>118:タム</source>
-        <translation type="unfinished"></translation>
+        <translation>118:Melodic Tom</translation>
     </message>
     <message>
         <source>119:シンセ・タム</source>
-        <translation type="unfinished"></translation>
+        <translation>119:Synth Drum</translation>
     </message>
     <message>
         <source>120:リバース・シンバル</source>
-        <translation type="unfinished"></translation>
+        <translation>120:Reverse Cymbal</translation>
     </message>
     <message>
         <source>121:フレットノイズ</source>
-        <translation type="unfinished"></translation>
+        <translation>121:Guitar Fret Noise</translation>
     </message>
     <message>
         <source>122:ブレス・ノイズ</source>
-        <translation type="unfinished"></translation>
+        <translation>122:Breath Noise</translation>
     </message>
     <message>
         <source>123:打ち寄せる波</source>
-        <translation type="unfinished"></translation>
+        <translation>123:Seashore</translation>
     </message>
     <message>
         <source>124:小鳥のさえずり</source>
-        <translation type="unfinished"></translation>
+        <translation>124:Bird Tweet</translation>
     </message>
     <message>
         <source>125:電話の鳴る音</source>
-        <translation type="unfinished"></translation>
+        <translation>125:Telephone Ring</translation>
     </message>
     <message>
         <source>126:ヘリコプター</source>
-        <translation type="unfinished"></translation>
+        <translation>126:Helicopter</translation>
     </message>
     <message>
         <source>127:拍手</source>
-        <translation type="unfinished"></translation>
+        <translation>127:Applause</translation>
     </message>
     <message>
         <source>128:ピストルの発砲音</source>
-        <translation type="unfinished"></translation>
+        <translation>128:Gunshot</translation>
     </message>
     <message>
         <source>オリジナル音源</source>
-        <translation type="unfinished"></translation>
+        <translation>Built-in synthesizer</translation>
     </message>
 </context>
 <context>
     <name>MemoryCommands</name>
     <message>
         <source>メモリ情報(%1) %2 再生</source>
-        <translation type="unfinished"></translation>
+        <translation>Memory (%1) %2 Playback</translation>
     </message>
     <message>
         <source>メモリ情報(%1) %2 録音</source>
-        <translation type="unfinished"></translation>
+        <translation>Memory (%1) %2 Recording</translation>
     </message>
     <message>
         <source>演奏</source>
-        <translation type="unfinished"></translation>
+        <translation>Playing</translation>
     </message>
 </context>
 <context>
     <name>MemoryDocument</name>
     <message>
         <source>書き込みに失敗しました</source>
-        <translation type="unfinished"></translation>
+        <translation>Writing failed</translation>
     </message>
     <message>
         <source>読み込みに失敗しました</source>
-        <translation type="unfinished"></translation>
+        <translation>Reading failed</translation>
     </message>
 </context>
 <context>
     <name>Scala</name>
     <message>
         <source>%1 に書き込めません: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot write %1: %2</translation>
     </message>
     <message>
         <source>%1 を読めません: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot read %1: %2</translation>
     </message>
     <message>
         <source>%1 が大きすぎます。</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is too large.</translation>
     </message>
     <message>
         <source>音律定義ファイルを置くフォルダがありません。</source>
-        <translation type="unfinished"></translation>
+        <translation>There is no folder for the temperament definitions file.</translation>
     </message>
     <message>
         <source>音律定義ファイルには %1 個までしか音律を書けません。</source>
-        <translation type="unfinished"></translation>
+        <translation>The temperament definitions file holds at most %1 temperaments.</translation>
     </message>
     <message>
         <source>%1 を作れません。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot create %1.</translation>
     </message>
     <message>
         <source>値を読み取れません: 「%1」</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot read the value: &quot;%1&quot;</translation>
     </message>
     <message>
         <source>比の数の桁が多すぎます: 「%1」</source>
-        <translation type="unfinished"></translation>
+        <translation>The ratio has too many digits: &quot;%1&quot;</translation>
     </message>
     <message>
         <source>負の比は音の高さになりません: 「%1」</source>
-        <translation type="unfinished"></translation>
+        <translation>A negative ratio is no pitch: &quot;%1&quot;</translation>
     </message>
     <message>
         <source>0 を含む比は音の高さになりません: 「%1」</source>
-        <translation type="unfinished"></translation>
+        <translation>A ratio with 0 is no pitch: &quot;%1&quot;</translation>
     </message>
     <message>
         <source>%1 から %2 までの数ではありません: 「%3」</source>
-        <translation type="unfinished"></translation>
+        <translation>Not a number from %1 to %2: &quot;%3&quot;</translation>
     </message>
     <message>
         <source>ファイルが大きすぎます(%1 KiB まで読み込めます)。</source>
-        <translation type="unfinished"></translation>
+        <translation>The file is too large (up to %1 KiB can be read).</translation>
     </message>
     <message>
         <source>ファイル</source>
-        <translation type="unfinished"></translation>
+        <translation>File</translation>
     </message>
     <message>
         <source>%1 の %2 行目: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, line %2: %3</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>音の数を読み取れません: 「%1」</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot read the number of notes: &quot;%1&quot;</translation>
     </message>
     <message>
         <source>音の数 %1 はこのファイルの大きさに合いません。</source>
-        <translation type="unfinished"></translation>
+        <translation>The number of notes %1 does not fit the size of this file.</translation>
     </message>
     <message>
         <source>スケールの説明の行がありません。</source>
-        <translation type="unfinished"></translation>
+        <translation>The line with the scale&apos;s description is missing.</translation>
     </message>
     <message>
         <source>音の数の行がありません。</source>
-        <translation type="unfinished"></translation>
+        <translation>The line with the number of notes is missing.</translation>
     </message>
     <message>
         <source>音の数は %1 ですが、ファイルには音の高さが %2 個しかありません。</source>
-        <translation type="unfinished"></translation>
+        <translation>The number of notes is %1, but the file has only %2 pitches.</translation>
     </message>
     <message>
         <source>パターンの鍵の数</source>
-        <translation type="unfinished"></translation>
+        <translation>size of the map</translation>
     </message>
     <message>
         <source>最初の鍵</source>
-        <translation type="unfinished"></translation>
+        <translation>first key</translation>
     </message>
     <message>
         <source>最後の鍵</source>
-        <translation type="unfinished"></translation>
+        <translation>last key</translation>
     </message>
     <message>
         <source>中央の鍵</source>
-        <translation type="unfinished"></translation>
+        <translation>middle key</translation>
     </message>
     <message>
         <source>基準の鍵</source>
-        <translation type="unfinished"></translation>
+        <translation>reference key</translation>
     </message>
     <message>
         <source>基準の鍵の周波数</source>
-        <translation type="unfinished"></translation>
+        <translation>reference frequency</translation>
     </message>
     <message>
         <source>オクターブにあたる音度</source>
-        <translation type="unfinished"></translation>
+        <translation>formal octave degree</translation>
     </message>
     <message>
         <source>周波数は正の数でなければなりません: 「%1」</source>
-        <translation type="unfinished"></translation>
+        <translation>The frequency must be a positive number: &quot;%1&quot;</translation>
     </message>
     <message>
         <source>ファイルが途中で終わっています(%1の行がありません)。</source>
-        <translation type="unfinished"></translation>
+        <translation>The file ends too early (the line with the %1 is missing).</translation>
     </message>
     <message>
         <source>ファイルを開けません。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot open the file.</translation>
     </message>
     <message>
         <source>ファイルを読めません。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot read the file.</translation>
     </message>
     <message>
         <source>音の数が %1 です。読み込めるのは12音のスケールだけです。</source>
-        <translation type="unfinished"></translation>
+        <translation>The scale has %1 notes. Only scales of 12 notes can be imported.</translation>
     </message>
     <message>
         <source>キーボード・マッピングの鍵の数が合いません。</source>
-        <translation type="unfinished"></translation>
+        <translation>The number of keys in the keyboard mapping does not match.</translation>
     </message>
     <message>
         <source>基準の鍵 %1 に音が割り当てられていません。</source>
-        <translation type="unfinished"></translation>
+        <translation>The reference key %1 has no note.</translation>
     </message>
     <message>
         <source>%1 の音が平均律から %2 セント離れています。音律にできるのは ±1200 セントまでです。</source>
-        <translation type="unfinished"></translation>
+        <translation>The note %1 is %2 cents from equal temperament. A temperament can differ by up to ±1200 cents.</translation>
     </message>
     <message>
         <source>キーボード・マッピングで音の割り当てられていない鍵は平均律のままにしました: %1。</source>
-        <translation type="unfinished"></translation>
+        <translation>Keys without a note in the keyboard mapping stay in equal temperament: %1.</translation>
     </message>
     <message>
         <source>このスケールは 2/1 でなく %1 セントごとに繰り返します。中央の鍵 %2 からの12鍵を音律にしたので、ほかのオクターブはファイルの高さと違います。</source>
-        <translation type="unfinished"></translation>
+        <translation>This scale repeats every %1 cents, not at 2/1. The temperament was taken from the 12 keys from the middle key %2, so the other octaves differ from the pitches of the file.</translation>
     </message>
     <message>
         <source>このキーボード・マッピングは12鍵ごとに1オクターブ上がる形ではありません。中央の鍵 %1 からの12鍵を音律にしたので、ほかのオクターブはファイルの高さと違います。</source>
-        <translation type="unfinished"></translation>
+        <translation>This keyboard mapping does not rise one octave every 12 keys. The temperament was taken from the 12 keys from the middle key %1, so the other octaves differ from the pitches of the file.</translation>
     </message>
     <message>
         <source>MIDI 音源へのスケール・チューニングで送れるのは -64 から +63 セントまでです。次の音は MIDI 音源では範囲の端の値になります(内蔵音源と内蔵 GM 音源は正確に鳴らします): %1。</source>
-        <translation type="unfinished"></translation>
+        <translation>Scale tuning sent to a MIDI synthesizer covers -64 to +63 cents. These notes take the nearest end of that range on a MIDI synthesizer (the built-in synthesizers play them exactly): %1.</translation>
     </message>
 </context>
 <context>
     <name>Smf</name>
     <message>
         <source>ファイルが大きすぎます(%1 MiB まで読み込めます)。</source>
-        <translation type="unfinished"></translation>
+        <translation>The file is too large (up to %1 MiB can be read).</translation>
     </message>
     <message>
         <source>Standard MIDI File ではありません。</source>
-        <translation type="unfinished"></translation>
+        <translation>This is not a Standard MIDI File.</translation>
     </message>
     <message>
         <source>形式 2 の Standard MIDI File は読み込めません(形式 0 と 1 を読み込めます)。</source>
-        <translation type="unfinished"></translation>
+        <translation>A Standard MIDI File of format 2 cannot be imported (formats 0 and 1 can).</translation>
     </message>
     <message>
         <source>Standard MIDI File の形式 %1 は読み込めません。</source>
-        <translation type="unfinished"></translation>
+        <translation>A Standard MIDI File of format %1 cannot be imported.</translation>
     </message>
     <message>
         <source>時間の単位が読み取れません。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot read the time unit.</translation>
     </message>
     <message>
         <source>トラックがありません。</source>
-        <translation type="unfinished"></translation>
+        <translation>There are no tracks.</translation>
     </message>
     <message>
         <source>ファイルを開けません。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot open the file.</translation>
     </message>
     <message>
         <source>ファイルを読めません。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot read the file.</translation>
     </message>
     <message>
         <source>このファイルには音符がありません。</source>
-        <translation type="unfinished"></translation>
+        <translation>This file has no notes.</translation>
     </message>
     <message>
         <source>チャンネル %1 には音符がありません。</source>
-        <translation type="unfinished"></translation>
+        <translation>Channel %1 has no notes.</translation>
     </message>
 </context>
 <context>
     <name>WarmUp</name>
     <message>
         <source>ウォームアップ(%1) %2/%3: %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Warm-up (%1) %2/%3: %4</translation>
     </message>
 </context>
 <context>
     <name>WaveOut</name>
     <message>
         <source>オーディオ出力装置を開けませんでした</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not open the audio output</translation>
     </message>
     <message>
         <source>オーディオ出力装置を閉じられませんでした</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not close the audio output</translation>
     </message>
     <message>
         <source>音声バッファのメモリを確保できませんでした</source>
-        <translation type="unfinished"></translation>
+        <translation>Could not allocate memory for the audio buffers</translation>
     </message>
     <message>
         <source>オーディオ出力装置が使えなくなりました。音は鳴りません</source>
-        <translation type="unfinished"></translation>
+        <translation>The audio output was lost. There is no sound</translation>
     </message>
     <message>
         <source>（オーディオ出力なし）</source>
-        <translation type="unfinished"></translation>
+        <translation> (no audio output)</translation>
     </message>
     <message>
         <source>別のオーディオシステムで鳴らすには、--audio-api=pulse、alsa、jack のいずれかを付けて起動してください。</source>
-        <translation type="unfinished"></translation>
+        <translation>To play through another audio system, start the program with --audio-api=pulse, alsa or jack.</translation>
     </message>
     <message>
         <source>「MIDI デバイス の選択」を閉じたとき、または次に起動したときに、もう一度開きます。</source>
-        <translation type="unfinished"></translation>
+        <translation>It is opened again when &quot;MIDI Devices&quot; is closed, or at the next start.</translation>
     </message>
 </context>
 </TS>
