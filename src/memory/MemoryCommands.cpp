@@ -1,5 +1,7 @@
 #include "memory/MemoryCommands.h"
 
+#include <QCoreApplication>
+
 namespace {
 constexpr int kIdle = 0;
 constexpr int kPlay = 1;

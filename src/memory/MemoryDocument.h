@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QtGlobal>
 #include <QString>
 
 #include "memory/PhraseSet.h"

@@ -4,6 +4,7 @@
 // the device posts it to the view, which hands each word to its dispatch.
 // Short messages are sent by the callers under the port's lock.
 #include <QString>
+#include <QtGlobal>
 #include <array>
 #include <atomic>
 #include <chrono>

@@ -27,7 +27,7 @@
     </message>
     <message>
         <source>基準音(A4)</source>
-        <translation>Base frequency (A4)</translation>
+        <translation>Pitch of A4</translation>
     </message>
     <message>
         <source>指定可能範囲 (300 - 600 )</source>
@@ -892,17 +892,17 @@
     <message>
         <source>ファイルを開く</source>
         <comment>tooltip</comment>
-        <translation>&amp;Open...</translation>
+        <translation>Open</translation>
     </message>
     <message>
         <source>保存</source>
         <comment>tooltip</comment>
-        <translation>&amp;Save</translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>MIDI デバイスの選択</source>
         <comment>tooltip</comment>
-        <translation>&amp;MIDI Devices...</translation>
+        <translation>MIDI Devices</translation>
     </message>
     <message>
         <source>楽器の選択</source>

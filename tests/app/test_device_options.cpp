@@ -105,7 +105,8 @@ TEST(DeviceOptions, OnlyUnknownOptionsAndMissingValuesStopTheStart) {
         bool stops;
     };
     for (const Row& row : {Row{"--volume=3", true}, Row{"--lead", true}, Row{"-x", true},
-                           Row{"--lead=fast", false}, Row{"--midi-api=coremidi", false}}) {
+                           Row{"--lead=fast", false}, Row{"--midi-api=coremidi", false},
+                           Row{"--lang=fr", true}, Row{"--lang", true}, Row{"--lang=", true}}) {
         const DeviceOptions o =
             ParseDeviceOptions({QString::fromUtf8(row.argument)}, FakeEnvironment({}));
         EXPECT_EQ(!o.error.isEmpty(), row.stops) << row.argument;
@@ -147,6 +148,8 @@ TEST(DeviceOptions, TheRawCommandLineDecidesWhetherAWindowIsNeeded) {
         {{"kanvoxer", "-platform", "offscreen", "--version"}, StartKind::Information},
         {{"kanvoxer", "--volume=3"}, StartKind::BadCommandLine},
         {{"kanvoxer", "--soundfont"}, StartKind::BadCommandLine},
+        {{"kanvoxer", "--lang=en"}, StartKind::Window},
+        {{"kanvoxer", "--lang=de"}, StartKind::BadCommandLine},
     };
     for (const Row& row : rows) {
         std::string line;
@@ -160,7 +163,7 @@ TEST(DeviceOptions, HelpListsTheOptionsAndTheirVariables) {
     const QString help = DeviceOptionsHelp();
     for (const char* text : {"--midi-api", "KANVOXER_MIDI_API", "--audio-api", "KANVOXER_AUDIO_API",
                              "--soundfont", "KANVOXER_SOUNDFONT", "--lead", "KANVOXER_LEAD",
-                             "--help", "--version", "document.kvx"})
+                             "--lang", "--help", "--version", "document.kvx"})
         EXPECT_TRUE(help.contains(QLatin1String(text))) << text << "\n" << help.toStdString();
 }
 
@@ -172,3 +175,20 @@ TEST(DeviceOptions, OneDocumentOnlyAndDashDashEndsTheOptions) {
 }
 
 }  // namespace
+
+TEST(DeviceOptions, TheLanguageInAnyCaseAndTheLastOneGiven) {
+    struct Row {
+        QStringList arguments;
+        const char* language;
+    };
+    const Row rows[] = {{{}, ""},
+                        {{"--lang=ja"}, "ja"},
+                        {{"--lang=EN"}, "en"},
+                        {{"--lang", " en "}, "en"},
+                        {{"--lang=en", "--lang=ja"}, "ja"}};
+    for (const Row& row : rows) {
+        const DeviceOptions o = ParseDeviceOptions(row.arguments, FakeEnvironment({}));
+        EXPECT_EQ(o.language, QString::fromLatin1(row.language)) << row.arguments.join(' ').toStdString();
+        EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
+    }
+}

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "app/CommandIds.h"
+#include "app/CommandWindows.h"
 #include "app/FrameFixture.h"
 #include "app/UrlRecorder.h"
 #include "app/ui/DialogCommands.h"
@@ -96,29 +97,6 @@ void CheckTexts(QWidget* window, QStringList* misfits) {
     }
 }
 
-QSet<QWidget*> VisibleWindows() {
-    QSet<QWidget*> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) windows.insert(w);
-    return windows;
-}
-
-void Close(QWidget* window) {
-    if (auto* dialog = qobject_cast<QDialog*>(window))
-        dialog->reject();
-    else
-        window->close();
-}
-
-void CollectActions(QMenu* menu, QList<QAction*>* actions) {
-    for (QAction* a : menu->actions()) {
-        if (a->menu())
-            CollectActions(a->menu(), actions);
-        else if (!a->isSeparator() && a->isVisible())
-            *actions << a;
-    }
-}
-
 TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
     UrlRecorder desktop;  // the help documents go nowhere
     MessageRecorder messages;
@@ -143,37 +121,24 @@ TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
     }
     f.view->m_strTemperament = QStringLiteral("幅の確認");
 
-    QList<QAction*> actions;
-    for (QAction* a : f.frame->menuBar()->actions())
-        if (a->menu()) CollectActions(a->menu(), &actions);
-
     QStringList misfits, walked;
-    for (QAction* action : actions) {
-        if (action == f.frame->Action(CommandId::AppExit) || !action->isEnabled()) continue;
-        const QSet<QWidget*> before = VisibleWindows();
-        auto walkNew = [&] {
-            for (QWidget* w : VisibleWindows()) {
-                if (before.contains(w)) continue;
-                walked << w->windowTitle();
-                CheckTexts(w, &misfits);
-                Close(w);
-            }
-        };
-        // A modal window is walked from inside its own event loop, a
-        // modeless one once the command has returned.
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, walkNew);
-        poll.start();
-        action->trigger();
-        poll.stop();
-        walkNew();
-    }
+    CommandWindows::Walk(*f.frame, [&](QWidget* w) {
+        walked << w->windowTitle();
+        CheckTexts(w, &misfits);
+    });
     QFile::remove(user);
 
-    for (const char* title : {"音律の選択", "基準音の設定", "楽器の選択", "MIDI デバイス の選択",
-                              "カンヴォクサ のバージョン情報", "音程メーター", "ウォームアップ"})
-        EXPECT_TRUE(walked.contains(QString::fromUtf8(title))) << title;
+    // In the language the program runs in (the English test program builds
+    // this file too).
+    const std::pair<const char*, const char*> titles[] = {
+        {"CTemperamentSelect", "音律の選択"},   {"CBaseFrequency", "基準音の設定"},
+        {"CInstrumentSelect", "楽器の選択"},    {"CMidiDeviceDialog", "MIDI デバイス の選択"},
+        {"CAboutBox", "カンヴォクサ のバージョン情報"}, {"CPitchMeterWindow", "音程メーター"},
+        {"CWarmUpDialog", "ウォームアップ"}};
+    for (const auto& [context, title] : titles) {
+        const QString shown = QCoreApplication::translate(context, title);
+        EXPECT_TRUE(walked.contains(shown)) << shown.toStdString();
+    }
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
 }

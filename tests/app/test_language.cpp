@@ -1,0 +1,90 @@
+// The language of a start: --lang, then the profile's setting, then the
+// desktop's UI languages; and the translators that make it so.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+
+#include "app/CProfile.h"
+#include "app/CTranslations.h"
+#include "app/Language.h"
+#include "app/ProfileSandbox.h"
+
+namespace {
+
+struct LanguageRow {
+    const char* option;
+    const char* setting;
+    QStringList uiLanguages;
+    UiLanguage expected;
+};
+
+class LanguageChoiceTest : public ::testing::TestWithParam<LanguageRow> {};
+
+TEST_P(LanguageChoiceTest, StrongestChoiceWins) {
+    const LanguageRow& row = GetParam();
+    EXPECT_EQ(ChooseLanguage(QString::fromUtf8(row.option), QString::fromUtf8(row.setting),
+                             row.uiLanguages),
+              row.expected)
+        << "option '" << row.option << "', setting '" << row.setting << "', desktop "
+        << row.uiLanguages.join(':').toStdString();
+}
+
+using L = UiLanguage;
+const LanguageRow kRows[] = {
+    // The desktop alone.
+    {"", "", {"ja-JP", "ja"}, L::Japanese},
+    {"", "", {"ja_JP.UTF-8"}, L::Japanese},
+    {"", "", {"en-US", "en"}, L::English},
+    {"", "", {"de-DE", "de"}, L::English},
+    {"", "", {"C"}, L::English},
+    {"", "", {}, L::English},
+    // LANGUAGE lists: the first language there is a translation for.
+    {"", "", {"fr-FR", "ja-JP"}, L::Japanese},
+    {"", "", {"fr-FR", "en-GB", "ja-JP"}, L::English},
+    // The profile over the desktop, the option over both.
+    {"", "en", {"ja-JP"}, L::English},
+    {"", "ja", {"en-US"}, L::Japanese},
+    {"en", "ja", {"ja-JP"}, L::English},
+    {"ja", "en", {"en-US"}, L::Japanese},
+    {"JA", "", {"en-US"}, L::Japanese},
+    // A setting that is none counts as not given.
+    {"", "fr", {"ja-JP"}, L::Japanese},
+    {"", " ", {"en-US"}, L::English},
+};
+INSTANTIATE_TEST_SUITE_P(Language, LanguageChoiceTest, ::testing::ValuesIn(kRows));
+
+TEST(Language, TheProfileSettingAsStored) {
+    ClearProfile();
+    EXPECT_EQ(CProfile().ReadLanguage(), QString());
+    // As a user writes it into the profile by hand.
+    {
+        QFile file(ProfileSandbox::ProfileFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Settings]\nLanguage= en\n");
+    }
+    EXPECT_EQ(CProfile().ReadLanguage(), QStringLiteral("en"));
+    ClearProfile();
+}
+
+// The English translation is embedded and complete enough to load; taking it
+// away again leaves the texts as written.
+TEST(Language, EnglishTranslatorsComeAndGo) {
+    const QString before = QCoreApplication::translate("CommandTable", "保存");
+    ASSERT_EQ(before, QStringLiteral("保存"));
+    {
+        const CTranslations english(*QCoreApplication::instance(), UiLanguage::English);
+        EXPECT_TRUE(english.ProgramLoaded());
+        EXPECT_TRUE(english.QtLoaded());
+        EXPECT_EQ(QCoreApplication::translate("CommandTable", "保存"), QStringLiteral("&Save"));
+        EXPECT_EQ(QCoreApplication::translate("InstrumentNames", "41:バイオリン"),
+                  QStringLiteral("41:Violin"));
+    }
+    EXPECT_EQ(QCoreApplication::translate("CommandTable", "保存"), before);
+    const CTranslations japanese(*QCoreApplication::instance(), UiLanguage::Japanese);
+    EXPECT_FALSE(japanese.ProgramLoaded());
+    EXPECT_TRUE(japanese.QtLoaded());
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The program in English: the frame's menus, toolbar and prompts, the view's
+// status texts and every window a command opens, checked against a table of
+// English texts, and no visible text left in Japanese (data aside: the
+// program's name カンヴォクサ). This program runs with an English desktop
+// (tests/common/TestMain.cpp built with KANVOXER_TEST_LANG="en").
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/CRuziZidDoc.h"
+#include "app/CommandIds.h"
+#include "app/CommandWindows.h"
+#include "app/FrameFixture.h"
+#include "app/UrlRecorder.h"
+#include "app/ui/CommandTable.h"
+#include "app/ui/DialogCommands.h"
+#include "common/MessageRecorder.h"
+#include "memory/CWarmUpPlan.h"
+#include "memory/MemoryCommands.h"
+#include "pitch/CPushAudioCapture.h"
+#include "pitch/ui/PitchMeterCommand.h"
+#include "tuning/DataFiles.h"
+
+namespace {
+
+// Hiragana, katakana, kanji, Japanese punctuation (「」、。…) and the
+// full-width forms; not the full-width space, which is the status bar's idle text.
+const QRegularExpression kJapanese(
+    QStringLiteral("[\\x{3001}-\\x{30ff}\\x{3400}-\\x{9fff}\\x{ff01}-\\x{ff9f}]"));
+
+// `where`: "text" for each visible text that is still Japanese.
+void CheckEnglish(const QString& where, const QString& text, QStringList* japanese) {
+    QString shown = text;
+    shown.remove(QStringLiteral("カンヴォクサ"));  // the program's name stays as it is
+    if (shown.contains(kJapanese)) *japanese << QStringLiteral("%1: \"%2\"").arg(where, text);
+}
+
+void CheckActions(const QString& where, const QList<QAction*>& actions, QStringList* japanese) {
+    for (QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        for (const QString& t : {a->text(), a->toolTip(), a->statusTip()})
+            CheckEnglish(where, t, japanese);
+        if (a->menu()) CheckActions(where + QLatin1Char('/') + a->text(), a->menu()->actions(), japanese);
+    }
+}
+
+void CheckItems(const QString& where, const QAbstractItemModel* model, QStringList* japanese) {
+    if (!model) return;
+    for (int c = 0; c < model->columnCount(); ++c)
+        CheckEnglish(where, model->headerData(c, Qt::Horizontal).toString(), japanese);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        CheckEnglish(where, model->headerData(r, Qt::Vertical).toString(), japanese);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex i = model->index(r, c);
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)})
+                CheckEnglish(where, model->data(i, role).toString(), japanese);
+        }
+    }
+}
+
+// Every text a user can see in `window` and its visible children.
+void CheckWindow(QWidget* window, QStringList* japanese) {
+    const QString title = window->windowTitle();
+    CheckEnglish(QStringLiteral("window title"), title, japanese);
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        if (w != window && !w->isVisibleTo(window)) continue;
+        const QString where =
+            QStringLiteral("%1 / %2 %3")
+                .arg(title, QString::fromLatin1(w->metaObject()->className()), w->objectName());
+        CheckEnglish(where, w->toolTip(), japanese);
+        CheckEnglish(where, w->statusTip(), japanese);
+        CheckEnglish(where, w->whatsThis(), japanese);
+        if (auto* label = qobject_cast<QLabel*>(w)) CheckEnglish(where, label->text(), japanese);
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            CheckEnglish(where, button->text(), japanese);
+        if (auto* box = qobject_cast<QGroupBox*>(w)) CheckEnglish(where, box->title(), japanese);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            CheckEnglish(where, edit->text(), japanese);
+            CheckEnglish(where, edit->placeholderText(), japanese);
+        }
+        if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+            CheckEnglish(where, spin->prefix() + spin->suffix(), japanese);
+            CheckEnglish(where, spin->specialValueText(), japanese);
+        }
+        if (auto* spin = qobject_cast<QDoubleSpinBox*>(w)) {
+            CheckEnglish(where, spin->prefix() + spin->suffix(), japanese);
+            CheckEnglish(where, spin->specialValueText(), japanese);
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i)
+                CheckEnglish(where, combo->itemText(i), japanese);
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !qobject_cast<QComboBox*>(w->parent()))
+            CheckItems(where, view->model(), japanese);
+        if (auto* bar = qobject_cast<QStatusBar*>(w)) CheckEnglish(where, bar->currentMessage(), japanese);
+        if (auto* menuBar = qobject_cast<QMenuBar*>(w)) CheckActions(where, menuBar->actions(), japanese);
+        if (auto* toolBar = qobject_cast<QToolBar*>(w)) CheckActions(where, toolBar->actions(), japanese);
+    }
+}
+
+struct EnglishFrame : ::testing::Test {
+    void SetUp() override {
+        ConnectDialogCommands(*f.frame, *f.view);
+        PitchMeterOptions meter;
+        meter.input = [](const PitchMeterSettings&) {
+            return std::make_unique<CPushAudioCapture>();
+        };
+        ConnectPitchMeter(*f.frame, *f.view, meter);
+        f.frame->SetFileDialog([](bool, const QString&) { return QString(); });
+        f.frame->show();
+        f.view->m_bPlaySample = 0;
+    }
+    UrlRecorder desktop;  // the help documents go nowhere
+    MessageRecorder messages;
+    FrameUnderTest f;
+};
+
+TEST_F(EnglishFrame, MenusToolbarAndPromptsAreEnglish) {
+    EXPECT_EQ(f.frame->windowTitle(), QStringLiteral("Untitled - カンヴォクサ"));
+    QStringList menus;
+    for (QAction* a : f.frame->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Settings", "&Help"}));
+
+    struct Row {
+        int id;
+        const char* menu;
+        const char* tooltip;
+        const char* prompt;
+    };
+    using namespace CommandId;
+    const Row rows[] = {
+        {FileOpen, "&Open...", "Open", "Open an existing file"},
+        {FileSave, "&Save", "Save", "Save the current memories"},
+        {FileSaveAs, "Save &As...", "Save As", "Save the current file under a new name"},
+        {AppExit, "E&xit", "Exit", "Quit the application, offering to save the file"},
+        {MidiDevice, "&MIDI Devices...", "MIDI Devices", "Choose the MIDI devices"},
+        {Instrument, "&Instrument...", "Instrument", "Choose the instrument"},
+        {Temperament, "&Temperament...", "Temperament", "Choose the temperament"},
+        {BaseFrequency, "&Base Frequency...", "Base Frequency", "Set the base frequency"},
+        {PitchMeter, "&Pitch Meter", "Pitch Meter",
+         "Measure and show the pitch of the singing voice"},
+        {WarmUp, "&Warm-up...", "Warm-up",
+         "Repeat the selected memory by itself, moving its starting note"},
+        {AppAbout, "&About カンヴォクサ...", "About",
+         "Show the program information, version and copyright"},
+        {Record, nullptr, "Record into the selected memory",
+         "Record a new phrase into the selected memory"},
+        {Memory(2), nullptr, "Select memory 3", "Select memory 3"},
+    };
+    for (const Row& row : rows) {
+        const CommandText* text = FindCommandText(row.id);
+        ASSERT_NE(text, nullptr) << row.id;
+        if (row.menu) EXPECT_EQ(text->menuText, QString::fromUtf8(row.menu)) << row.id;
+        EXPECT_EQ(text->tooltip, QString::fromUtf8(row.tooltip)) << row.id;
+        EXPECT_EQ(text->prompt, QString::fromUtf8(row.prompt)) << row.id;
+    }
+
+    // Accelerators are unique within each menu.
+    for (QAction* m : f.frame->menuBar()->actions()) {
+        QSet<QChar> keys;
+        for (QAction* a : m->menu()->actions()) {
+            const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
+            if (a->isSeparator() || amp < 0 || amp + 1 >= a->text().size()) continue;
+            const QChar key = a->text().at(amp + 1).toLower();
+            EXPECT_FALSE(keys.contains(key)) << m->text().toStdString() << ": "
+                                             << a->text().toStdString();
+            keys.insert(key);
+        }
+    }
+}
+
+TEST_F(EnglishFrame, TheViewsStatusTextsAreEnglish) {
+    EXPECT_EQ(f.view->m_strTemperament, QStringLiteral("Equal temperament"));
+    EXPECT_EQ(f.view->m_strInstrument, QStringLiteral("Built-in synthesizer"));
+    EXPECT_EQ(MemoryStatusText(0, 2, QStringLiteral("scale")), QStringLiteral("Playing"));
+    QStringList japanese;
+    for (int mode = 0; mode < 3; ++mode)
+        CheckEnglish(QStringLiteral("memory status"), MemoryStatusText(mode, 0, QString()),
+                     &japanese);
+    CheckEnglish(QStringLiteral("warm-up status"), WarmUpStatusText(0, 1, 5, 60), &japanese);
+    CheckEnglish(QStringLiteral("MIDI Out"), f.view->m_strMidiOut, &japanese);
+    EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(EnglishFrame, NoJapaneseLeftInTheFrameOrAnyWindowACommandOpens) {
+    // The temperament names are data: an English one here, so that every
+    // text of the dialog's list is the program's own or this one.
+    const QString user = UserTuningFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(user).path()));
+    {
+        QFile file(user);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Quarter-comma meantone 10.3 -13.7 3.4 20.5 -3.4 13.7 -10.3 6.8 -17.1 0 17.1 -6.8\n");
+    }
+    QStringList japanese, walked;
+    CheckWindow(f.frame.get(), &japanese);
+    CommandWindows::Walk(*f.frame, [&](QWidget* w) {
+        walked << w->windowTitle();
+        CheckWindow(w, &japanese);
+    });
+    QFile::remove(user);
+
+    // Qt's file dialogs too: their texts come from Qt's translation.
+    EXPECT_EQ(walked, (QStringList{"Import SMF into Memory", "Export Memory as SMF",
+                                   "Folder for the SMF files", "MIDI Devices", "Instrument",
+                                   "Temperament", "Base Frequency", "Pitch Meter", "Warm-up",
+                                   "About カンヴォクサ"}));
+    EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
