@@ -97,7 +97,7 @@ fi
 cat >"$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 LANG=$PROGRAM_LOCALE LC_ALL=$PROGRAM_LOCALE LANGUAGE=${PROGRAM_LOCALE%%_*} \
-  "$BIN" $PROGRAM_ARGS >"$WORK/program.log" 2>&1 &
+  "$BIN" --lang="$PROGRAM_LANG" $PROGRAM_ARGS >"$WORK/program.log" 2>&1 &
 program=$!
 trap 'kill -TERM $program 2>/dev/null || true; wait $program 2>/dev/null || true' EXIT
 frame=""
@@ -150,7 +150,7 @@ sleep 1  # the first paint of the new window
 import -window "$target" "$OUTPUT"
 INSIDE
 
-export BIN=$bin WORK=$work OUTPUT=$output TAKE=$take SING=$sing PROGRAM_ARGS=$program_args
+export PROGRAM_LANG=$lang BIN=$bin WORK=$work OUTPUT=$output TAKE=$take SING=$sing PROGRAM_ARGS=$program_args
 export KEYS="${keys[*]}"
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"

@@ -380,7 +380,7 @@
     </message>
     <message>
         <source>←:半音下げる ↓:そのまま →:半音上げる</source>
-        <translation>←: semitone down  ↓: as written  →: semitone up</translation>
+        <translation>←:semitone down ↓:same →:semitone up</translation>
     </message>
 </context>
 <context>

@@ -75,8 +75,7 @@ TEST(Language, EnglishTranslatorsComeAndGo) {
     ASSERT_EQ(before, QStringLiteral("保存"));
     {
         const CTranslations english(*QCoreApplication::instance(), UiLanguage::English);
-        EXPECT_TRUE(english.ProgramLoaded());
-        EXPECT_TRUE(english.QtLoaded());
+        EXPECT_TRUE(english.ProgramLoaded());  // Qt's own texts are English as written
         EXPECT_EQ(QCoreApplication::translate("CommandTable", "保存"), QStringLiteral("&Save"));
         EXPECT_EQ(QCoreApplication::translate("InstrumentNames", "41:バイオリン"),
                   QStringLiteral("41:Violin"));
@@ -84,7 +83,8 @@ TEST(Language, EnglishTranslatorsComeAndGo) {
     EXPECT_EQ(QCoreApplication::translate("CommandTable", "保存"), before);
     const CTranslations japanese(*QCoreApplication::instance(), UiLanguage::Japanese);
     EXPECT_FALSE(japanese.ProgramLoaded());
-    EXPECT_TRUE(japanese.QtLoaded());
+    EXPECT_TRUE(japanese.QtLoaded());  // qt6-translations-l10n
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
 }
 
 }  // namespace
