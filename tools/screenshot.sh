@@ -91,6 +91,15 @@ if [ -n "$sing" ]; then
   program_args="--audio-api=jack --midi-api=jack --input-api=jack"
 fi
 
+# The warm-up needs a memory that holds an exercise: memory 1 of a document
+# of its own, a five-note scale up and down (the program's own format).
+if [ "$state" = warmup ]; then
+  printf '%s\r\n' "% Kanvoxer DATA 作成日:[2026年01月01日00時00分00秒]" "% メモリ1" '$0' \
+    "7f0090,0,0080,400,7f0290,400,0280,800,7f0490,800,0480,1200,7f0590,1200,0580,1600,7f0790,1600,0780,2400," |
+    iconv -f UTF-8 -t SHIFT_JIS >"$work/exercise.kvx"
+  program_args="$program_args $work/exercise.kvx"
+fi
+
 # Inside the virtual display: start the program, wait for its window, press
 # the keys, wait for the window to take (the newest top-level window when a
 # dialog opens), and write it.

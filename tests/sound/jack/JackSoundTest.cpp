@@ -56,6 +56,7 @@ public:
 
     void Start() { m_recording = true; }
     void Stop() { m_recording = false; }
+    size_t Count() const { return m_count.load(std::memory_order_acquire); }
     std::vector<double> Take() const {
         return std::vector<double>(m_samples.begin(), m_samples.begin() + m_count.load());
     }
@@ -79,13 +80,18 @@ private:
     std::atomic<bool> m_recording{false};
 };
 
-// Runs the UI thread's queued work (the buffer-done notices) for `ms`.
-void Pump(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+// Runs the UI thread's queued work (the buffer-done notices) until the
+// recorder holds `seconds` more of sound: the test's time is the audio's own,
+// however busy the machine. False after a generous minute.
+bool PumpFor(const JackRecorder& recorder, double seconds) {
+    const size_t until = recorder.Count() + size_t(seconds * recorder.SampleRate());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (recorder.Count() < until) {
+        if (std::chrono::steady_clock::now() > end) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return true;
 }
 
 TEST(JackSoundTest, HeldNoteSoundsAtItsPitchWithoutAGap) {
@@ -115,15 +121,15 @@ TEST(JackSoundTest, HeldNoteSoundsAtItsPitchWithoutAGap) {
     ASSERT_TRUE(recorder.ConnectFrom(CRtAudioWaveOutDevice::kStreamName));
 
     recorder.Start();
-    Pump(300);
+    ASSERT_TRUE(PumpFor(recorder, 0.3)) << "the recorder hears nothing";
     source.Press(69);
     // Longer than the ring (2.97 s): the buffers must come back to the device.
-    Pump(4500);
+    ASSERT_TRUE(PumpFor(recorder, 4.5));
     source.Release(69);
-    Pump(500);
+    ASSERT_TRUE(PumpFor(recorder, 0.5));
     recorder.Stop();
     engine.StopAudio();
-    Pump(50);
+    QCoreApplication::processEvents();
 
     const std::vector<double> x = recorder.Take();
     ASSERT_GT(x.size(), 44100u * 4);
