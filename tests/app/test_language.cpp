@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "app/CProfile.h"
@@ -61,6 +63,7 @@ TEST(Language, TheProfileSettingAsStored) {
     // As a user writes it into the profile by hand.
     {
         QFile file(ProfileSandbox::ProfileFile());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[Settings]\nLanguage= en\n");
     }

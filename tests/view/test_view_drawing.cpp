@@ -235,8 +235,10 @@ TEST(ViewDrawing, TheModeLineFollowsTheMode) {
 TEST(ViewDrawing, TheStatusFaceIsTheJapaneseGothicAtFourteenPixels) {
     ViewUnderTest t;
     const QFontInfo info(t.view->StatusFont());
+    // fontconfig names the IPA face in the desktop's language.
     EXPECT_TRUE(info.family() == QStringLiteral("ＭＳ Ｐゴシック") ||
-                info.family() == QStringLiteral("IPAPGothic"))
+                info.family() == QStringLiteral("IPAPGothic") ||
+                info.family() == QStringLiteral("IPA Pゴシック"))
         << "the face in use is " << info.family().toStdString()
         << " (install fonts-ipafont-gothic)";
     EXPECT_EQ(info.pixelSize(), 14);
