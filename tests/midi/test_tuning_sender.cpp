@@ -12,11 +12,13 @@
 #include <QSettings>
 
 #include "app/CProfile.h"
+#include "app/CTranslations.h"
 #include "common/DialogViewFixture.h"
 #include "common/ModalDriver.h"
 #include "midi/CTuningSender.h"
 #include "midi/MtsTuning.h"
 #include "midi/NoteEvent.h"
+#include "midi/device/CFluidSynthOut.h"
 #include "midi/ui/CMidiDeviceDialog.h"
 #include "tuning/BaseFrequency.h"
 #include "tuning/CBaseTuning.h"
@@ -304,6 +306,30 @@ protected:
         CMidiDeviceDialog::RunCommand(*view);
     }
 };
+
+// The General MIDI synthesizer's name follows the language; its kept choice
+// does not.
+TEST_F(TuningMethodDialogTest, TheGeneralMidiSynthesizerKeepsItsChoiceInEveryLanguage) {
+    {
+        const CTranslations english(*QCoreApplication::instance(), UiLanguage::English);
+        ASSERT_NE(CFluidSynthOut::DisplayName(), QString::fromUtf8(CFluidSynthOut::kProfileName));
+        devices.SetOutNames({CFluidSynthOut::DisplayName(), QStringLiteral("Out A")});
+        RunDialog([](CMidiDeviceDialog& d) {
+            d.OutList()->setCurrentIndex(0);
+            d.TuningList()->setCurrentIndex(1);
+            d.accept();
+        });
+        EXPECT_EQ(view->m_tuningSender.Method(), TuningMethod::MtsOctaveTuning);
+    }
+    EXPECT_EQ(CProfile().ReadTuningMethod(QString::fromUtf8(CFluidSynthOut::kProfileName)), 1);
+    devices.SetOutNames({CFluidSynthOut::DisplayName(), QStringLiteral("Out A")});
+    RunDialog([](CMidiDeviceDialog& d) {
+        d.OutList()->setCurrentIndex(0);
+        EXPECT_EQ(d.TuningList()->currentIndex(), 1);
+        d.reject();
+    });
+    EXPECT_EQ(view->m_tuningSender.Method(), TuningMethod::MtsOctaveTuning);
+}
 
 TEST_F(TuningMethodDialogTest, RememberedPerDeviceName) {
     RunDialog([](CMidiDeviceDialog& d) {

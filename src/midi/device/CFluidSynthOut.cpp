@@ -80,7 +80,7 @@ QString LostText() {
 }  // namespace
 
 QString CFluidSynthOut::DisplayName() {
-    return QCoreApplication::translate("CFluidSynthOut", "内蔵 GM 音源");
+    return QCoreApplication::translate("CFluidSynthOut", kProfileName);
 }
 
 CFluidSynthOut::AudioApi CFluidSynthOut::AudioApiFromName(const QString& name) {

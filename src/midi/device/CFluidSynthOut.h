@@ -73,8 +73,12 @@ public:
     // and "kanvoxer-gm:outport 1" (JACK appends -01 etc. if the name is taken).
     static constexpr const char* kStreamName = "kanvoxer-gm";
 
-    // The device's name in the device lists and the status line.
+    // The device's name in the device lists and the status line, in the
+    // language of the texts.
     static QString DisplayName();
+    // The name the profile keeps the device's settings under, the same in
+    // every language (the Japanese name as written).
+    static constexpr const char* kProfileName = QT_TRANSLATE_NOOP("CFluidSynthOut", "内蔵 GM 音源");
     // "pulse", "alsa", "jack" or "null" (as in --audio-api=); anything else
     // gives Default.
     static AudioApi AudioApiFromName(const QString& name);

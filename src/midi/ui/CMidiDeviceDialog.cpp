@@ -7,10 +7,11 @@
 #include "app/CProfile.h"
 #include "app/ui/DialogLayout.h"
 #include "midi/MidiDevice.h"
+#include "midi/device/CFluidSynthOut.h"
 #include "view/ui/CRuziZidView.h"
 
-CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice,
-                                     IMidiDevices* devices, QWidget* parent)
+CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice, IMidiDevices* devices,
+                                     QWidget* parent)
     : QDialog(parent), m_pnInDevice(inDevice), m_pnOutDevice(outDevice), m_pDevices(devices) {
     setWindowTitle(tr("MIDI デバイス の選択"));
     setFont(DialogFont());
@@ -72,6 +73,15 @@ QStringList CMidiDeviceDialog::TuningMethodTexts() {
             tr("MTS シングル・ノート・チューニング(全128鍵)")};
 }
 
+namespace {
+// A device's settings are kept under its name; the General MIDI synthesizer's
+// shown name follows the language, its kept one does not.
+QString ProfileName(const QString& shown) {
+    return shown == CFluidSynthOut::DisplayName() ? QString::fromUtf8(CFluidSynthOut::kProfileName)
+                                                  : shown;
+}
+}  // namespace
+
 QString CMidiDeviceDialog::SelectedOutName() const {
     return m_comboOut->currentIndex() >= 0 ? m_comboOut->currentText() : QString();
 }
@@ -82,7 +92,8 @@ void CMidiDeviceDialog::ShowTuningMethod() {
     const int method =
         pending != m_pendingMethods.constEnd()
             ? *pending
-            : (m_strShownOut.isEmpty() ? 0 : CProfile().ReadTuningMethod(m_strShownOut));
+            : (m_strShownOut.isEmpty() ? 0
+                                       : CProfile().ReadTuningMethod(ProfileName(m_strShownOut)));
     m_comboTuning->setCurrentIndex(method);
     // Without a MIDI Out device there is nothing to tune.
     m_comboTuning->setEnabled(!m_strShownOut.isEmpty());
@@ -121,11 +132,10 @@ void CMidiDeviceDialog::FillOutDevices() {
 }
 
 void CMidiDeviceDialog::accept() {
-    if (m_comboIn->currentIndex() >= 0)
-        *m_pnInDevice = m_comboIn->currentData().value<uint32_t>();
+    if (m_comboIn->currentIndex() >= 0) *m_pnInDevice = m_comboIn->currentData().value<uint32_t>();
     if (m_comboOut->currentIndex() >= 0) {
         *m_pnOutDevice = m_comboOut->currentData().value<uint32_t>();
-        CProfile().WriteTuningMethod(SelectedOutName(), m_comboTuning->currentIndex());
+        CProfile().WriteTuningMethod(ProfileName(SelectedOutName()), m_comboTuning->currentIndex());
     }
     QDialog::accept();
 }
@@ -154,5 +164,6 @@ void CMidiDeviceDialog::ApplyTuningMethod(CRuziZidView& view) {
     QString name;
     IMidiDevices* devices = view.m_midiPort.Devices();
     const bool named = devices && devices->OutName(view.m_nMidiOutDevice, &name);
-    view.m_tuningSender.SetMethod(TuningMethod(named ? CProfile().ReadTuningMethod(name) : 0));
+    view.m_tuningSender.SetMethod(
+        TuningMethod(named ? CProfile().ReadTuningMethod(ProfileName(name)) : 0));
 }
