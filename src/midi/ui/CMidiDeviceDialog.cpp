@@ -45,6 +45,9 @@ CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice,
     m_comboOut = new QComboBox(this);
     m_comboOut->setObjectName(QStringLiteral("1012"));
     m_comboOut->setGeometry(DialogRect(69, 35, 125, 14));
+    // The labels name the lists for screen readers.
+    inLabel->setBuddy(m_comboIn);
+    outLabel->setBuddy(m_comboOut);
 
     auto* tuningLabel = new QLabel(tr("チューニング方式"), this);
     tuningLabel->setGeometry(DialogRect(7, 54, 187, 10));
