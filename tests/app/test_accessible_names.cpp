@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,16 @@ QString NameOf(QObject* o) {
     return iface ? iface->text(QAccessible::Name).trimmed() : QString();
 }
 
+QString ValueOf(QObject* o) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(o);
+    return iface ? iface->text(QAccessible::Value).trimmed() : QString();
+}
+
+bool HasLabel(QObject* o) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(o);
+    return iface && !iface->relations(QAccessible::Label).isEmpty();
+}
+
 // A control the user reaches with the keyboard (enabled or not), or a
 // toolbar button. Parts of a control that pass the focus on (a spin box's
 // edit) speak through the control.
@@ -75,8 +86,18 @@ struct Findings {
 };
 
 void CheckWindow(QWidget* window, Findings* f) {
-    for (QWidget* w : window->findChildren<QWidget*>())
-        if (NeedsName(window, w) && NameOf(w).isEmpty()) f->unnamed << Describe(window, w);
+    // Qt names a combo box by its current item, which names nothing: it
+    // needs a label that screen readers find through the labelled-by
+    // relation (a buddy).
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!NeedsName(window, w)) continue;
+        const QString name = NameOf(w);
+        // (Qt's file dialog is Qt's to label.)
+        const bool valueOnly = qobject_cast<QComboBox*>(w) && name == ValueOf(w) &&
+                               !HasLabel(w) && !window->inherits("QFileDialog");
+        if (name.isEmpty() || valueOnly)
+            f->unnamed << Describe(window, w) + QStringLiteral(" (\"%1\")").arg(name);
+    }
 
     // The Tab chain, from the window round to it again.
     QList<QWidget*> chain;
@@ -108,7 +129,13 @@ void DumpTree(QAccessibleInterface* iface, int depth, QTextStream& out) {
     if (!description.isEmpty()) out << " description=\"" << description << '"';
     if (iface->state().focusable) out << " [focusable]";
     out << '\n';
-    for (int i = 0; i < iface->childCount(); ++i) DumpTree(iface->child(i), depth + 1, out);
+    // A long list shows its first items.
+    const int shown = iface->role() == QAccessible::List ? std::min(iface->childCount(), 3)
+                                                          : iface->childCount();
+    for (int i = 0; i < shown; ++i) DumpTree(iface->child(i), depth + 1, out);
+    if (shown < iface->childCount())
+        out << QString((depth + 1) * 2, QLatin1Char(' ')) << "… " << iface->childCount() - shown
+            << " more\n";
 }
 
 void Dump(QWidget* window, QTextStream& out) {

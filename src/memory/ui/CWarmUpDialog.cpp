@@ -63,7 +63,8 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
     auto addCombo = [&](const QString& label, const char* name) {
         QLabel* caption = addLabel(label);
         auto* box = new QComboBox(this);
-        caption->setBuddy(box);  // the box's accessible name
+        caption->setBuddy(box);
+        box->setAccessibleName(label);  // a combo box would be named by its value
         box->setObjectName(QLatin1String(name));
         box->setGeometry(RowRect(row++, kFieldX, kFieldWidth));
         connect(box, &QComboBox::currentIndexChanged, this, &CWarmUpDialog::OnEdited);
