@@ -516,12 +516,35 @@
         <source>Scala ファイルを書き出せませんでした。</source>
         <translation>Could not export the Scala file.</translation>
     </message>
+    <message>
+        <source>音律の一覧</source>
+        <translation>Temperaments</translation>
+    </message>
 </context>
 <context>
     <name>CTemperamentTable</name>
     <message>
         <source>平均律</source>
         <translation>Equal temperament</translation>
+    </message>
+</context>
+<context>
+    <name>CViewAccessible</name>
+    <message>
+        <source>鍵盤</source>
+        <translation>Keyboard</translation>
+    </message>
+    <message>
+        <source>鳴っている音はありません</source>
+        <translation>No notes sounding</translation>
+    </message>
+    <message>
+        <source>%1 が鳴っています</source>
+        <translation>%1 sounding</translation>
+    </message>
+    <message>
+        <source>%1。状態: %2</source>
+        <translation>%1. Status: %2</translation>
     </message>
 </context>
 <context>

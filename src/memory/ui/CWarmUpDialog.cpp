@@ -58,10 +58,13 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
     auto addLabel = [this, &row](const QString& text) {
         auto* label = new QLabel(text, this);
         label->setGeometry(RowRect(row, kLabelX, kLabelWidth));
+        return label;
     };
     auto addCombo = [&](const QString& label, const char* name) {
-        addLabel(label);
+        QLabel* caption = addLabel(label);
         auto* box = new QComboBox(this);
+        caption->setBuddy(box);
+        box->setAccessibleName(label);  // a combo box would be named by its value
         box->setObjectName(QLatin1String(name));
         box->setGeometry(RowRect(row++, kFieldX, kFieldWidth));
         connect(box, &QComboBox::currentIndexChanged, this, &CWarmUpDialog::OnEdited);
@@ -69,8 +72,9 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
     };
     auto addSpin = [&](const QString& label, const char* name, int low, int high,
                        const QString& suffix) {
-        addLabel(label);
+        QLabel* caption = addLabel(label);
         auto* box = new QSpinBox(this);
+        caption->setBuddy(box);
         box->setObjectName(QLatin1String(name));
         box->setRange(low, high);
         box->setSuffix(suffix);
@@ -115,6 +119,7 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
     m_list->setGeometry(DialogRect(kListX, listTop, kListWidth, listBottom - listTop));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setAccessibleName(listLabel->text());  // a list takes no name from a buddy
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));

@@ -46,6 +46,12 @@ CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice, IM
     m_comboOut = new QComboBox(this);
     m_comboOut->setObjectName(QStringLiteral("1012"));
     m_comboOut->setGeometry(DialogRect(69, 35, 125, 14));
+    // The labels name the lists for screen readers (a combo box is
+    // otherwise named by its value).
+    inLabel->setBuddy(m_comboIn);
+    outLabel->setBuddy(m_comboOut);
+    m_comboIn->setAccessibleName(inLabel->text());
+    m_comboOut->setAccessibleName(outLabel->text());
 
     auto* tuningLabel = new QLabel(tr("チューニング方式"), this);
     tuningLabel->setGeometry(DialogRect(7, 54, 187, 10));
@@ -54,6 +60,7 @@ CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice, IM
     m_comboTuning->setGeometry(DialogRect(7, 65, 187, 14));
     m_comboTuning->addItems(TuningMethodTexts());
     tuningLabel->setBuddy(m_comboTuning);
+    m_comboTuning->setAccessibleName(tuningLabel->text());
     FitDialogTexts(this);
 
     FillInDevices();

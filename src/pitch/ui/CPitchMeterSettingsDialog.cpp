@@ -74,6 +74,9 @@ CPitchMeterSettingsDialog::CPitchMeterSettingsDialog(const PitchMeterSettings& s
     form->addRow(tr("緑の範囲 (±)"), m_pGreen);
     form->addRow(tr("黄の範囲 (±)"), m_pAmber);
     form->addRow(tr("離した音を目標に残す時間"), m_pHold);
+    // The row labels name the combo boxes for screen readers too.
+    m_pApi->setAccessibleName(tr("音声システム"));
+    m_pDevice->setAccessibleName(tr("入力デバイス"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

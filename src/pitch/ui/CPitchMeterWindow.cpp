@@ -73,6 +73,10 @@ CPitchMeterWindow::CPitchMeterWindow(std::shared_ptr<const CTargetSource> target
     layout->addWidget(m_pNeedle);
     layout->addWidget(m_pTrace, 1);
     layout->addLayout(buttons);
+    // Tab goes along the row as the buttons stand.
+    setTabOrder(settings, clear);
+    setTabOrder(clear, saveSummary);
+    setTabOrder(saveSummary, saveTrace);
 
     SetSettings(PitchMeterSettings());
     m_timer.setInterval(kPollMs);

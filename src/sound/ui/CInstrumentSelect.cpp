@@ -43,6 +43,9 @@ CInstrumentSelect::CInstrumentSelect(CPerformance& view, QWidget* parent)
     m_list->setGeometry(DialogRect(7, 39, 163, 186));
     m_list->setSortingEnabled(false);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A list's accessible name does not come from a buddy label: the
+    // label's text, set on it.
+    m_list->setAccessibleName(label->text());
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("1"));

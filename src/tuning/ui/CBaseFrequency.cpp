@@ -28,6 +28,7 @@ CBaseFrequency::CBaseFrequency(double frequency, QWidget* parent)
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("1054"));
     m_edit->setGeometry(DialogRect(48, 9, 73, 15));
+    label->setBuddy(m_edit);  // the edit's accessible name
 
     auto* unit = new QLabel(QStringLiteral("Hz"), this);
     unit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

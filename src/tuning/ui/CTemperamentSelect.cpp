@@ -65,6 +65,8 @@ CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
     m_list->setGeometry(DialogRect(7, 10, 173, 71));
     m_list->setSortingEnabled(false);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // No label stands beside the list: its name for screen readers.
+    m_list->setAccessibleName(tr("音律の一覧"));
 
     m_checkSample = new QCheckBox(tr("サンプル音の再生"), this);
     m_checkSample->setObjectName(QStringLiteral("1043"));

@@ -13,6 +13,7 @@
 #include "memory/MemoryCommands.h"
 #include "midi/NoteEvent.h"
 #include "view/KeyboardGeometry.h"
+#include "view/ui/CViewAccessible.h"
 
 using namespace KeyboardGeometry;
 
@@ -65,9 +66,15 @@ CRuziZidView::CRuziZidView(IMidiDevices* midiDevices, std::unique_ptr<IWaveOutDe
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(kClientWidth, kClientHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    CViewAccessible::InstallFactory();
+    QAccessible::installActivationObserver(this);
+    m_bAccessActive = QAccessible::isActive();
 }
 
-CRuziZidView::~CRuziZidView() { OnDestroy(); }
+CRuziZidView::~CRuziZidView() {
+    QAccessible::removeActivationObserver(this);
+    OnDestroy();
+}
 
 QFont CRuziZidView::CreateStatusFont() {
     QFont font(QFontDatabase::hasFamily(kPreferredFace) ? kPreferredFace : kFallbackFace);
@@ -226,12 +233,58 @@ void CRuziZidView::HighlightKey(int note, int on) {
         m_marked[size_t(note)] = on != 0;
     }
     ScheduleUpdate(marker);
+    NotifyAccessibility();
 }
 
 bool CRuziZidView::IsKeyMarked(int note) const {
     if (note < 0 || note > 127) return false;
     std::lock_guard<std::mutex> guard(m_markerLock);
     return m_marked[size_t(note)];
+}
+
+std::vector<int> CRuziZidView::MarkedNotes() const {
+    std::bitset<128> marked;
+    {
+        std::lock_guard<std::mutex> guard(m_markerLock);
+        marked = m_marked;
+    }
+    std::vector<int> notes;
+    for (int note = 0; note < 128; ++note)
+        if (marked[size_t(note)]) notes.push_back(note);
+    return notes;
+}
+
+// ---------------------------------------------------------------------------
+// Accessibility
+
+void CRuziZidView::NotifyAccessibility() {
+    if (!m_bAccessActive.load(std::memory_order_relaxed)) return;
+    if (m_bAccessPending.exchange(true)) return;
+    QMetaObject::invokeMethod(this, [this] { SendAccessibilityEvents(); }, Qt::QueuedConnection);
+}
+
+void CRuziZidView::SendAccessibilityEvents() {
+    // Cleared first: a change after this point queues the next refresh.
+    m_bAccessPending = false;
+    if (!m_bAccessActive) return;
+    const QString value = CViewAccessible::SoundingText(MarkedNotes());
+    const QString description = CViewAccessible::DescriptionText(value, MemoryStatusLine());
+    if (value != m_strAccessValue) {
+        m_strAccessValue = value;
+        QAccessibleValueChangeEvent event(this, value);
+        CViewAccessible::Send(&event);
+    }
+    if (description != m_strAccessDescription) {
+        m_strAccessDescription = description;
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        CViewAccessible::Send(&event);
+    }
+}
+
+void CRuziZidView::accessibilityActiveChanged(bool active) {
+    m_bAccessActive = active;
+    // A client that starts listening learns the present state first.
+    if (active) NotifyAccessibility();
 }
 
 void CRuziZidView::ScheduleUpdate(const QRect& rect) {
@@ -247,6 +300,7 @@ void CRuziZidView::DrawMemoryStatus() {
         return;
     }
     update(StatusLabelRect(kMemoryStatusLine) | StatusValueRect(kMemoryStatusLine, true));
+    NotifyAccessibility();
     emit modeChanged();
 }
 
@@ -254,6 +308,7 @@ void CRuziZidView::DrawView() {
     // The dialogs call this when they have changed the view's settings.
     PublishPlaybackSettings();
     ScheduleUpdate(rect());
+    NotifyAccessibility();
     emit viewRedrawn();
 }
 
@@ -274,6 +329,7 @@ void CRuziZidView::WarmUpChanged() {
         update(StartMarkRect(m_nStartMark));
     }
     update(StatusLabelRect(kMemoryStatusLine) | StatusValueRect(kMemoryStatusLine, true));
+    NotifyAccessibility();
     emit warmUpChanged();
 }
 
@@ -332,21 +388,22 @@ void CRuziZidView::DrawStatusLine(int index, const char* label, const QString& v
     dc.restore();
 }
 
-void CRuziZidView::DrawMemoryStatus(QPainter& dc) {
+QString CRuziZidView::MemoryStatusLine() const {
     const CWarmUpRunner& warmUp = WarmUp();
     const int step = warmUp.CurrentStep();
     if (warmUp.IsRunning() && step >= 0) {
         const WarmUpStep& s = warmUp.Plan().Steps()[size_t(step)];
-        DrawStatusLine(
-            kMemoryStatusLine, kMemoryLabel,
-            WarmUpStatusText(warmUp.Memory(), s.nNumber, warmUp.Plan().PlayedSteps(), s.nStartNote),
-            dc);
-        return;
+        return WarmUpStatusText(warmUp.Memory(), s.nNumber, warmUp.Plan().PlayedSteps(),
+                                s.nStartNote);
     }
     const QString name = m_ppMemories[size_t(m_nMemory & 7)]
                              ? m_ppMemories[size_t(m_nMemory & 7)]->m_pstrName
                              : QString();
-    DrawStatusLine(kMemoryStatusLine, kMemoryLabel, MemoryStatusText(m_nMode, m_nMemory, name), dc);
+    return MemoryStatusText(m_nMode, m_nMemory, name);
+}
+
+void CRuziZidView::DrawMemoryStatus(QPainter& dc) {
+    DrawStatusLine(kMemoryStatusLine, kMemoryLabel, MemoryStatusLine(), dc);
 }
 
 void CRuziZidView::DrawKeyboard(QPainter& dc) {

@@ -7,10 +7,15 @@
 // the phrase scheduler and the MIDI In dispatch call too; it only records
 // the marker under m_markerLock (a leaf lock, taken last, also while the
 // dispatch holds the note lock) and queues a repaint of the marker's 7 x 12
-// pixels to the UI thread.
+// pixels to the UI thread. It also flags the accessible text as due (an
+// atomic, no lock) and, while an assistive client listens, queues one
+// refresh of it to the UI thread for however many notes change before it
+// runs.
+#include <QAccessible>
 #include <QFont>
 #include <QList>
 #include <QWidget>
+#include <atomic>
 #include <bitset>
 #include <mutex>
 #include <set>
@@ -21,7 +26,9 @@
 
 class QPainter;
 
-class CRuziZidView : public QWidget, public CPerformance {
+class CRuziZidView : public QWidget,
+                     public CPerformance,
+                     public QAccessible::ActivationObserver {
     Q_OBJECT
 public:
     // `midiDevices` is not owned; `waveOut` plays the built-in synthesizer
@@ -51,11 +58,21 @@ public:
     // Any thread: marks `note` sounding (on != 0) or silent.
     void HighlightKey(int note, int on) override;
     bool IsKeyMarked(int note) const;
+    // The marked notes, ascending. Any thread.
+    std::vector<int> MarkedNotes() const;
+    // The status line's text for the mode and memory (or the warm-up's
+    // step), as drawn. UI thread.
+    QString MemoryStatusLine() const;
 
     void DrawMemoryStatus() override;
     void DrawView() override;
     void SetModifiedFlag() override;
     void WarmUpChanged() override;
+
+    // An assistive client started (true) or stopped listening: Qt's platform
+    // layer tells every observer. While none listens, the view sends no
+    // accessibility events and queues nothing for them. UI thread.
+    void accessibilityActiveChanged(bool active) override;
 
     // The note whose starting-note mark shows (a warm-up's current step), -1
     // for none. UI thread.
@@ -112,6 +129,14 @@ private:
     // update(rect) from any thread.
     void ScheduleUpdate(const QRect& rect);
 
+    // Any thread: the sounding notes, the mode or the memory may have
+    // changed. While an assistive client listens, queues one
+    // SendAccessibilityEvents to the UI thread unless one is queued already.
+    void NotifyAccessibility();
+    // UI thread: sends a value change and a description change for what
+    // changed since the last events.
+    void SendAccessibilityEvents();
+
     bool m_bCreated = false;
     int m_nStartMark = -1;  // UI thread
     QFont m_font;
@@ -122,4 +147,8 @@ private:
 
     mutable std::mutex m_markerLock;
     std::bitset<128> m_marked;  // under m_markerLock
+
+    std::atomic<bool> m_bAccessActive{false};   // written on the UI thread
+    std::atomic<bool> m_bAccessPending{false};  // a refresh is queued
+    QString m_strAccessValue, m_strAccessDescription;  // last sent, UI thread
 };
