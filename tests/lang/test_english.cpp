@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -34,6 +36,7 @@
 #include "common/MessageRecorder.h"
 #include "memory/CWarmUpPlan.h"
 #include "memory/MemoryCommands.h"
+#include "midi/NoteEvent.h"
 #include "pitch/CPushAudioCapture.h"
 #include "pitch/ui/PitchMeterCommand.h"
 #include "tuning/DataFiles.h"
@@ -57,7 +60,8 @@ void CheckActions(const QString& where, const QList<QAction*>& actions, QStringL
         if (a->isSeparator()) continue;
         for (const QString& t : {a->text(), a->toolTip(), a->statusTip()})
             CheckEnglish(where, t, japanese);
-        if (a->menu()) CheckActions(where + QLatin1Char('/') + a->text(), a->menu()->actions(), japanese);
+        if (a->menu())
+            CheckActions(where + QLatin1Char('/') + a->text(), a->menu()->actions(), japanese);
     }
 }
 
@@ -108,11 +112,15 @@ void CheckWindow(QWidget* window, QStringList* japanese) {
         if (auto* combo = qobject_cast<QComboBox*>(w))
             for (int i = 0; i < combo->count(); ++i)
                 CheckEnglish(where, combo->itemText(i), japanese);
-        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !qobject_cast<QComboBox*>(w->parent()))
+        if (auto* view = qobject_cast<QAbstractItemView*>(w);
+            view && !qobject_cast<QComboBox*>(w->parent()))
             CheckItems(where, view->model(), japanese);
-        if (auto* bar = qobject_cast<QStatusBar*>(w)) CheckEnglish(where, bar->currentMessage(), japanese);
-        if (auto* menuBar = qobject_cast<QMenuBar*>(w)) CheckActions(where, menuBar->actions(), japanese);
-        if (auto* toolBar = qobject_cast<QToolBar*>(w)) CheckActions(where, toolBar->actions(), japanese);
+        if (auto* bar = qobject_cast<QStatusBar*>(w))
+            CheckEnglish(where, bar->currentMessage(), japanese);
+        if (auto* menuBar = qobject_cast<QMenuBar*>(w))
+            CheckActions(where, menuBar->actions(), japanese);
+        if (auto* toolBar = qobject_cast<QToolBar*>(w))
+            CheckActions(where, toolBar->actions(), japanese);
     }
 }
 
@@ -180,8 +188,8 @@ TEST_F(EnglishFrame, MenusToolbarAndPromptsAreEnglish) {
             const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
             if (a->isSeparator() || amp < 0 || amp + 1 >= a->text().size()) continue;
             const QChar key = a->text().at(amp + 1).toLower();
-            EXPECT_FALSE(keys.contains(key)) << m->text().toStdString() << ": "
-                                             << a->text().toStdString();
+            EXPECT_FALSE(keys.contains(key))
+                << m->text().toStdString() << ": " << a->text().toStdString();
             keys.insert(key);
         }
     }
@@ -200,6 +208,23 @@ TEST_F(EnglishFrame, TheViewsStatusTextsAreEnglish) {
     EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
 }
 
+// What a screen reader hears of the keyboard, in English, for a held chord.
+TEST_F(EnglishFrame, TheKeyboardSpeaksEnglish) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.view);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Keyboard"));
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("No notes sounding"));
+    for (int note : {60, 64, 67})
+        f.view->DispatchNoteEvent(NoteEvent::Make(0x90, uint8_t(note), 100), 0);
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("C4, E4, G4 sounding"));
+    QStringList japanese;
+    CheckEnglish(QStringLiteral("keyboard description"), iface->text(QAccessible::Description),
+                 &japanese);
+    EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
+    for (int note : {60, 64, 67})
+        f.view->DispatchNoteEvent(NoteEvent::Make(0x80, uint8_t(note), 0), 0);
+}
+
 TEST_F(EnglishFrame, NoJapaneseLeftInTheFrameOrAnyWindowACommandOpens) {
     // The temperament names are data: an English one here, so that every
     // text of the dialog's list is the program's own or this one.
@@ -208,7 +233,8 @@ TEST_F(EnglishFrame, NoJapaneseLeftInTheFrameOrAnyWindowACommandOpens) {
     {
         QFile file(user);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Quarter-comma meantone 10.3 -13.7 3.4 20.5 -3.4 13.7 -10.3 6.8 -17.1 0 17.1 -6.8\n");
+        file.write(
+            "Quarter-comma meantone 10.3 -13.7 3.4 20.5 -3.4 13.7 -10.3 6.8 -17.1 0 17.1 -6.8\n");
     }
     QStringList japanese, walked;
     CheckWindow(f.frame.get(), &japanese);
@@ -219,10 +245,10 @@ TEST_F(EnglishFrame, NoJapaneseLeftInTheFrameOrAnyWindowACommandOpens) {
     QFile::remove(user);
 
     // Qt's file dialogs too: their texts come from Qt's translation.
-    EXPECT_EQ(walked, (QStringList{"Import SMF into Memory", "Export Memory as SMF",
-                                   "Folder for the SMF files", "MIDI Devices", "Instrument",
-                                   "Temperament", "Base Frequency", "Pitch Meter", "Warm-up",
-                                   "About カンヴォクサ"}));
+    EXPECT_EQ(walked,
+              (QStringList{"Import SMF into Memory", "Export Memory as SMF",
+                           "Folder for the SMF files", "MIDI Devices", "Instrument", "Temperament",
+                           "Base Frequency", "Pitch Meter", "Warm-up", "About カンヴォクサ"}));
     EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
 }
