@@ -20,6 +20,7 @@ TEST_PACKAGES=(
   libsmf-dev                     # libsmf: the second reader of the program's MIDI files
   jackd2                         # jackd and jack_lsp: the private JACK server
   procps                         # pgrep: is another JACK server running?
+  locales                        # localedef: the number tests under a decimal-comma locale
   clang libclang-rt-dev          # the fuzzers (libFuzzer is clang's), one version
   desktop-file-utils appstream shared-mime-info libxml2-utils  # the package's checks
   dpkg-dev file                  # CPack's Debian package and its library dependencies

@@ -28,4 +28,8 @@ public:
     virtual double SampleRate() const = 0;
     // The input as the user knows it: "JACK: system", "PulseAudio: ...".
     virtual QString Name() const = 0;
+    // Whether a block comes every period while the stream runs, so that a
+    // second without one means the device is gone though it never said so.
+    // A device that delivers only when fed says when it is lost instead.
+    virtual bool DeliversEveryPeriod() const { return true; }
 };

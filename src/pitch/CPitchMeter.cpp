@@ -88,6 +88,7 @@ bool CPitchMeter::Start(std::unique_ptr<IAudioCapture> device, QString* error) {
     m_pDevice = std::move(device);
     m_strInputName = m_pDevice->Name();
     m_dSampleRate = m_pDevice->SampleRate();
+    m_bWatchSilence = m_pDevice->DeliversEveryPeriod();
     m_pTracker = std::make_unique<CPitchTracker>(m_dSampleRate);
     m_nState = int(State::Listening);
     // The tracker thread ("pitch tracker"): owns the tracker and the log
@@ -163,7 +164,7 @@ void CPitchMeter::Run() {
             blocks = seen;
             quietSince = now;
         }
-        if (m_bDeviceLost || now - quietSince > kLostAfterMs) {
+        if (m_bDeviceLost || (m_bWatchSilence && now - quietSince > kLostAfterMs)) {
             m_nState = int(State::Lost);
             return;
         }

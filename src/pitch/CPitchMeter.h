@@ -95,6 +95,7 @@ private:
     sem_t m_signal;  // posted by the device's thread, waited on by the tracker thread
     std::atomic<uint64_t> m_nBlocks{0};  // blocks captured, for the watchdog
     std::atomic<bool> m_bDeviceLost{false};
+    bool m_bWatchSilence = true;  // set by Start, before the thread
     std::atomic<bool> m_bStop{false};
     std::atomic<int> m_nState{int(State::Off)};
     std::atomic<uint32_t> m_nHoldMs{kDefaultHoldMs};

@@ -16,6 +16,10 @@ public:
     void Close() override;
     double SampleRate() const override { return m_dSampleRate; }
     QString Name() const override;
+    // Fed by hand, it has no periods, unless a test makes it stand for a
+    // stream that falls silent (before Open).
+    bool DeliversEveryPeriod() const override { return m_bEveryPeriod; }
+    void SetDeliversEveryPeriod(bool every) { m_bEveryPeriod = every; }
 
     // Delivers `samples` in blocks of `block` frames, as callbacks would.
     // Nothing while closed or lost.
@@ -29,4 +33,5 @@ private:
     QString m_strRefusal;
     std::atomic<IAudioCaptureSink*> m_pSink{nullptr};
     std::atomic<bool> m_bLost{false};
+    bool m_bEveryPeriod = false;
 };

@@ -135,6 +135,7 @@ TEST(PitchMeter, ALostDeviceStopsTheMeter) {
         CPitchMeter meter(std::make_shared<CTargetSource>());
         auto owned = std::make_unique<CPushAudioCapture>();
         CPushAudioCapture* device = owned.get();
+        device->SetDeliversEveryPeriod(!tells);
         ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
         Feed(meter, device, Voice(220.0, 0.2));
         if (tells) device->Lose();
@@ -144,6 +145,19 @@ TEST(PitchMeter, ALostDeviceStopsTheMeter) {
         EXPECT_FALSE(device == nullptr);
         EXPECT_EQ(meter.GetState(), CPitchMeter::State::Lost);
     }
+}
+
+// A device fed by hand pauses as long as its feeder likes (a busy machine
+// between two blocks) without being taken for lost.
+TEST(PitchMeter, ADeviceWithoutPeriodsMayPause) {
+    CPitchMeter meter(std::make_shared<CTargetSource>());
+    auto owned = std::make_unique<CPushAudioCapture>();
+    CPushAudioCapture* device = owned.get();
+    ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
+    Feed(meter, device, Voice(220.0, 0.1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(CPitchMeter::kLostAfterMs + 300));
+    EXPECT_EQ(meter.GetState(), CPitchMeter::State::Listening);
+    Feed(meter, device, Voice(220.0, 0.1));
 }
 
 TEST(PitchMeter, TheLogIsAppendedToWithOneHeader) {

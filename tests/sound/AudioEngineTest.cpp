@@ -297,7 +297,9 @@ TEST(AudioEngineThreadTest, RenderThreadKeepsTheLeadOnTheNullDevice) {
     const auto blocks = source.Blocks();
     ASSERT_GE(blocks.size(), 3u);
     EXPECT_EQ(blocks[0].start, 0u);
-    EXPECT_EQ(blocks[0].bytes, 17640u);
+    // The first step writes the whole lead of 200 ms, and more when the
+    // thread started late and the null device had already played some.
+    EXPECT_GE(blocks[0].bytes, 17640u);
     // Consecutive blocks join without gap or overlap.
     for (size_t k = 1; k < blocks.size(); ++k)
         EXPECT_EQ(blocks[k].start, blocks[k - 1].start + blocks[k - 1].bytes / 2);

@@ -134,7 +134,8 @@ void ExpectLocaleIndependent() {
 
 TEST(LocaleTest, CLibraryLocaleWithDecimalComma) {
     CommaLocale locale;
-    if (!locale.Active()) GTEST_SKIP() << "no locale with a decimal comma could be made here";
+    ASSERT_TRUE(locale.Active())
+        << "no locale with a decimal comma could be made here (localedef needs the locales package)";
     // The locale really is in force.
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 1.5);
