@@ -6,36 +6,9 @@
 #include <exception>
 #include <vector>
 
+#include "sound/device/RtAudioApis.h"
+
 namespace {
-
-std::vector<RtAudio::Api> ApisFor(AudioApi api) {
-    switch (api) {
-        case AudioApi::Pulse:
-            return {RtAudio::LINUX_PULSE};
-        case AudioApi::Alsa:
-            return {RtAudio::LINUX_ALSA};
-        case AudioApi::Jack:
-            return {RtAudio::UNIX_JACK};
-        case AudioApi::Null:
-            return {};
-        case AudioApi::Default:
-            break;
-    }
-    return {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK};
-}
-
-AudioApi OurApi(RtAudio::Api api) {
-    switch (api) {
-        case RtAudio::LINUX_PULSE:
-            return AudioApi::Pulse;
-        case RtAudio::LINUX_ALSA:
-            return AudioApi::Alsa;
-        case RtAudio::UNIX_JACK:
-            return AudioApi::Jack;
-        default:
-            return AudioApi::Default;
-    }
-}
 
 bool IsCompiled(RtAudio::Api api) {
     std::vector<RtAudio::Api> compiled;
@@ -82,7 +55,7 @@ QString CRtAudioCapture::ApiDisplayName(AudioApi api) {
 QStringList CRtAudioCapture::InputDevices(AudioApi api) {
     QStringList names;
     if (api == AudioApi::Null || api == AudioApi::Default) return names;
-    std::unique_ptr<RtAudio> rt = Make(ApisFor(api).front());
+    std::unique_ptr<RtAudio> rt = Make(RtAudio::Api(RtAudioApisFor(api).front()));
     if (!rt) return names;
     try {
         const unsigned int count = rt->getDeviceCount();
@@ -97,17 +70,18 @@ QStringList CRtAudioCapture::InputDevices(AudioApi api) {
 
 bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
     Close();
-    const std::vector<RtAudio::Api> apis = ApisFor(m_api);
+    const std::vector<int> apis = RtAudioApisFor(m_api);
     QString cause;
     if (apis.empty())
         cause =
             QCoreApplication::translate("CRtAudioCapture", "入力を使わない設定になっています。");
-    for (RtAudio::Api api : apis) {
+    for (const int system : apis) {
+        const auto api = RtAudio::Api(system);
         std::unique_ptr<RtAudio> rt = Make(api);
         if (!rt) {
             if (cause.isEmpty())
                 cause = QCoreApplication::translate("CRtAudioCapture", "%1 を使えません。")
-                            .arg(ApiDisplayName(OurApi(api)));
+                            .arg(ApiDisplayName(AudioApiOfRtAudio(api)));
             continue;
         }
         try {
@@ -132,14 +106,14 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
             if (chosen < 0 && !m_strDevice.isEmpty()) {
                 cause = QCoreApplication::translate("CRtAudioCapture",
                                                     "%1 に入力デバイス「%2」が見つかりません。")
-                            .arg(ApiDisplayName(OurApi(api)), m_strDevice);
+                            .arg(ApiDisplayName(AudioApiOfRtAudio(api)), m_strDevice);
                 continue;
             }
             if (chosen < 0) {
                 if (count == 0) {
                     cause = QCoreApplication::translate("CRtAudioCapture",
                                                         "%1 に入力デバイスがありません。")
-                                .arg(ApiDisplayName(OurApi(api)));
+                                .arg(ApiDisplayName(AudioApiOfRtAudio(api)));
                     continue;
                 }
                 chosen = int(rt->getDefaultInputDevice());
@@ -147,7 +121,7 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
                 if (info.inputChannels == 0) {
                     cause = QCoreApplication::translate("CRtAudioCapture",
                                                         "%1 に入力デバイスがありません。")
-                                .arg(ApiDisplayName(OurApi(api)));
+                                .arg(ApiDisplayName(AudioApiOfRtAudio(api)));
                     continue;
                 }
             }
@@ -181,7 +155,7 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
             if (!opened) continue;
             m_pSink = sink;
             rt->startStream();
-            m_strName = ApiDisplayName(OurApi(api)) + QStringLiteral(": ") +
+            m_strName = ApiDisplayName(AudioApiOfRtAudio(api)) + QStringLiteral(": ") +
                         QString::fromStdString(info.name);
             m_pRtAudio = std::move(rt);
             return true;

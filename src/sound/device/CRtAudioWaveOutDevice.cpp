@@ -6,36 +6,9 @@
 #include <cstring>
 #include <exception>
 
+#include "sound/device/RtAudioApis.h"
+
 namespace {
-
-std::vector<int> ApisFor(AudioApi api) {
-    switch (api) {
-        case AudioApi::Pulse:
-            return {RtAudio::LINUX_PULSE};
-        case AudioApi::Alsa:
-            return {RtAudio::LINUX_ALSA};
-        case AudioApi::Jack:
-            return {RtAudio::UNIX_JACK};
-        case AudioApi::Null:
-            return {};
-        case AudioApi::Default:
-            break;
-    }
-    return {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK};
-}
-
-AudioApi OurApi(int api) {
-    switch (api) {
-        case RtAudio::LINUX_PULSE:
-            return AudioApi::Pulse;
-        case RtAudio::LINUX_ALSA:
-            return AudioApi::Alsa;
-        case RtAudio::UNIX_JACK:
-            return AudioApi::Jack;
-        default:
-            return AudioApi::Default;
-    }
-}
 
 // Frames per callback we ask for: 256 frames = 5.8 ms, small against the
 // render lead (even the short one of 20 ms); JACK plays at its own period.
@@ -43,7 +16,7 @@ constexpr unsigned int kCallbackFrames = 256;
 
 }  // namespace
 
-CRtAudioWaveOutDevice::CRtAudioWaveOutDevice(AudioApi api) : m_apis(ApisFor(api)) {
+CRtAudioWaveOutDevice::CRtAudioWaveOutDevice(AudioApi api) : m_apis(RtAudioApisFor(api)) {
     sem_init(&m_doneSignal, 0, 0);
 }
 
@@ -72,7 +45,7 @@ bool CRtAudioWaveOutDevice::Open(const WaveFormat& format, IWaveNotify* notify) 
     if (m_output.Open(m_apis, f, &CRtAudioWaveOutDevice::Callback, this, [this] {
             if (m_pNotify) m_pNotify->PostWaveOutLost();
         })) {
-        m_openedApi = OurApi(m_output.OpenedApi());
+        m_openedApi = AudioApiOfRtAudio(m_output.OpenedApi());
         return true;
     }
     StopNotifier();
