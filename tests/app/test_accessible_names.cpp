@@ -7,27 +7,23 @@
 // accessibility-tree.txt in $TEST_OUTPUT_DIR (else the build directory).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-
 #include <QAccessible>
 #include <QAccessibleInterface>
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMetaEnum>
 #include <QPushButton>
 #include <QSet>
 #include <QTextStream>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdio>
 
 #include "app/CommandIds.h"
+#include "app/CommandWindows.h"
 #include "app/FrameFixture.h"
 #include "app/UrlRecorder.h"
 #include "app/ui/DialogCommands.h"
@@ -93,8 +89,8 @@ void CheckWindow(QWidget* window, Findings* f) {
         if (!NeedsName(window, w)) continue;
         const QString name = NameOf(w);
         // (Qt's file dialog is Qt's to label.)
-        const bool valueOnly = qobject_cast<QComboBox*>(w) && name == ValueOf(w) &&
-                               !HasLabel(w) && !window->inherits("QFileDialog");
+        const bool valueOnly = qobject_cast<QComboBox*>(w) && name == ValueOf(w) && !HasLabel(w) &&
+                               !window->inherits("QFileDialog");
         if (name.isEmpty() || valueOnly)
             f->unnamed << Describe(window, w) + QStringLiteral(" (\"%1\")").arg(name);
     }
@@ -111,7 +107,8 @@ void CheckWindow(QWidget* window, Findings* f) {
         const QRect a(chain[i]->mapTo(window, QPoint()), chain[i]->size());
         const QRect b(chain[i + 1]->mapTo(window, QPoint()), chain[i + 1]->size());
         const bool above = b.bottom() < a.top();
-        const bool sameRowLeft = b.top() <= a.bottom() && a.top() <= b.bottom() && b.right() < a.left();
+        const bool sameRowLeft =
+            b.top() <= a.bottom() && a.top() <= b.bottom() && b.right() < a.left();
         if (above || sameRowLeft)
             f->outOfOrder << Describe(window, chain[i + 1]) + QStringLiteral(" comes after ") +
                                  Describe(window, chain[i]);
@@ -130,8 +127,8 @@ void DumpTree(QAccessibleInterface* iface, int depth, QTextStream& out) {
     if (iface->state().focusable) out << " [focusable]";
     out << '\n';
     // A long list shows its first items.
-    const int shown = iface->role() == QAccessible::List ? std::min(iface->childCount(), 3)
-                                                          : iface->childCount();
+    const int shown =
+        iface->role() == QAccessible::List ? std::min(iface->childCount(), 3) : iface->childCount();
     for (int i = 0; i < shown; ++i) DumpTree(iface->child(i), depth + 1, out);
     if (shown < iface->childCount())
         out << QString((depth + 1) * 2, QLatin1Char(' ')) << "… " << iface->childCount() - shown
@@ -142,29 +139,6 @@ void Dump(QWidget* window, QTextStream& out) {
     out << "== " << window->windowTitle() << " (" << window->objectName() << ")\n";
     DumpTree(QAccessible::queryAccessibleInterface(window), 0, out);
     out << '\n';
-}
-
-QSet<QWidget*> VisibleWindows() {
-    QSet<QWidget*> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) windows.insert(w);
-    return windows;
-}
-
-void Close(QWidget* window) {
-    if (auto* dialog = qobject_cast<QDialog*>(window))
-        dialog->reject();
-    else
-        window->close();
-}
-
-void CollectActions(QMenu* menu, QList<QAction*>* actions) {
-    for (QAction* a : menu->actions()) {
-        if (a->menu())
-            CollectActions(a->menu(), actions);
-        else if (!a->isSeparator() && a->isVisible())
-            *actions << a;
-    }
 }
 
 TEST(AccessibleNames, EveryControlOfEveryWindowIsNamedAndReachedByTab) {
@@ -195,56 +169,42 @@ TEST(AccessibleNames, EveryControlOfEveryWindowIsNamedAndReachedByTab) {
     };
     walk(f.frame.get());
 
-    QList<QAction*> actions;
-    for (QAction* a : f.frame->menuBar()->actions())
-        if (a->menu()) CollectActions(a->menu(), &actions);
-    for (QAction* action : actions) {
-        if (action == f.frame->Action(CommandId::AppExit) || !action->isEnabled()) continue;
-        const QSet<QWidget*> before = VisibleWindows();
-        auto walkNew = [&] {
-            for (QWidget* w : VisibleWindows()) {
-                if (before.contains(w)) continue;
-                walk(w);
-                // The meter's settings open from its own window.
-                if (auto* settings = w->findChild<QPushButton*>(QStringLiteral("settingsButton"))) {
-                    DriveNextDialog<QDialog>([&](QDialog& d) { walk(&d); });
-                    settings->click();
-                }
-                Close(w);
-            }
-        };
-        // A modal window is walked from inside its own event loop, a
-        // modeless one once the command has returned.
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, walkNew);
-        poll.start();
-        action->trigger();
-        poll.stop();
-        walkNew();
-    }
+    CommandWindows::Walk(*f.frame, [&](QWidget* w) {
+        walk(w);
+        // The meter's settings open from its own window.
+        if (auto* settings = w->findChild<QPushButton*>(QStringLiteral("settingsButton"))) {
+            DriveNextDialog<QDialog>([&](QDialog& d) { walk(&d); });
+            settings->click();
+        }
+    });
 
     const QByteArray dir = qgetenv("TEST_OUTPUT_DIR");
-    const QString path = (dir.isEmpty() ? QStringLiteral(KANVOXER_BINARY_DIR) : QString::fromLocal8Bit(dir)) +
-                         QStringLiteral("/accessibility-tree.txt");
+    const QString path =
+        (dir.isEmpty() ? QStringLiteral(KANVOXER_BINARY_DIR) : QString::fromLocal8Bit(dir)) +
+        QStringLiteral("/accessibility-tree.txt");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(tree.toUtf8());
     file.close();
     std::printf("accessibility tree: %s\n", qPrintable(path));
 
-    for (const char* title : {"カンヴォクサ", "音律の選択", "基準音の設定", "楽器の選択",
-                              "MIDI デバイス の選択", "カンヴォクサ のバージョン情報", "音程メーター",
-                              "音程メーターの設定", "ウォームアップ"})
-        EXPECT_TRUE(std::any_of(walked.begin(), walked.end(),
-                                [&](const QString& t) { return t.contains(QString::fromUtf8(title)); }))
-            << title << " was not walked; walked: " << walked.join(QStringLiteral(", ")).toStdString();
+    for (const char* title :
+         {"カンヴォクサ", "音律の選択", "基準音の設定", "楽器の選択", "MIDI デバイス の選択",
+          "カンヴォクサ のバージョン情報", "音程メーター", "音程メーターの設定", "ウォームアップ"})
+        EXPECT_TRUE(
+            std::any_of(walked.begin(), walked.end(),
+                        [&](const QString& t) { return t.contains(QString::fromUtf8(title)); }))
+            << title
+            << " was not walked; walked: " << walked.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(findings.unnamed.isEmpty())
-        << "without an accessible name:\n" << findings.unnamed.join(QLatin1Char('\n')).toStdString();
+        << "without an accessible name:\n"
+        << findings.unnamed.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(findings.unreached.isEmpty())
-        << "not reached by Tab:\n" << findings.unreached.join(QLatin1Char('\n')).toStdString();
+        << "not reached by Tab:\n"
+        << findings.unreached.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(findings.outOfOrder.isEmpty())
-        << "Tab against the layout:\n" << findings.outOfOrder.join(QLatin1Char('\n')).toStdString();
+        << "Tab against the layout:\n"
+        << findings.outOfOrder.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
 }
 
