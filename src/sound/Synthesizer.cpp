@@ -71,36 +71,21 @@ void SineRun(double phi0, double delta, uint32_t first, uint32_t count, double* 
 
 enum class Envelope { Full, Attack, Release };
 
+// A note of the block renderer: at full level, or starting its attack or its
+// release from full level at the block's first frame, as one voice of the
+// period renderer mixes it.
 void AddNote(double* mix, uint32_t n, uint32_t s0, double rate, double f, const double* harmonic,
              int harmonics, const double* fade, Envelope envelope) {
-    // A pitch past every limit (a temperament or base frequency of infinity,
-    // or one so large that the power overflows) would turn the whole mix into
-    // NaN: such a note is not heard, and the others sound on.
-    if (!std::isfinite(f) || !(f > 0.0)) return;
-    const double invRate = 1.0 / rate;
-    // A release sounds only for its fade; nothing of the note follows it.
-    const uint32_t length = envelope == Envelope::Release ? std::min<uint32_t>(n, kFadeFrames) : n;
-    alignas(64) double sine[kRun];
-    for (int i = 0; i < harmonics; ++i) {
-        const double h = harmonic[i];
-        // The phase at the block's first frame, from its absolute index s0:
-        // 2 pi x the fraction of a cycle, so it stays small however long the
-        // stream has run.
-        const double phi0 = kTwoPi * std::fmod(static_cast<double>(s0) * h * invRate * f, 1.0);
-        const double delta = invRate * h * kTwoPi * f;
-        const double gain = PartialGain(f, i);
-        for (uint32_t first = 0; first < length; first += kRun) {
-            const uint32_t count = std::min(kRun, length - first);
-            SineRun(phi0, delta, first, count, sine);
-            double* m = mix + first;
-            uint32_t j = 0;
-            if (envelope == Envelope::Attack)
-                for (; j < count && first + j < static_cast<uint32_t>(kFadeFrames); ++j)
-                    m[j] += sine[j] * fade[first + j] * gain;
-            else if (envelope == Envelope::Release)
-                for (; j < count; ++j) m[j] += sine[j] * fade[kFadeFrames - 1 - (first + j)] * gain;
-            for (; j < count; ++j) m[j] += sine[j] * gain;
-        }
+    switch (envelope) {
+        case Envelope::Full:
+            MixVoice(s0, mix, n, rate, f, harmonic, harmonics, fade, kFadeFrames, 0);
+            break;
+        case Envelope::Attack:
+            MixVoice(s0, mix, n, rate, f, harmonic, harmonics, fade, 0, +1);
+            break;
+        case Envelope::Release:
+            MixVoice(s0, mix, n, rate, f, harmonic, harmonics, fade, kFadeFrames, -1);
+            break;
     }
 }
 
