@@ -177,14 +177,8 @@ int CRtAudioCapture::Callback(void*, void* input, unsigned int frames, double, u
 }
 
 void CRtAudioCapture::Close() {
-    if (m_pRtAudio) {
-        try {
-            if (m_pRtAudio->isStreamRunning()) m_pRtAudio->abortStream();
-            if (m_pRtAudio->isStreamOpen()) m_pRtAudio->closeStream();
-        } catch (const std::exception&) {
-        }
-        m_pRtAudio.reset();
-    }
+    // A JACK server that has gone is left to RtAudio's own closing.
+    CloseRtAudio(std::move(m_pRtAudio));
     m_pSink = nullptr;
     m_strName.clear();
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <exception>
 
+#include "sound/device/RtAudioApis.h"
+
 namespace {
 
 // The stream whose callback runs on this thread: RtAudio's error callback
@@ -24,19 +26,6 @@ bool IsCompiled(int api) {
     RtAudio::getCompiledApi(compiled);
     return std::find(compiled.begin(), compiled.end(), RtAudio::Api(api)) != compiled.end();
 }
-
-// RtAudio objects and watching clients of JACK servers that died under
-// them: never destroyed (RtAudio's own thread may still be closing them),
-// reachable for the leak checker.
-struct SetAsideStreams {
-    std::vector<std::unique_ptr<RtAudio>> streams;
-    std::vector<jack_client_t*> watches;
-};
-SetAsideStreams* SetAside() {
-    static auto* list = new SetAsideStreams;
-    return list;
-}
-std::mutex g_setAsideLock;
 
 constexpr std::chrono::milliseconds kWatchInterval{200};
 
@@ -196,25 +185,18 @@ QString CRtAudioOutput::LastError() const {
 bool CRtAudioOutput::Close() {
     StopWatch();
     if (!m_pRtAudio) return true;
-    bool closed = true;
-    if (m_bJackGone.load()) {
-        std::lock_guard<std::mutex> guard(g_setAsideLock);
-        SetAside()->streams.push_back(std::move(m_pRtAudio));
-        if (m_pJackWatch) SetAside()->watches.push_back(m_pJackWatch);
-        m_pJackWatch = nullptr;
-    } else {
-        if (m_pJackWatch) {
+    // The watching client's notice may not have come yet when the server has
+    // just gone: ask the server too.
+    const bool jackGone =
+        m_bJackGone.load() || (m_nOpenedApi == RtAudio::UNIX_JACK && !JackServerAnswers());
+    if (m_pJackWatch) {
+        if (jackGone)
+            SetAsideDeadJackStream(nullptr, m_pJackWatch);
+        else
             jack_client_close(m_pJackWatch);
-            m_pJackWatch = nullptr;
-        }
-        try {
-            if (m_pRtAudio->isStreamRunning()) m_pRtAudio->abortStream();
-            if (m_pRtAudio->isStreamOpen()) m_pRtAudio->closeStream();
-        } catch (const std::exception&) {
-            closed = false;
-        }
-        m_pRtAudio.reset();
+        m_pJackWatch = nullptr;
     }
+    const bool closed = CloseRtAudio(std::move(m_pRtAudio), jackGone);
     m_nOpenedApi = 0;
     m_nPeriodFrames = 0;
     return closed;
