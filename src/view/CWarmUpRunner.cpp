@@ -27,12 +27,13 @@ void CWarmUpRunner::Stop(bool restoreTuning) {
     CPhraseScheduler& scheduler = m_perf.Scheduler();
     scheduler.StopRun(id, true);
     // The scheduler may be waiting for MIDI Out while a SysEx of this thread
-    // is in flight: its completion is finished here meanwhile. A scheduler
-    // that was shut down ends its runs without reporting them.
+    // is in flight: its completion is finished here meanwhile. The run has
+    // ended once the scheduler no longer counts it, a moment after its end
+    // was reported; a scheduler that was shut down ends its runs without
+    // reporting them.
     const auto deadline = std::chrono::steady_clock::now() + kStopWait;
     std::unique_lock<std::mutex> lk(m_endLock);
-    while (m_nEnded != id && scheduler.IsRunning(id) &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (scheduler.IsRunning(id) && std::chrono::steady_clock::now() < deadline) {
         lk.unlock();
         m_perf.FinishCompletedSysEx();
         lk.lock();
@@ -57,8 +58,7 @@ void CWarmUpRunner::Perform(uint64_t runId, uint64_t tag, const CPhraseScheduler
 
 void CWarmUpRunner::OnRunEnd(uint64_t id) {
     {
-        std::lock_guard<std::mutex> guard(m_endLock);
-        m_nEnded = id;
+        std::lock_guard<std::mutex> guard(m_endLock);  // a stop waiting is woken
     }
     m_ended.notify_all();
     m_perf.PostToUiThread([this, id] { Finish(id, true); });

@@ -71,5 +71,4 @@ private:
     // The last run whose end the scheduler reported.
     std::mutex m_endLock;
     std::condition_variable m_ended;
-    uint64_t m_nEnded = 0;  // under m_endLock
 };

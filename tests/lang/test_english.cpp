@@ -176,7 +176,9 @@ TEST_F(EnglishFrame, MenusToolbarAndPromptsAreEnglish) {
     for (const Row& row : rows) {
         const CommandText* text = FindCommandText(row.id);
         ASSERT_NE(text, nullptr) << row.id;
-        if (row.menu) EXPECT_EQ(text->menuText, QString::fromUtf8(row.menu)) << row.id;
+        if (row.menu) {
+            EXPECT_EQ(text->menuText, QString::fromUtf8(row.menu)) << row.id;
+        }
         EXPECT_EQ(text->tooltip, QString::fromUtf8(row.tooltip)) << row.id;
         EXPECT_EQ(text->prompt, QString::fromUtf8(row.prompt)) << row.id;
     }
