@@ -605,9 +605,12 @@
         <source>移調の幅</source>
         <translation>Step</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source> 半音</source>
-        <translation> semitones</translation>
+        <translation>
+            <numerusform> semitone</numerusform>
+            <numerusform> semitones</numerusform>
+        </translation>
     </message>
     <message>
         <source>方向</source>
@@ -617,17 +620,23 @@
         <source>くり返し</source>
         <translation>Repeats</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source> 回</source>
-        <translation> times</translation>
+        <translation>
+            <numerusform> time</numerusform>
+            <numerusform> times</numerusform>
+        </translation>
     </message>
     <message>
         <source>休み</source>
         <translation>Rest</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source> 拍</source>
-        <translation> beats</translation>
+        <translation>
+            <numerusform> beat</numerusform>
+            <numerusform> beats</numerusform>
+        </translation>
     </message>
     <message>
         <source>テンポ</source>

@@ -240,9 +240,13 @@ TEST_F(EnglishFrame, NoJapaneseLeftInTheFrameOrAnyWindowACommandOpens) {
     }
     QStringList japanese, walked;
     CheckWindow(f.frame.get(), &japanese);
+    QStringList counts;
     CommandWindows::Walk(*f.frame, [&](QWidget* w) {
         walked << w->windowTitle();
         CheckWindow(w, &japanese);
+        // A count's unit follows its number (the defaults: 1 semitone, no count-in).
+        if (auto* step = w->findChild<QSpinBox*>(QStringLiteral("step")))
+            counts << step->text() << w->findChild<QSpinBox*>(QStringLiteral("countIn"))->text();
     });
     QFile::remove(user);
 
@@ -251,6 +255,7 @@ TEST_F(EnglishFrame, NoJapaneseLeftInTheFrameOrAnyWindowACommandOpens) {
               (QStringList{"Import SMF into Memory", "Export Memory as SMF",
                            "Folder for the SMF files", "MIDI Devices", "Instrument", "Temperament",
                            "Base Frequency", "Pitch Meter", "Warm-up", "About カンヴォクサ"}));
+    EXPECT_EQ(counts, (QStringList{"1 semitone", "0 beats"}));
     EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
 }

@@ -82,6 +82,15 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
         connect(box, &QSpinBox::valueChanged, this, &CWarmUpDialog::OnEdited);
         return box;
     };
+    // A count with its unit in the count's number ("1 beat", "2 beats").
+    auto addCountSpin = [&](const QString& label, const char* name, int low, int high,
+                            const char* unit) {
+        QSpinBox* box = addSpin(label, name, low, high, QString());
+        auto showUnit = [box, unit](int n) { box->setSuffix(tr(unit, nullptr, n)); };
+        showUnit(box->value());
+        connect(box, &QSpinBox::valueChanged, box, showUnit);
+        return box;
+    };
 
     addLabel(tr("メモリ"));
     m_memory = new QLabel(this);
@@ -95,19 +104,21 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
         m_low->addItem(NoteName(note));
         m_high->addItem(NoteName(note));
     }
-    m_step = addSpin(tr("移調の幅"), "step", S::kMinStep, S::kMaxStep, tr(" 半音"));
+    m_step = addCountSpin(tr("移調の幅"), "step", S::kMinStep, S::kMaxStep, QT_TR_N_NOOP(" 半音"));
     m_direction = addCombo(tr("方向"), "direction");
     for (const char* text : kDirectionTexts) m_direction->addItem(tr(text));
-    m_repetitions =
-        addSpin(tr("くり返し"), "repetitions", S::kMinRepetitions, S::kMaxRepetitions, tr(" 回"));
-    m_gap = addSpin(tr("休み"), "gap", 0, S::kMaxGapBeats, tr(" 拍"));
+    m_repetitions = addCountSpin(tr("くり返し"), "repetitions", S::kMinRepetitions,
+                                 S::kMaxRepetitions, QT_TR_N_NOOP(" 回"));
+    m_gap = addCountSpin(tr("休み"), "gap", 0, S::kMaxGapBeats, QT_TR_N_NOOP(" 拍"));
     // 200 % plays the exercise twice as fast.
     m_tempo = addSpin(tr("テンポ"), "tempo", S::kMinTempo, S::kMaxTempo, tr(" %"));
     m_tempo->setSingleStep(5);
     m_cue = addCombo(tr("合図"), "cue");
     for (const char* text : kCueTexts) m_cue->addItem(tr(text));
-    m_cueBeats = addSpin(tr("合図の長さ"), "cueBeats", S::kMinCueBeats, S::kMaxCueBeats, tr(" 拍"));
-    m_countIn = addSpin(tr("カウント"), "countIn", 0, S::kMaxCountInBeats, tr(" 拍"));
+    m_cueBeats = addCountSpin(tr("合図の長さ"), "cueBeats", S::kMinCueBeats, S::kMaxCueBeats,
+                              QT_TR_N_NOOP(" 拍"));
+    m_countIn =
+        addCountSpin(tr("カウント"), "countIn", 0, S::kMaxCountInBeats, QT_TR_N_NOOP(" 拍"));
 
     auto* listLabel = new QLabel(tr("開始音"), this);
     listLabel->setGeometry(DialogRect(kListX, kRowY, kListWidth, kRowHeight));
