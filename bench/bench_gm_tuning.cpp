@@ -33,49 +33,14 @@
 #include "midi/GsScaleTuning.h"
 #include "midi/NoteEvent.h"
 #include "midi/device/CFluidSynthOut.h"
+#include "midi/test_fluidsynth_pitch.h"
 #include "tuning/BaseFrequency.h"
 #include "tuning/CTemperamentTable.h"
 #include "tuning/ScaleTuning.h"
 
 namespace {
 
-constexpr double kRate = 44100.0;
-
-// Hann-windowed DFT of x[start, start + n) at f Hz, phase from frame 0.
-std::complex<double> Dft(const std::vector<float>& x, size_t start, size_t n, double f) {
-    std::complex<double> sum = 0;
-    // A rotating phasor instead of a sine per sample: exact enough over a
-    // second (the rounding drifts by far less than a thousandth of a cent).
-    const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * f / kRate);
-    std::complex<double> w = std::polar(1.0, -2.0 * M_PI * f / kRate * double(start));
-    for (size_t i = 0; i < n; ++i) {
-        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n));
-        sum += double(x[start + i]) * hann * w;
-        w *= step;
-    }
-    return sum;
-}
-
-// The partial within `span` cents of `guess`: the strongest on a 2-cent grid,
-// then the phase advance between windows at growing distances.
-double Measure(const std::vector<float>& x, double guess, double span = 40, size_t lastLag = 0) {
-    const size_t n = 8192;
-    double best = -1, f = guess;
-    for (double c = -span; c <= span; c += 2) {
-        const double trial = guess * std::pow(2.0, c / 1200.0);
-        const double m = std::abs(Dft(x, 0, n, trial));
-        if (m > best) {
-            best = m;
-            f = trial;
-        }
-    }
-    const size_t longest = lastLag && lastLag <= x.size() - n ? lastLag : x.size() - n;
-    for (size_t lag : {size_t(1024), size_t(4096), size_t(16384), longest}) {
-        if (lag > longest) continue;
-        f += std::arg(Dft(x, lag, n, f) / Dft(x, 0, n, f)) / (2.0 * M_PI * double(lag) / kRate);
-    }
-    return f;
-}
+using gmtest::kRate;
 
 struct Gm {
     explicit Gm(const QString& font) : device(nullptr, CFluidSynthOut::AudioApi::Null, {font}) {}
@@ -114,7 +79,7 @@ struct Gm {
         float peak = 0;
         for (float v : tone) peak = std::max(peak, std::fabs(v));
         if (peak < 1e-4f) return NAN;  // nothing to measure (a percussive preset)
-        return Measure(tone, guess, 40, 6 * 5394);
+        return gmtest::MeasureFrequency(tone, guess, 40, 6 * gmtest::kDitherCycle, 2);
     }
     CFluidSynthOut device;
 };

@@ -19,14 +19,18 @@ inline double NominalFrequency(int key) { return 440.0 * std::pow(2.0, (key - 69
 inline double Cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
 
 // Hann-windowed DFT of x[start, start + n) at f Hz, with the phase measured
-// from frame 0 of x, so that two windows of one steady tone compare.
+// from frame 0 of x, so that two windows of one steady tone compare. A
+// rotating phasor instead of a sine per frame: over a window its rounding
+// drifts by far less than a thousandth of a cent.
 inline std::complex<double> WindowedDft(const std::vector<float>& x, size_t start, size_t n,
                                         double f) {
     std::complex<double> sum = 0;
-    const double step = -2.0 * M_PI * f / kRate;
+    const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * f / kRate);
+    std::complex<double> w = std::polar(1.0, -2.0 * M_PI * f / kRate * double(start));
     for (size_t i = 0; i < n; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n));
-        sum += double(x[start + i]) * w * std::polar(1.0, step * double(start + i));
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n));
+        sum += double(x[start + i]) * hann * w;
+        w *= step;
     }
     return sum;
 }
@@ -37,17 +41,17 @@ inline std::complex<double> WindowedDft(const std::vector<float>& x, size_t star
 constexpr size_t kDitherCycle = 5394;
 
 // Frequency of the partial nearest `guess` Hz (within `span` cents).
-// First the strongest DFT bin on a 3-cent grid (about ±1.5 cents), then the
+// First the strongest DFT bin on a grid of `gridCents` (3: about ±1.5 cents), then the
 // phase advance of that partial between two windows, at growing distances:
 // a lag of L frames resolves 44100 / L Hz without ambiguity, and 1 s of tone
 // gives the frequency to about 0.001 Hz (0.005 cent at 440 Hz). The last
 // lag is the longest the tone allows, or `lastLag` when given.
 inline double MeasureFrequency(const std::vector<float>& x, double guess, int span = 150,
-                               size_t lastLag = 0) {
+                               size_t lastLag = 0, int gridCents = 3) {
     const size_t n = 8192;
     if (x.size() < n + 2048) return 0.0;
     double best = -1.0, f = guess;
-    for (int c = -span; c <= span; c += 3) {
+    for (int c = -span; c <= span; c += gridCents) {
         const double trial = guess * std::pow(2.0, c / 1200.0);
         const double m = std::abs(WindowedDft(x, 0, n, trial));
         if (m > best) {
