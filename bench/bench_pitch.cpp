@@ -80,7 +80,7 @@ const VoiceRow kVoices[] = {
 
 void BM_Accuracy(benchmark::State& state) {
     const VoiceRow& row = kVoices[state.range(0)];
-    SyntheticVoice::Spec s;
+    SyntheticVoice::Recipe s;
     s.sampleRate = row.rate;
     s.seconds = row.f1 > 0 ? 4.0 : 2.0;
     const double f0 = row.f0, f1 = row.f1, len = s.seconds;
@@ -141,7 +141,7 @@ void BM_StepLatency(benchmark::State& state) {
     size_t blocks = 0;
     for (auto _ : state) {
         for (int k = 0; k < 24; ++k) {
-            SyntheticVoice::Spec s;
+            SyntheticVoice::Recipe s;
             const double at = 0.5 + k * 0.00025;  // 24 positions over a 6 ms block
             const double from = row.from, to = row.to;
             s.seconds = 0.9;
@@ -197,7 +197,7 @@ const SyntheticVoice::Voice& Minute(double rate) {
     static std::map<double, SyntheticVoice::Voice> made;
     auto it = made.find(rate);
     if (it != made.end()) return it->second;
-    SyntheticVoice::Spec s;
+    SyntheticVoice::Recipe s;
     s.sampleRate = rate;
     s.seconds = 60.0;
     s.pitch = [](double t) {

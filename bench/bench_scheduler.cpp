@@ -52,15 +52,15 @@ void BM_GridLateness(benchmark::State& state) {
             lateness[size_t(r.nRunId) % lateness.size()].push_back(r.nSentMicros - r.nDueMicros);
         });
         for (int r = 0; r < runs; ++r) {
-            CPhraseScheduler::RunSpec spec;
-            spec.pTarget = &target;
+            CPhraseScheduler::RunRequest request;
+            request.pTarget = &target;
             for (int i = 0; i < kEvents; ++i) {
                 CPhraseScheduler::Event e;
                 e.nOffsetMicros = int64_t(i) * 10'000;
                 e.word = 0x00640090;
-                spec.events.push_back(e);
+                request.events.push_back(e);
             }
-            scheduler.StartRun(std::move(spec));
+            scheduler.StartRun(std::move(request));
         }
         scheduler.WaitForNoRuns(std::chrono::seconds(60));
         scheduler.Shutdown();
@@ -90,9 +90,8 @@ void BM_MidiInToDispatch(benchmark::State& state) {
         std::vector<int64_t> latency;
         latency.reserve(kWords);
         CMidiInDispatcher dispatcher;
-        dispatcher.Start([&](uint32_t, int64_t arrival) {
-            latency.push_back(clock.NowMicros() - arrival);
-        });
+        dispatcher.Start(
+            [&](uint32_t, int64_t arrival) { latency.push_back(clock.NowMicros() - arrival); });
         // The input callback's thread: a word every 0.5 ms.
         std::thread input([&] {
             const auto t0 = std::chrono::steady_clock::now();

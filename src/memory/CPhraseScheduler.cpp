@@ -7,13 +7,13 @@
 // A run that has begun: its events, where it stands, and the notes it holds.
 struct CPhraseScheduler::Run {
     uint64_t nId = 0;
-    RunSpec spec;
+    RunRequest request;
     int64_t nStart = 0;      // the clock when the prelude had gone out
     size_t nNext = 0;        // index of the next event
     std::bitset<128> notes;  // turned on by this run and not turned off since
 
-    bool Done() const { return nNext >= spec.events.size(); }
-    int64_t NextDue() const { return nStart + spec.events[nNext].nOffsetMicros; }
+    bool Done() const { return nNext >= request.events.size(); }
+    int64_t NextDue() const { return nStart + request.events[nNext].nOffsetMicros; }
 };
 
 CPhraseScheduler::CPhraseScheduler() = default;
@@ -55,7 +55,7 @@ bool CPhraseScheduler::IsStarted() const {
     return m_bStarted;
 }
 
-uint64_t CPhraseScheduler::StartRun(RunSpec run) {
+uint64_t CPhraseScheduler::StartRun(RunRequest run) {
     uint64_t id = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -121,7 +121,7 @@ bool CPhraseScheduler::WaitForNoRuns(std::chrono::milliseconds timeout,
 
 void CPhraseScheduler::ThreadMain() {
     for (;;) {
-        std::deque<std::pair<uint64_t, RunSpec>> starts;
+        std::deque<std::pair<uint64_t, RunRequest>> starts;
         std::vector<StopRequest> stops;
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -131,14 +131,14 @@ void CPhraseScheduler::ThreadMain() {
         }
         // A stop applies to the runs started before it: those queued with it
         // never begin.
-        for (auto& [id, spec] : starts) {
+        for (auto& [id, request] : starts) {
             const bool stopped = std::any_of(stops.begin(), stops.end(), [id = id](const auto& s) {
                 return s.nId == id || id < s.nBelow;
             });
             if (stopped)
-                EndUnbegun(id, spec);
+                EndUnbegun(id, request);
             else
-                Begin(id, std::move(spec));
+                Begin(id, std::move(request));
         }
         for (const StopRequest& stop : stops) ApplyStop(stop);
 
@@ -170,7 +170,7 @@ void CPhraseScheduler::ThreadMain() {
                 break;
             }
             Run& run = *m_runs[next];
-            const Event event = run.spec.events[run.nNext++];
+            const Event event = run.request.events[run.nNext++];
             Perform(run, event, due);
             if (run.Done()) End(next, RunEnd::Finished);
         }
@@ -186,12 +186,12 @@ void CPhraseScheduler::ThreadMain() {
     }
 }
 
-void CPhraseScheduler::Begin(uint64_t id, RunSpec&& spec) {
+void CPhraseScheduler::Begin(uint64_t id, RunRequest&& request) {
     auto run = std::make_unique<Run>();
     run->nId = id;
-    run->spec = std::move(spec);
+    run->request = std::move(request);
     const int64_t begun = m_pClock->NowMicros();
-    for (const Event& e : run->spec.prelude) Perform(*run, e, begun);
+    for (const Event& e : run->request.prelude) Perform(*run, e, begun);
     // The grid starts once the prelude is out, so a tuning message that had
     // to wait for MIDI Out does not make the first notes late.
     run->nStart = m_pClock->NowMicros();
@@ -203,18 +203,19 @@ void CPhraseScheduler::Perform(Run& run, const Event& event, int64_t due) {
     if (event.kind == Event::Kind::Wait) return;
     const uint8_t* bytes = nullptr;
     if (event.kind == Event::Kind::SysEx) {
-        if (size_t(event.nSysExOffset) + event.nSysExLength > run.spec.sysEx.size()) return;
-        bytes = run.spec.sysEx.data() + event.nSysExOffset;
+        if (size_t(event.nSysExOffset) + event.nSysExLength > run.request.sysEx.size()) return;
+        bytes = run.request.sysEx.data() + event.nSysExOffset;
     }
     if (event.kind == Event::Kind::Short && NoteEvent::IsNote(event.word)) {
         const uint8_t note = NoteEvent::Data1(event.word);
         if (note < 128) run.notes[note] = NoteEvent::IsNoteOn(event.word);
     }
     const int64_t sent = m_pClock->NowMicros();
-    if (bytes && run.spec.sysExCents)
-        run.spec.pTarget->PerformTuning(run.nId, run.spec.nTag, event, bytes, *run.spec.sysExCents);
+    if (bytes && run.request.sysExCents)
+        run.request.pTarget->PerformTuning(run.nId, run.request.nTag, event, bytes,
+                                           *run.request.sysExCents);
     else
-        run.spec.pTarget->Perform(run.nId, run.spec.nTag, event, bytes);
+        run.request.pTarget->Perform(run.nId, run.request.nTag, event, bytes);
     if (m_probe) m_probe({run.nId, due, sent, event.kind, event.word});
 }
 
@@ -241,12 +242,12 @@ void CPhraseScheduler::ApplyStop(const StopRequest& stop) {
 void CPhraseScheduler::End(size_t index, RunEnd how) {
     std::unique_ptr<Run> run = std::move(m_runs[index]);
     m_runs.erase(m_runs.begin() + ptrdiff_t(index));
-    if (run->spec.onEnd) run->spec.onEnd(run->nId, how);
+    if (run->request.onEnd) run->request.onEnd(run->nId, how);
     Forget(run->nId);
 }
 
-void CPhraseScheduler::EndUnbegun(uint64_t id, RunSpec& spec) {
-    if (spec.onEnd) spec.onEnd(id, RunEnd::Stopped);
+void CPhraseScheduler::EndUnbegun(uint64_t id, RunRequest& request) {
+    if (request.onEnd) request.onEnd(id, RunEnd::Stopped);
     Forget(id);
 }
 

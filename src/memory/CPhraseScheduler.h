@@ -34,15 +34,15 @@
 // performing an event, so the target may take the note lock and the MIDI Out
 // lock (never both at once, for phrases). Every other member function may be
 // called on any thread, also with the note lock held.
+#include <array>
 #include <bitset>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <array>
 #include <functional>
-#include <optional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -74,12 +74,12 @@ public:
     public:
         virtual ~ITarget() = default;
         // Scheduler thread, no scheduler lock held. `tag` is the run's
-        // (RunSpec::nTag); `sysEx` points at the bytes of a SysEx event and
+        // (RunRequest::nTag); `sysEx` points at the bytes of a SysEx event and
         // is null otherwise.
         virtual void Perform(uint64_t runId, uint64_t tag, const Event& event,
                              const uint8_t* sysEx) = 0;
         // A SysEx event of a run whose SysEx is a scale tuning with its exact
-        // cents (RunSpec::sysExCents). By default a plain SysEx.
+        // cents (RunRequest::sysExCents). By default a plain SysEx.
         virtual void PerformTuning(uint64_t runId, uint64_t tag, const Event& event,
                                    const uint8_t* sysEx, const std::array<double, 12>& cents) {
             (void)cents;
@@ -89,7 +89,7 @@ public:
 
     enum class RunEnd { Finished, Stopped };
 
-    struct RunSpec {
+    struct RunRequest {
         std::vector<Event> prelude;  // performed as the run begins, before its start is taken
         std::vector<Event> events;   // in order
         std::vector<uint8_t> sysEx;  // the bytes of the SysEx events
@@ -131,7 +131,7 @@ public:
     // Queues a run; it begins at once on the scheduler thread. Returns its id
     // (from 1 up), or 0 when it is dropped: kMaxRuns are running, the
     // scheduler is not started, or the run has no target.
-    uint64_t StartRun(RunSpec run);
+    uint64_t StartRun(RunRequest run);
     // Stops a run: nothing more of it is performed, and with `releaseNotes`
     // every note it turned on and has not turned off is turned off (a
     // note-off with velocity 0 each), at once. Queued to the scheduler thread
@@ -158,10 +158,10 @@ private:
     };
 
     void ThreadMain();
-    void Begin(uint64_t id, RunSpec&& spec);
+    void Begin(uint64_t id, RunRequest&& request);
     void ApplyStop(const StopRequest& stop);
     void End(size_t index, RunEnd how);
-    void EndUnbegun(uint64_t id, RunSpec& spec);
+    void EndUnbegun(uint64_t id, RunRequest& request);
     void Perform(Run& run, const Event& event, int64_t due);
     void Forget(uint64_t id);
 
@@ -172,12 +172,12 @@ private:
     // Queued for the scheduler thread, and the ids of the active runs.
     mutable std::mutex m_lock;
     std::condition_variable m_runEnded;
-    bool m_bStarted = false;                            // under m_lock
-    bool m_bQuit = false;                               // under m_lock
-    uint64_t m_nNextId = 1;                             // under m_lock
-    std::deque<std::pair<uint64_t, RunSpec>> m_starts;  // under m_lock
-    std::vector<StopRequest> m_stops;                   // under m_lock
-    std::vector<uint64_t> m_active;                     // under m_lock: started, not ended
+    bool m_bStarted = false;                               // under m_lock
+    bool m_bQuit = false;                                  // under m_lock
+    uint64_t m_nNextId = 1;                                // under m_lock
+    std::deque<std::pair<uint64_t, RunRequest>> m_starts;  // under m_lock
+    std::vector<StopRequest> m_stops;                      // under m_lock
+    std::vector<uint64_t> m_active;                        // under m_lock: started, not ended
 
     // Scheduler thread only: the runs that have begun, in the order they began.
     std::vector<std::unique_ptr<Run>> m_runs;

@@ -106,8 +106,9 @@ int64_t CWarmUpPlan::DurationMicros() const {
     return m_settings.Scaled(last);
 }
 
-CPhraseScheduler::RunSpec CWarmUpPlan::MakeRun(uint32_t programChange, const Retune& retune) const {
-    CPhraseScheduler::RunSpec run;
+CPhraseScheduler::RunRequest CWarmUpPlan::MakeRun(uint32_t programChange,
+                                                  const Retune& retune) const {
+    CPhraseScheduler::RunRequest run;
     const CWarmUpSettings& s = m_settings;
     auto at = [&s](int64_t micros100) { return s.Scaled(micros100); };
     const int64_t beat = BeatAt100();
@@ -166,7 +167,7 @@ CPhraseScheduler::RunSpec CWarmUpPlan::MakeRun(uint32_t programChange, const Ret
 
         CPhrase phrase = m_phrase;
         phrase.m_nStartNote = int8_t(step.nStartNote);
-        const CPhraseScheduler::RunSpec once = MakePhraseRun(phrase);
+        const CPhraseScheduler::RunRequest once = MakePhraseRun(phrase);
         for (int r = 0; r < s.m_nRepetitions; ++r) {
             const int64_t from = start + CueAt100() + r * (m_nPhraseMicros + gap);
             std::bitset<128> held;

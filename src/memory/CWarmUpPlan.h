@@ -81,7 +81,7 @@ public:
     // `programChange` are its prelude; every later step sends its own at its
     // grid time. A Cue event (CueWord) opens each step, at its time, before
     // its notes; a target that performs it knows the step and its turn.
-    CPhraseScheduler::RunSpec MakeRun(uint32_t programChange, const Retune& retune) const;
+    CPhraseScheduler::RunRequest MakeRun(uint32_t programChange, const Retune& retune) const;
 
     // A step's Cue word: the index in Steps() in bits 0-15, its turn in bits
     // 16-19.

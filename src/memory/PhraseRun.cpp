@@ -16,7 +16,7 @@ void AddShort(std::vector<Event>& to, uint32_t word) {
     to.push_back(e);
 }
 
-void AddSysEx(CPhraseScheduler::RunSpec& run, const std::vector<uint8_t>& bytes) {
+void AddSysEx(CPhraseScheduler::RunRequest& run, const std::vector<uint8_t>& bytes) {
     Event e;
     e.kind = Event::Kind::SysEx;
     e.nSysExOffset = uint32_t(run.sysEx.size());
@@ -27,8 +27,8 @@ void AddSysEx(CPhraseScheduler::RunSpec& run, const std::vector<uint8_t>& bytes)
 
 }  // namespace
 
-CPhraseScheduler::RunSpec MakePhraseRun(const CPhrase& phrase, const TuningSends* retune) {
-    CPhraseScheduler::RunSpec run;
+CPhraseScheduler::RunRequest MakePhraseRun(const CPhrase& phrase, const TuningSends* retune) {
+    CPhraseScheduler::RunRequest run;
     const int s = phrase.m_nStartNote;
 
     if (retune) {

@@ -21,5 +21,5 @@
 // GS slot (the messages of the device's tuning method for that slot: short
 // messages and system-exclusive messages in its order); an empty `retune`
 // sends no tuning.
-CPhraseScheduler::RunSpec MakePhraseRun(const CPhrase& phrase,
-                                        const TuningSends* retune = nullptr);
+CPhraseScheduler::RunRequest MakePhraseRun(const CPhrase& phrase,
+                                           const TuningSends* retune = nullptr);

@@ -6,8 +6,8 @@
 #include "memory/PhraseRun.h"
 #include "memory/PhraseSet.h"
 #include "memory/Recording.h"
-#include "midi/GsScaleTuning.h"
 #include "midi/CSteadyClock.h"
+#include "midi/GsScaleTuning.h"
 #include "midi/NoteEvent.h"
 #include "sound/CNullWaveOutDevice.h"
 #include "sound/InstrumentNames.h"
@@ -99,9 +99,7 @@ void CPerformance::SetWaveOutDevice(std::unique_ptr<IWaveOutDevice> waveOut) {
     m_pAudio = std::make_unique<CAudioEngine>(std::move(waveOut), this, this);
 }
 
-void CPerformance::StartAudio() {
-    m_pAudio->StartAudio(m_nLeadMilliseconds, m_renderDriver);
-}
+void CPerformance::StartAudio() { m_pAudio->StartAudio(m_nLeadMilliseconds, m_renderDriver); }
 
 void CPerformance::StopAudio() {
     if (m_pAudio) m_pAudio->StopAudio();
@@ -142,13 +140,13 @@ void CPerformance::PostWaveOutLost() {
 }
 
 void CPerformance::PostLeadChanged() {
-    QMetaObject::invokeMethod(m_pNotifier.get(), [this] { DrawView(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_pNotifier.get(), [this] { DrawView(); }, Qt::QueuedConnection);
 }
 
 void CPerformance::PostWaveOutDone(WaveHeader* header) {
     QMetaObject::invokeMethod(
-        m_pNotifier.get(), [this, header] { m_pAudio->OnWaveDone(header); },
-        Qt::QueuedConnection);
+        m_pNotifier.get(), [this, header] { m_pAudio->OnWaveDone(header); }, Qt::QueuedConnection);
 }
 
 void CPerformance::Connect() {
@@ -182,9 +180,7 @@ void CPerformance::PostMidiOutDone(MidiHeader* header) {
         Qt::QueuedConnection);
 }
 
-bool CPerformance::OnUiThread() const {
-    return QThread::currentThread() == m_pNotifier->thread();
-}
+bool CPerformance::OnUiThread() const { return QThread::currentThread() == m_pNotifier->thread(); }
 
 void CPerformance::WaitForQueuedMidiIn() {
     const bool uiThread = OnUiThread();
@@ -442,7 +438,7 @@ uint64_t CPerformance::StartPhraseRun(const CPhrase& phrase) {
                                                         phrase.m_nSysExLength,
                                                         phrase.m_dTuningCents, shift, base);
     }
-    CPhraseScheduler::RunSpec run = MakePhraseRun(phrase, &retune);
+    CPhraseScheduler::RunRequest run = MakePhraseRun(phrase, &retune);
     run.pTarget = &m_phraseTarget;
     // The output is read once, as the run starts: it sends only while that
     // same MIDI Out stays open, never to a closed port nor to the next one.
@@ -530,7 +526,7 @@ bool CPerformance::StartWarmUp() {
                                                       m_nSysExLength, cents, shift, base);
         };
     }
-    CPhraseScheduler::RunSpec run =
+    CPhraseScheduler::RunRequest run =
         plan.MakeRun(ProgramChange(uint8_t(m_nProgram & 0x7F)), retune);
     // Sent only while the MIDI Out open now stays open, as a playback's.
     run.nTag = m_midiPort.OutGeneration();

@@ -6,7 +6,7 @@ using Kind = CPhraseScheduler::Event::Kind;
 
 CWarmUpRunner::CWarmUpRunner(CPerformance& performance) : m_perf(performance) {}
 
-bool CWarmUpRunner::Start(CWarmUpPlan plan, int memory, CPhraseScheduler::RunSpec run) {
+bool CWarmUpRunner::Start(CWarmUpPlan plan, int memory, CPhraseScheduler::RunRequest run) {
     Stop(false);
     m_plan = std::move(plan);
     m_nMemory = memory;

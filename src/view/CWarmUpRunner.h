@@ -31,7 +31,7 @@ public:
     // UI thread: starts `run` (the run of `plan`, without its target and its
     // end) for memory index `memory`; false when the scheduler refused it.
     // A warm-up that runs already is stopped first.
-    bool Start(CWarmUpPlan plan, int memory, CPhraseScheduler::RunSpec run);
+    bool Start(CWarmUpPlan plan, int memory, CPhraseScheduler::RunRequest run);
     // UI thread: stops the run where it stands. Every note it holds is
     // released at once, nothing of it is sent afterwards, and the call
     // returns once the scheduler has let go of it. Then the temperament

@@ -27,7 +27,7 @@ inline const std::vector<Formant> kVowelA = {{730, 90}, {1090, 110}, {2440, 170}
 inline const std::vector<Formant> kVowelI = {{270, 60}, {2290, 100}, {3010, 150}};
 inline const std::vector<Formant> kVowelU = {{300, 50}, {870, 90}, {2240, 150}};
 
-struct Spec {
+struct Recipe {
     double sampleRate = 44100.0;
     double seconds = 2.0;
     // The sung pitch without vibrato and jitter, Hz at time t (seconds).
@@ -102,7 +102,7 @@ inline double Envelope(const std::vector<Formant>& formants, double f) {
     return g;
 }
 
-inline Voice Make(const Spec& s) {
+inline Voice Make(const Recipe& s) {
     Voice v;
     v.sampleRate = s.sampleRate;
     const size_t n = size_t(std::lround(s.seconds * s.sampleRate));

@@ -41,7 +41,7 @@ TEST(PhraseRun, NotesAreMovedByTheStartNoteAndKeepTheirTimes) {
                         {Make(0x80, 0xFB, 0), 1800}},
                        62);
     p.m_dwProgramChange = 0x28C0;
-    const CPhraseScheduler::RunSpec run = MakePhraseRun(p);
+    const CPhraseScheduler::RunRequest run = MakePhraseRun(p);
     ExpectEvents(run.prelude, {{Kind::Short, 0, 0x28C0}});
     ExpectEvents(run.events, {{Kind::Short, 0, Make(0x90, 62, 127)},
                               {Kind::Short, 500'000, Make(0x90, 57, 127)},
@@ -57,16 +57,16 @@ TEST(PhraseRun, TimesAreSigned) {
     const int64_t offsets[] = {2147483647'000, -2147483648'000, -5'000, -1'000};
     std::vector<std::pair<uint32_t, uint32_t>> events;
     for (uint32_t t : times) events.emplace_back(Make(0xB0, 1, 1), t);
-    const CPhraseScheduler::RunSpec run = MakePhraseRun(Phrase(events, 60));
+    const CPhraseScheduler::RunRequest run = MakePhraseRun(Phrase(events, 60));
     ASSERT_EQ(run.events.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(run.events[i].nOffsetMicros, offsets[i]) << i;
 }
 
 TEST(PhraseRun, NotesMovedOffTheRangeWaitInTheirPlace) {
-    const CPhraseScheduler::RunSpec high =
+    const CPhraseScheduler::RunRequest high =
         MakePhraseRun(Phrase({{Make(0x90, 0, 127), 0}, {Make(0x90, 7, 127), 10}}, 122));
     ExpectEvents(high.events, {{Kind::Short, 0, Make(0x90, 122, 127)}, {Kind::Wait, 10'000, 0}});
-    const CPhraseScheduler::RunSpec low =
+    const CPhraseScheduler::RunRequest low =
         MakePhraseRun(Phrase({{Make(0x80, 0xFE, 0), 30}, {Make(0x80, 0, 0), 40}}, 1));
     ExpectEvents(low.events, {{Kind::Wait, 30'000, 0}, {Kind::Short, 40'000, Make(0x80, 1, 0)}});
 }
@@ -92,7 +92,7 @@ TEST(PhraseRun, TheTurnedTuningSlotComesFirst) {
         p.m_nSysExLength = 22;
         p.m_pTuningSysEx.resize(c.tuningBytes);
         for (size_t i = 0; i < c.tuningBytes; ++i) p.m_pTuningSysEx[i] = uint8_t(i / 30);
-        const CPhraseScheduler::RunSpec run = MakePhraseRun(p);
+        const CPhraseScheduler::RunRequest run = MakePhraseRun(p);
         if (c.slot < 0) {
             ExpectEvents(run.prelude, {{Kind::Short, 0, 0xC0}});
             continue;
@@ -107,7 +107,7 @@ TEST(PhraseRun, TheTurnedTuningSlotComesFirst) {
 
 TEST(PhraseRun, AnEmptyPhraseSendsOnlyItsPrelude) {
     CPhrase p(10);
-    const CPhraseScheduler::RunSpec run = MakePhraseRun(p);
+    const CPhraseScheduler::RunRequest run = MakePhraseRun(p);
     EXPECT_TRUE(run.events.empty());
     EXPECT_EQ(run.prelude.size(), 1u);
 }

@@ -71,15 +71,15 @@ struct SchedulerFixture : ::testing::Test {
 
     void SetUp() override { scheduler.Start(&clock); }
     void TearDown() override { scheduler.Shutdown(); }
-    CPhraseScheduler::RunSpec Spec(std::vector<Event> events) {
-        CPhraseScheduler::RunSpec spec;
-        spec.events = std::move(events);
-        spec.pTarget = &target;
-        spec.onEnd = [this](uint64_t id, CPhraseScheduler::RunEnd how) {
+    CPhraseScheduler::RunRequest Request(std::vector<Event> events) {
+        CPhraseScheduler::RunRequest request;
+        request.events = std::move(events);
+        request.pTarget = &target;
+        request.onEnd = [this](uint64_t id, CPhraseScheduler::RunEnd how) {
             std::lock_guard<std::mutex> guard(endLock);
             ends.emplace_back(id, how);
         };
-        return spec;
+        return request;
     }
     // Moves the clock to `us` after `t0` and waits for the scheduler to have
     // done what is due; runs started before begin at the time before.
@@ -95,8 +95,8 @@ struct SchedulerFixture : ::testing::Test {
 // grid of the ones after them.
 TEST_F(SchedulerFixture, EventsKeepTheGridOfTheirStart) {
     const int64_t t0 = clock.NowMicros();
-    ASSERT_NE(scheduler.StartRun(
-                  Spec({Short(0, 1), Short(250, 2), Short(500, 3), Short(501, 4), Short(900, 5)})),
+    ASSERT_NE(scheduler.StartRun(Request(
+                  {Short(0, 1), Short(250, 2), Short(500, 3), Short(501, 4), Short(900, 5)})),
               0u);
     const struct {
         int64_t us;
@@ -125,7 +125,7 @@ TEST_F(SchedulerFixture, EventsKeepTheGridOfTheirStart) {
 // once; a negative time is due at once.
 TEST_F(SchedulerFixture, EventsKeepTheirOrderWithinARun) {
     const int64_t t0 = clock.NowMicros();
-    scheduler.StartRun(Spec({Short(-5, 1), Short(300, 2), Short(100, 3), Short(400, 4)}));
+    scheduler.StartRun(Request({Short(-5, 1), Short(300, 2), Short(100, 3), Short(400, 4)}));
     At(t0, 0);
     EXPECT_EQ(target.Words(), (std::vector<uint32_t>{1}));
     At(t0, 299'999);
@@ -142,13 +142,13 @@ TEST_F(SchedulerFixture, TheGridStartsWhenThePreludeIsOut) {
     target.during = [this](const Event& e) {
         if (e.kind == Kind::SysEx) clock.SetMicros(clock.NowMicros() + 30'000);
     };
-    CPhraseScheduler::RunSpec spec = Spec({Short(0, 0x90), Short(100, 0x80)});
-    spec.sysEx = {0xF0, 0x41, 0xF7};
+    CPhraseScheduler::RunRequest request = Request({Short(0, 0x90), Short(100, 0x80)});
+    request.sysEx = {0xF0, 0x41, 0xF7};
     Event sysEx;
     sysEx.kind = Kind::SysEx;
     sysEx.nSysExLength = 3;
-    spec.prelude = {sysEx, Short(0, 0xC0)};
-    scheduler.StartRun(std::move(spec));
+    request.prelude = {sysEx, Short(0, 0xC0)};
+    scheduler.StartRun(std::move(request));
     ASSERT_TRUE(clock.WaitForIdle());
     const auto performed = target.Get();
     ASSERT_EQ(performed.size(), 3u);
@@ -162,7 +162,7 @@ TEST_F(SchedulerFixture, TheGridStartsWhenThePreludeIsOut) {
 // nothing of it afterwards.
 TEST_F(SchedulerFixture, StopReleasesTheNotesTheRunHolds) {
     const int64_t t0 = clock.NowMicros();
-    const uint64_t id = scheduler.StartRun(Spec(
+    const uint64_t id = scheduler.StartRun(Request(
         {Short(0, Make(0x90, 60, 90)), Short(0, Make(0x90, 64, 90)), Short(0, Make(0x90, 67, 90)),
          Short(100, Make(0x80, 60, 0)), Short(120, Make(0x90, 67, 0)),
          Short(200, Make(0x80, 64, 0)), Short(300, Make(0x90, 72, 90))}));
@@ -182,8 +182,8 @@ TEST_F(SchedulerFixture, StopReleasesTheNotesTheRunHolds) {
 
 TEST_F(SchedulerFixture, StopAllWithoutReleaseJustEnds) {
     const int64_t t0 = clock.NowMicros();
-    scheduler.StartRun(Spec({Short(0, Make(0x90, 60, 90)), Short(100, Make(0x80, 60, 0))}));
-    scheduler.StartRun(Spec({Short(0, Make(0x90, 62, 90)), Short(100, Make(0x80, 62, 0))}));
+    scheduler.StartRun(Request({Short(0, Make(0x90, 60, 90)), Short(100, Make(0x80, 60, 0))}));
+    scheduler.StartRun(Request({Short(0, Make(0x90, 62, 90)), Short(100, Make(0x80, 62, 0))}));
     At(t0, 50'000);
     scheduler.StopAll(false);
     ASSERT_TRUE(scheduler.WaitForNoRuns(std::chrono::seconds(10)));
@@ -205,13 +205,13 @@ TEST_F(SchedulerFixture, ARunStoppedBeforeItBeganSendsNothing) {
         gate.notify_all();
         gate.wait(lk, [&] { return open; });
     };
-    scheduler.StartRun(Spec({Short(0, 1)}));
+    scheduler.StartRun(Request({Short(0, 1)}));
     {
         // The scheduler thread is held inside the first run's event.
         std::unique_lock<std::mutex> lk(gateLock);
         ASSERT_TRUE(gate.wait_for(lk, std::chrono::seconds(10), [&] { return inside; }));
     }
-    CPhraseScheduler::RunSpec second = Spec({Short(0, 2)});
+    CPhraseScheduler::RunRequest second = Request({Short(0, 2)});
     second.prelude = {Short(0, 3)};
     const uint64_t id = scheduler.StartRun(std::move(second));
     EXPECT_TRUE(scheduler.StopRun(id));
@@ -230,14 +230,14 @@ TEST_F(SchedulerFixture, ARunStoppedBeforeItBeganSendsNothing) {
 TEST_F(SchedulerFixture, SixtyFourRunsAtMost) {
     std::vector<uint64_t> ids;
     for (size_t i = 0; i < CPhraseScheduler::kMaxRuns; ++i) {
-        ids.push_back(scheduler.StartRun(Spec({Short(0, 1), Short(1000, 2)})));
+        ids.push_back(scheduler.StartRun(Request({Short(0, 1), Short(1000, 2)})));
         EXPECT_NE(ids.back(), 0u) << i;
     }
-    EXPECT_EQ(scheduler.StartRun(Spec({Short(0, 3)})), 0u);
+    EXPECT_EQ(scheduler.StartRun(Request({Short(0, 3)})), 0u);
     EXPECT_EQ(scheduler.ActiveRuns(), 64u);
     ASSERT_TRUE(scheduler.StopRun(ids[7]));
     ASSERT_TRUE(clock.WaitForIdle());
-    EXPECT_NE(scheduler.StartRun(Spec({Short(0, 3)})), 0u);
+    EXPECT_NE(scheduler.StartRun(Request({Short(0, 3)})), 0u);
     ASSERT_TRUE(clock.WaitForIdle());
     EXPECT_EQ(scheduler.ActiveRuns(), 63u);
 }
@@ -248,7 +248,7 @@ TEST_F(SchedulerFixture, CuesAreHandedOnAndWaitsKeepTheirPlace) {
     cue.kind = Kind::Cue;
     Event wait = Short(20, 7);
     wait.kind = Kind::Wait;
-    scheduler.StartRun(Spec({cue, wait, Short(5, 1)}));
+    scheduler.StartRun(Request({cue, wait, Short(5, 1)}));
     const int64_t t0 = clock.NowMicros();
     At(t0, 0);
     EXPECT_TRUE(target.Get().empty());
@@ -264,12 +264,12 @@ TEST(SchedulerNotStarted, DropsEveryStart) {
     CSimulatedClock clock;
     RecordingTarget target(clock);
     CPhraseScheduler scheduler;
-    CPhraseScheduler::RunSpec spec;
-    spec.pTarget = &target;
-    EXPECT_EQ(scheduler.StartRun(spec), 0u);
+    CPhraseScheduler::RunRequest request;
+    request.pTarget = &target;
+    EXPECT_EQ(scheduler.StartRun(request), 0u);
     scheduler.Start(&clock);
-    spec.pTarget = nullptr;
-    EXPECT_EQ(scheduler.StartRun(spec), 0u);
+    request.pTarget = nullptr;
+    EXPECT_EQ(scheduler.StartRun(request), 0u);
     scheduler.Shutdown();
     scheduler.Shutdown();
 }
@@ -287,10 +287,11 @@ TEST(SchedulerSteadyClock, NothingIsEarly) {
         records.push_back(r);
     });
     for (int run = 0; run < 3; ++run) {
-        CPhraseScheduler::RunSpec spec;
-        for (int i = 0; i < 10; ++i) spec.events.push_back(Short(2 * i, uint32_t(100 * run + i)));
-        spec.pTarget = &target;
-        ASSERT_NE(scheduler.StartRun(std::move(spec)), 0u);
+        CPhraseScheduler::RunRequest request;
+        for (int i = 0; i < 10; ++i)
+            request.events.push_back(Short(2 * i, uint32_t(100 * run + i)));
+        request.pTarget = &target;
+        ASSERT_NE(scheduler.StartRun(std::move(request)), 0u);
     }
     ASSERT_TRUE(scheduler.WaitForNoRuns(std::chrono::seconds(30)));
     scheduler.Shutdown();

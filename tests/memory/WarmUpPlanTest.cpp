@@ -148,7 +148,7 @@ TEST(WarmUpPlan, GridOfTwoStepsWithTempoGapAndCue) {
     EXPECT_EQ(plan.DurationMicros(), 2'550'000 + 250'000 + 900'000 + 250'000 + 900'000);
 
     // Each step's tuning message: one byte that names its turn.
-    const CPhraseScheduler::RunSpec run = plan.MakeRun(0x28C0, [](int shift) {
+    const CPhraseScheduler::RunRequest run = plan.MakeRun(0x28C0, [](int shift) {
         TuningSends t;
         t.m_sysEx.push_back({0xF0, uint8_t(shift), 0xF7});
         return t;
@@ -215,7 +215,7 @@ TEST(WarmUpPlan, CountInAndNoCue) {
     s.m_nCountInBeats = 2;
     s.m_nTempoPercent = 150;                          // a beat is 333 333.3 us
     const CWarmUpPlan plan(s, *phrases.memories[1]);  // one note, 3000 ms
-    const CPhraseScheduler::RunSpec run = plan.MakeRun(0x00C0, nullptr);
+    const CPhraseScheduler::RunRequest run = plan.MakeRun(0x00C0, nullptr);
     ExpectEvents(run.prelude, {{0, Kind::Short, 0x00C0}});
     ExpectEvents(run.events, {{0, Kind::Short, CueOn(60)},
                               {166'667, Kind::Short, Off(60)},
@@ -238,7 +238,7 @@ TEST(WarmUpPlan, NotesLeftOnAreReleasedAtTheEndOfEachRepetition) {
     s.m_cue = WarmUpCue::None;
     s.m_nGapBeats = 0;
     s.m_nRepetitions = 2;
-    const CPhraseScheduler::RunSpec run = CWarmUpPlan(s, p).MakeRun(0x00C0, nullptr);
+    const CPhraseScheduler::RunRequest run = CWarmUpPlan(s, p).MakeRun(0x00C0, nullptr);
     ExpectEvents(run.events, {{0, Kind::Cue, CWarmUpPlan::CueWord(0, 0)},
                               {0, Kind::Short, On(60)},
                               {400'000, Kind::Short, On(62)},

@@ -36,7 +36,7 @@ bool WaitUntil(F done) {
 }
 
 std::vector<float> Voice(double hz, double seconds, double sampleRate = 44100.0) {
-    SyntheticVoice::Spec s;
+    SyntheticVoice::Recipe s;
     s.sampleRate = sampleRate;
     s.seconds = seconds;
     s.pitch = [hz](double) { return hz; };

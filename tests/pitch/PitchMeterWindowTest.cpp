@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QDoubleSpinBox>
-#include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
@@ -151,7 +151,7 @@ TEST(PitchTrace, TargetsAreLinesAndTheVoiceACurveInTheTargetsOctave) {
 // --- the window ------------------------------------------------------------------
 
 std::vector<float> Voice(double hz, double seconds) {
-    SyntheticVoice::Spec s;
+    SyntheticVoice::Recipe s;
     s.seconds = seconds;
     s.pitch = [hz](double) { return hz; };
     s.snrDb = 30.0;
@@ -311,8 +311,7 @@ QStringList Misfits(QWidget* window) {
         }
         if (text.isEmpty() || !w->isVisibleTo(window)) continue;
         const QSize need = w->fontMetrics().boundingRect(area, Qt::TextShowMnemonic, text).size();
-        if (need.width() > area.width() || need.height() > area.height())
-            misfits << text;
+        if (need.width() > area.width() || need.height() > area.height()) misfits << text;
     }
     return misfits;
 }

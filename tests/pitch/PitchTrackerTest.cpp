@@ -14,7 +14,7 @@
 
 namespace {
 
-using SyntheticVoice::Spec;
+using SyntheticVoice::Recipe;
 
 std::vector<PitchFrame> Track(const SyntheticVoice::Voice& v, size_t block = 256) {
     CPitchTracker tracker(v.sampleRate);
@@ -36,8 +36,8 @@ struct VoiceCase {
     double sampleRate;
 };
 
-Spec SpecFor(const VoiceCase& c) {
-    Spec s;
+Recipe RecipeFor(const VoiceCase& c) {
+    Recipe s;
     s.sampleRate = c.sampleRate;
     s.seconds = c.f1 > 0.0 ? 4.0 : 2.0;
     const double f0 = c.f0, f1 = c.f1, len = s.seconds;
@@ -65,7 +65,7 @@ class VoiceTable : public testing::TestWithParam<VoiceCase> {};
 
 TEST_P(VoiceTable, FollowsThePitchWithinTheGoal) {
     const VoiceCase& c = GetParam();
-    const SyntheticVoice::Voice voice = SyntheticVoice::Make(SpecFor(c));
+    const SyntheticVoice::Voice voice = SyntheticVoice::Make(RecipeFor(c));
     const PitchStatistics s = Evaluate(Track(voice), voice);
     std::printf("[   info   ] %-22s %s\n", c.name, s.Describe().c_str());
     EXPECT_GE(s.sungFrames, size_t(300));
@@ -145,7 +145,7 @@ TEST_P(StepTable, FollowsTheNewNoteAtOnce) {
     double total = 0.0;
     const double offsets[] = {0.0, 0.0011, 0.0023, 0.0037};  // against blocks and updates
     for (double offset : offsets) {
-        Spec s;
+        Recipe s;
         const double at = 0.5 + offset, from = c.from, to = c.to;
         s.seconds = 0.9;
         s.pitch = [at, from, to](double t) { return t < at ? from : to; };
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepTable,
 // The frames do not depend on how the sound is cut into blocks, and come at
 // 400 a second.
 TEST(PitchTracker, SameFramesWhateverTheBlocks) {
-    Spec s;
+    Recipe s;
     s.vibratoHz = 5.5;
     s.vibratoCents = 50.0;
     s.snrDb = 20.0;
@@ -218,7 +218,7 @@ TEST(PitchTracker, SameFramesWhateverTheBlocks) {
 
 // Reset forgets the voice: the next sound is analysed as if from the start.
 TEST(PitchTracker, ResetStartsAfresh) {
-    Spec s;
+    Recipe s;
     s.pitch = [](double) { return 300.0; };
     const SyntheticVoice::Voice first = SyntheticVoice::Make(s);
     s.pitch = [](double) { return 150.0; };

@@ -137,7 +137,7 @@ TEST(PitchJack, TheProgramsLogFollowsTheSungCurve) {
 
     // A phrase: silence, a held G3 with vibrato, a glide up to D4, a held
     // D4, a jump down to B2; breath noise at 20 dB throughout.
-    SyntheticVoice::Spec s;
+    SyntheticVoice::Recipe s;
     s.sampleRate = rate;
     s.seconds = 5.0;
     s.pitch = [](double t) {
