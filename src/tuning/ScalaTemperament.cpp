@@ -74,9 +74,13 @@ QByteArray CentsText(double cents) {
 }
 
 QString Blanked(const QString& text) {
+    // A byte-order mark (U+FEFF) shows nothing and is no part of a name; the
+    // reader of tuning.txt would take one at the start of the file away.
+    QString shown = text;
+    shown.remove(QChar(QChar::ByteOrderMark));
     QString out;
-    out.reserve(text.size());
-    for (const QChar c : text.trimmed())
+    out.reserve(shown.size());
+    for (const QChar c : shown.trimmed())
         out += (c.isSpace() || c.category() == QChar::Other_Control) ? QChar(u'_') : c;
     return out;
 }

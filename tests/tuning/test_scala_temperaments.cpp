@@ -221,6 +221,8 @@ const NameCase kNames[] = {
     {"全角　スペース", "x", "全角_スペース"},
     {"bell\x07ring", "x", "bell_ring"},
     {"x#", "y", "x#"},
+    {"\xEF\xBB\xBF\xEF\xBB\xBF 1/4-comma meantone", "x", "1/4-comma_meantone"},
+    {"\xEF\xBB\xBF", "my\xEF\xBB\xBF scale", "my_scale"},
 };
 
 class ScalaName : public ::testing::TestWithParam<NameCase> {};
