@@ -177,9 +177,15 @@ void CPitchMeter::Track(const float* samples, size_t count) {
     frames.clear();
     readings.clear();
     m_pTracker->Process(samples, count, frames);
-    m_nProcessed.fetch_add(count, std::memory_order_relaxed);
-    if (frames.empty()) return;
+    Publish(frames, readings);
+    // Counted once their readings are out, so that whoever sees the count
+    // also finds the readings (release: pairs with ProcessedSamples).
+    m_nProcessed.fetch_add(count, std::memory_order_release);
+}
 
+void CPitchMeter::Publish(const std::vector<PitchFrame>& frames,
+                          std::vector<PitchReading>& readings) {
+    if (frames.empty()) return;
     const PitchInputs inputs = m_pTargets->Inputs();
     const PlayedNote played = m_pTargets->Played();
     const uint32_t now = m_pTargets->Now();

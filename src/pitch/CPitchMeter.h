@@ -74,7 +74,8 @@ public:
     // Any thread: the readings since the last call, oldest first.
     void TakeReadings(std::vector<PitchReading>& out);
     // Samples of sound the tracker has processed since Start.
-    uint64_t ProcessedSamples() const { return m_nProcessed.load(); }
+    // Their readings are in TakeReadings by the time they are counted here.
+    uint64_t ProcessedSamples() const { return m_nProcessed.load(std::memory_order_acquire); }
 
     // The device's thread.
     void OnCapture(const float* samples, uint32_t frames) override;
@@ -83,6 +84,9 @@ public:
 private:
     void Run();
     void Track(const float* samples, size_t count);
+    // The tracker's frames as readings against their targets: logged and
+    // queued for TakeReadings. `readings` is scratch.
+    void Publish(const std::vector<PitchFrame>& frames, std::vector<PitchReading>& readings);
     void WriteLog(const std::vector<PitchReading>& readings);
 
     std::shared_ptr<const CTargetSource> m_pTargets;
