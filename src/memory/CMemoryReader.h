@@ -23,6 +23,18 @@
 // from the file that wrote it. Elsewhere an empty line is passed over, and an
 // events line without a complete pair leaves the memory's events as they are
 // but still moves on. Reading stops after the eighth events line.
+//
+// Every byte string reads, but not every one is a memory document: a file
+// with a NUL byte before the end of what is read (a picture, a UTF-16 text),
+// or one without a single line the reader understands (a header
+// "% Kanvoxer DATA", a warm-up line, a $ line holding a number, a ! line, an
+// events line with at least one whole pair), is none (IsDocument). So a file
+// without the header still reads, but a letter or a list of notes does not.
+//
+// Broken fields are read as strtoul reads them (memory/CUnsignedField.h: "zz"
+// as 0, "12ms" as 12) and stay in the memory, as every reader of the format
+// has done; each is also noted with its line (Problems), so that the user
+// learns which events did not come back as written.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -40,11 +52,39 @@ public:
     // mention stays as it is. All eight memories must exist.
     explicit CMemoryReader(const MemoryArray& memories);
 
+    // A line that did not read as written. `text` is the start of what
+    // stood there (at most kMaxProblemText bytes, Shift_JIS as in the file).
+    struct Problem {
+        enum class Kind {
+            BadWord,        // an event word that is no hexadecimal number
+            BadTime,        // a time that is no decimal number
+            Unpaired,       // text at the end of an events line that makes no pair
+            TooManyPairs,   // pairs beyond the memory's 1000 slots, left out
+            BadPitchClass,  // a $ line whose rest is no hexadecimal number
+        };
+        qint64 line = 0;  // from 1
+        Kind kind = Kind::BadWord;
+        QByteArray text;
+        bool operator==(const Problem&) const = default;
+    };
+    static constexpr qsizetype kMaxProblemText = 24;
+    // The problems kept, in the order of the file; any beyond this are only
+    // counted, so a file of a million broken fields costs no more memory.
+    static constexpr size_t kMaxProblems = 20;
+
     void Feed(QByteArrayView bytes);
     // Ends a last line that has no line break.
     void Finish();
-    // True once the eighth events line has been read: later bytes are ignored.
-    bool Done() const { return m_nCurrent >= int(m_memories.size()); }
+    // True once the eighth events line has been read, or a NUL byte came:
+    // later bytes are ignored.
+    bool Done() const { return m_nCurrent >= int(m_memories.size()) || m_bNul; }
+    // What was read is a memory document (above); false until a line has
+    // been understood, and for good after a NUL byte.
+    bool IsDocument() const { return m_bUnderstood && !m_bNul; }
+    bool HasNulByte() const { return m_bNul; }
+    const std::vector<Problem>& Problems() const { return m_problems; }
+    // All problems, also those beyond kMaxProblems.
+    qint64 ProblemCount() const { return m_nProblems; }
     // Copies events, times, count, first pitch class and name into `memories`,
     // each memory under its lock (CPhrase::m_pLock) where it has one.
     void CommitTo(MemoryArray& memories) const;
@@ -66,12 +106,14 @@ private:
     };
     enum class Line { Start, StartCR, Comment, PitchClass, Name, Events };
 
+    void FeedLines(const char* p, const char* end);
     void BeginLine(char c);
     void BeginEvents();
     void PutEvents(char c);
     void PutComment(char c);
     void EndLine();
     void EndEvents();
+    void Note(Problem::Kind kind, const QByteArray& text);
     Memory& Current() { return m_memories[size_t(m_nCurrent)]; }
 
     std::array<Memory, 8> m_memories;
@@ -83,6 +125,7 @@ private:
     // A comment line that may still be warm-up settings: its bytes so far.
     QByteArray m_comment;
     bool m_bWarmUpLine = false;  // the comment line being read may be one
+    bool m_bHeaderLine = false;  // it may be the header "% Kanvoxer DATA"
     // The settings of the current memory, read from its "% warmup" line.
     CWarmUpSettings m_warmUp;
     bool m_bHasWarmUp = false;
@@ -91,4 +134,15 @@ private:
     bool m_bInTime = false;     // the field being read is a time
     uint32_t m_nWord = 0;       // the word waiting for its time
     int m_nSlot = 0;            // next slot of the current memory
+    // The start of the field being read (of the word and its time, once
+    // the time is being read), for a problem's text.
+    QByteArray m_wordText;
+    QByteArray m_timeText;
+    bool m_bPastCapacityNoted = false;  // TooManyPairs noted for this line
+
+    qint64 m_nLine = 1;
+    bool m_bUnderstood = false;
+    bool m_bNul = false;
+    std::vector<Problem> m_problems;
+    qint64 m_nProblems = 0;
 };

@@ -10,6 +10,7 @@ void CUnsignedField::Reset() {
     m_stage = Stage::Space;
     m_bNegative = false;
     m_bOverflow = false;
+    m_bJunk = false;
     m_nValue = 0;
 }
 
@@ -31,6 +32,15 @@ void CUnsignedField::TakeDigit(int digit) {
     if (m_nValue > 0xFFFFFFFFu) m_bOverflow = true;
 }
 
+void CUnsignedField::AfterNumber(char c) {
+    if (IsCSpace(c)) {
+        m_stage = Stage::Trailing;
+        return;
+    }
+    m_bJunk = true;
+    m_stage = Stage::Stopped;
+}
+
 void CUnsignedField::Put(char c) {
     switch (m_stage) {
         case Stage::Space:
@@ -46,10 +56,12 @@ void CUnsignedField::Put(char c) {
                 m_stage = Stage::Zero;  // a digit, and perhaps the start of 0x
                 return;
             }
-            if (int digit = Digit(c); digit >= 0)
+            if (int digit = Digit(c); digit >= 0) {
                 TakeDigit(digit);
-            else
-                m_stage = Stage::Stopped;  // no digits at all: the value stays 0
+            } else {
+                m_bJunk = true;  // no digits at all: the value stays 0
+                m_stage = Stage::Stopped;
+            }
             return;
         case Stage::Zero:
             if (c == 'x' || c == 'X') {
@@ -57,13 +69,26 @@ void CUnsignedField::Put(char c) {
                 return;
             }
             [[fallthrough]];
-        case Stage::Prefix:
         case Stage::Digits:
-            // "0x" without a hex digit after it reads as the 0 before the x.
             if (int digit = Digit(c); digit >= 0)
                 TakeDigit(digit);
             else
+                AfterNumber(c);
+            return;
+        case Stage::Prefix:
+            // "0x" without a hex digit after it reads as the 0 before the x.
+            if (int digit = Digit(c); digit >= 0) {
+                TakeDigit(digit);
+            } else {
+                m_bJunk = true;
                 m_stage = Stage::Stopped;
+            }
+            return;
+        case Stage::Trailing:
+            if (!IsCSpace(c)) {
+                m_bJunk = true;
+                m_stage = Stage::Stopped;
+            }
             return;
         case Stage::Stopped:
             return;
@@ -74,4 +99,10 @@ uint32_t CUnsignedField::Value() const {
     if (m_bOverflow) return 0xFFFFFFFFu;
     const uint32_t value = uint32_t(m_nValue);
     return m_bNegative ? uint32_t(0u - value) : value;
+}
+
+bool CUnsignedField::IsWhole() const {
+    const bool digits =
+        m_stage == Stage::Zero || m_stage == Stage::Digits || m_stage == Stage::Trailing;
+    return digits && !m_bJunk && !m_bOverflow;
 }

@@ -1,12 +1,13 @@
 #include "memory/MemoryDocument.h"
 
-#include <QCoreApplication>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <cerrno>
 
-#include "app/MessageBox.h"
 #include "memory/CMemoryReader.h"
 
 namespace {
@@ -62,8 +63,8 @@ void ReadMemories(QByteArrayView document, MemoryArray& memories) {
     reader.CommitTo(memories);
 }
 
-bool WriteMemoriesToFile(const QString& path, const MemoryArray& memories,
-                         const QDateTime& savedAt) {
+bool WriteMemoriesToFile(const QString& path, const MemoryArray& memories, const QDateTime& savedAt,
+                         QString* error) {
     const QByteArray bytes = WriteMemories(memories, savedAt);
     QSaveFile file(path);
     // No direct-write fallback: a folder where no temporary file can be made
@@ -75,27 +76,40 @@ bool WriteMemoriesToFile(const QString& path, const MemoryArray& memories,
     // old one. Leaving without commit() throws the temporary file away.
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
                          file.flush() && file.commit();
-    if (!written) ShowMessage(QCoreApplication::translate("MemoryDocument", kWriteFailedText));
+    if (!written && error) *error = file.errorString();
     return written;
 }
 
-bool ReadMemoriesFromFile(const QString& path, MemoryArray& memories) {
-    bool read = false;
-    if (QFileInfo(path).isFile()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            CMemoryReader reader(memories);
-            QByteArray chunk(kChunkBytes, Qt::Uninitialized);
-            qint64 got = 0;
-            while (!reader.Done() && (got = file.read(chunk.data(), kChunkBytes)) > 0)
-                reader.Feed(QByteArrayView(chunk.constData(), got));
-            if (got >= 0) {
-                reader.Finish();
-                reader.CommitTo(memories);
-                read = true;
-            }
-        }
+MemoryFileStatus ReadMemoryFile(const QString& path, CMemoryReader& reader, QString* systemError) {
+    const QFileInfo info(path);  // follows links: a link to nothing is not found
+    if (!info.exists()) return MemoryFileStatus::NotFound;
+    if (!info.isFile()) return MemoryFileStatus::NotAFile;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // QFile keeps no errno; ask the system again which it was.
+        if (::access(QFile::encodeName(path).constData(), R_OK) != 0 && errno == EACCES)
+            return MemoryFileStatus::NoPermission;
+        if (!QFileInfo::exists(path)) return MemoryFileStatus::NotFound;  // gone meanwhile
+        if (systemError) *systemError = file.errorString();
+        return MemoryFileStatus::ReadError;
     }
-    if (!read) ShowMessage(QCoreApplication::translate("MemoryDocument", kReadFailedText));
-    return read;
+    QByteArray chunk(kChunkBytes, Qt::Uninitialized);
+    qint64 got = 0;
+    while (!reader.Done() && (got = file.read(chunk.data(), kChunkBytes)) > 0)
+        reader.Feed(QByteArrayView(chunk.constData(), got));
+    if (got < 0) {
+        if (systemError) *systemError = file.errorString();
+        return MemoryFileStatus::ReadError;
+    }
+    reader.Finish();
+    return reader.IsDocument() ? MemoryFileStatus::Read : MemoryFileStatus::NotADocument;
+}
+
+bool ReadMemoriesFromFile(const QString& path, MemoryArray& memories, MemoryFileStatus* status) {
+    CMemoryReader reader(memories);
+    const MemoryFileStatus read = ReadMemoryFile(path, reader);
+    if (status) *status = read;
+    if (read != MemoryFileStatus::Read) return false;
+    reader.CommitTo(memories);
+    return true;
 }

@@ -22,16 +22,19 @@
 // The grammar the reader accepts is described in CMemoryReader.h.
 //
 // The byte-string functions do the work; the file functions wrap them and
-// tell the user when the file cannot be written or read.
+// give the reason when a file cannot be written or read. They show nothing:
+// the caller tells the user.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 
 #include "memory/PhraseSet.h"
 
-// Texts of the message boxes shown by the file functions.
+class CMemoryReader;
+
+// Texts of the message boxes shown when a file cannot be written or read.
 inline const char* const kWriteFailedText =
     QT_TRANSLATE_NOOP("MemoryDocument", "書き込みに失敗しました");
 inline const char* const kReadFailedText =
@@ -47,14 +50,31 @@ void ReadMemories(QByteArrayView document, MemoryArray& memories);
 
 // Writes the document to `path` through a temporary file in the same folder
 // that replaces the old file only once everything has been written, so a
-// failed save leaves the old file as it was. On failure shows
-// "書き込みに失敗しました" and returns false.
+// failed save leaves the old file as it was. On failure returns false with
+// the system's words in `error` ("No space left on device").
 bool WriteMemoriesToFile(const QString& path, const MemoryArray& memories,
-                         const QDateTime& savedAt = QDateTime::currentDateTime());
+                         const QDateTime& savedAt = QDateTime::currentDateTime(),
+                         QString* error = nullptr);
 
-// Reads the document at `path` into `memories`. Only a regular file is read,
-// in chunks, so that neither a device such as /dev/zero nor a file of many
-// gigabytes can hold the program. The memories change only when the whole
-// file has been read; if it cannot be opened or read, shows
-// "読み込みに失敗しました", returns false and leaves them untouched.
-bool ReadMemoriesFromFile(const QString& path, MemoryArray& memories);
+// Why a file did not read as a memory document.
+enum class MemoryFileStatus {
+    Read,          // it did: the reader holds it
+    NotFound,      // no such file
+    NoPermission,  // the user may not read it
+    NotAFile,      // a folder, a device, a pipe
+    ReadError,     // opening or reading failed otherwise (the system's words)
+    NotADocument,  // NUL bytes, or no line the reader understands (CMemoryReader.h)
+};
+
+// Reads the file at `path` through `reader`, whose memories stay untouched
+// until the caller commits (CMemoryReader::CommitTo). Only a regular file is
+// read, in chunks, so that neither a device such as /dev/zero nor a file of
+// many gigabytes can hold the program; a NUL byte ends the reading at once.
+// `systemError` receives the system's words for ReadError.
+MemoryFileStatus ReadMemoryFile(const QString& path, CMemoryReader& reader,
+                                QString* systemError = nullptr);
+
+// ReadMemoryFile, then the memories take what was read when it is a
+// document; otherwise they stay untouched. True when read.
+bool ReadMemoriesFromFile(const QString& path, MemoryArray& memories,
+                          MemoryFileStatus* status = nullptr);

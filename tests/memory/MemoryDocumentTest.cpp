@@ -169,13 +169,25 @@ TEST(MemoryDocument, FileRoundTrip) {
 
 // ---------------------------------------------------------------- reading rules
 
+void PrintTo(const CMemoryReader::Problem& p, std::ostream* os) {
+    *os << "line " << p.line << " kind " << int(p.kind) << " \"" << p.text.toStdString() << '"';
+}
+
 namespace {
+using Problem = CMemoryReader::Problem;
+using Kind = CMemoryReader::Problem::Kind;
+
 struct ReadCase {
     const char* name;
     std::string document;
     // Memories the document changes; every other one must keep the starting contents.
     std::vector<std::pair<int, Snapshot>> changed;
+    // What did not read as written, and whether it is a memory document at all.
+    std::vector<Problem> problems = {};
+    bool isDocument = true;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const Snapshot kTriad = Make({{0x007F0090, 0},
                               {0x007F0490, 500},
@@ -193,7 +205,7 @@ std::vector<ReadCase> ReadCases() {
     for (int n = 1; n <= 8; ++n) eight.push_back({n - 1, Make({{uint32_t(n), 1}}, n)});
 
     return {
-        {"Empty", "", {}},
+        {"Empty", "", {}, {}, false},
         {"OnlyComments", "% Kanvoxer DATA\r\n% メモリ1\r\n%\r\n", {}},
         {"TwoEventsLines",
          "7f0c90,0,c80,250,\n7f0090,5,\n",
@@ -203,20 +215,40 @@ std::vector<ReadCase> ReadCases() {
          {{0, Make({{0x7F0490, 10}, {0x80, 20}, {0x7F0790, 30}}, 11)}}},
         {"MalformedNumbers",
          "zz,12ms,7f0090x,abc,,,-,-3,\n",
-         {{0, Make({{0, 12}, {0x7F0090, 0}, {0, 0}, {0, 0xFFFFFFFD}})}}},
-        {"WordWithoutTimeIgnored", "7f0090,0,80,\n", {{0, Make({{0x7F0090, 0}})}}},
-        {"TextAfterLastCommaIgnored", "7f0090,0,80,1800\n", {{0, Make({{0x7F0090, 0}})}}},
+         {{0, Make({{0, 12}, {0x7F0090, 0}, {0, 0}, {0, 0xFFFFFFFD}})}},
+         {{1, Kind::BadWord, "zz"},
+          {1, Kind::BadTime, "12ms"},
+          {1, Kind::BadWord, "7f0090x"},
+          {1, Kind::BadTime, "abc"},
+          {1, Kind::BadWord, ""},
+          {1, Kind::BadTime, ""},
+          {1, Kind::BadWord, "-"}},
+         false},
+        {"WordWithoutTimeIgnored",
+         "7f0090,0,80,\n",
+         {{0, Make({{0x7F0090, 0}})}},
+         {{1, Kind::Unpaired, "80,"}}},
+        {"TextAfterLastCommaIgnored",
+         "7f0090,0,80,1800\n",
+         {{0, Make({{0x7F0090, 0}})}},
+         {{1, Kind::Unpaired, "80,1800"}}},
         {"NegativeTimeReadsModulo2To32", "7f0090,-5,\n", {{0, Make({{0x7F0090, 0xFFFFFFFB}})}}},
         // A line without a complete pair that follows no $ line changes
         // nothing but still uses up memory 1.
-        {"FreeLineWithoutPairMovesOn", "xyz\n7f0090,0,\n", {{1, Make({{0x7F0090, 0}})}}},
+        {"FreeLineWithoutPairMovesOn",
+         "xyz\n7f0090,0,\n",
+         {{1, Make({{0x7F0090, 0}})}},
+         {{1, Kind::Unpaired, "xyz"}}},
         {"EmptyLineAfterPitchClassEmptiesMemory",
          "$3\n\n$4\n7f0090,0,\n",
          {{0, Make({}, 3)}, {1, Make({{0x7F0090, 0}}, 4)}}},
         {"EmptyCrLfLineAfterPitchClass",
          "% メモリ1\r\n$3\r\n\r\n% メモリ2\r\n$4\r\n7f0090,0,\r\n",
          {{0, Make({}, 3)}, {1, Make({{0x7F0090, 0}}, 4)}}},
-        {"LineWithoutPairAfterPitchClassEmptiesMemory", "$1\nnone\n", {{0, Make({}, 1)}}},
+        {"LineWithoutPairAfterPitchClassEmptiesMemory",
+         "$1\nnone\n",
+         {{0, Make({}, 1)}},
+         {{2, Kind::Unpaired, "none"}}},
         {"NameAndCommentBetweenPitchClassAndEvents",
          "$2\n!A\n% note\n\n7f0090,0,\n",
          {{0, Make({}, 2, QStringLiteral("A"))}, {1, Make({{0x7F0090, 0}})}}},
@@ -236,7 +268,9 @@ std::vector<ReadCase> ReadCases() {
                Snapshot s = kTriad;
                s.firstPitchClass = 5;
                return s;
-           }()}}},
+           }()}},
+         {{1, Kind::BadPitchClass, " 5 junk\r"}},
+         false},
         {"PitchClassOutOfRangeWrapsToTwelve",
          "$1f\n",
          {{0,
@@ -248,6 +282,26 @@ std::vector<ReadCase> ReadCases() {
         {"NoLineEndAtEndOfFile", "$5\n7f0090,7,", {{0, Make({{0x7F0090, 7}}, 5)}}},
         {"CarriageReturnStartingAnEventsLine", "\r7f0090,7,\n", {{0, Make({{0x7F0090, 7}})}}},
         {"LinesAfterTheEighthEventsLineIgnored", nineLines, eight},
+        // What makes a document: one line the reader understands.
+        {"OnlyOtherCommentsAreNoDocument", "% Other Program DATA\r\n% memo\r\n", {}, {}, false},
+        {"AWarmUpLineIsUnderstood", "% warmup tempo=75\n", {}, {}, true},
+        {"TheHeaderWithoutItsDateIsUnderstood", "% Kanvoxer DATA", {}, {}, true},
+        {"ABrokenPairBesideAWholeOne",
+         "7f0090,0,7f0490,5O0,\n",
+         {{0, Make({{0x7F0090, 0}, {0x7F0490, 5}})}},
+         {{1, Kind::BadTime, "5O0"}},
+         true},
+        {"ANulByteEndsTheReading",
+         std::string("7f0090,0,\0"
+                     "80,5,\n",
+                     16),
+         {{0, Make({{0x7F0090, 0}})}},
+         {},
+         false},
+        {"AProblemShowsTheStartOfItsField",
+         "7f0090,0," + std::string(40, 'z') + ",0,\n",
+         {{0, Make({{0x7F0090, 0}, {0, 0}})}},
+         {{1, Kind::BadWord, QByteArray(24, 'z')}}},
     };
 }
 }  // namespace
@@ -274,6 +328,9 @@ TEST_P(ReadMemoriesTest, ReadsDocument) {
         reader.Finish();
         reader.CommitTo(chunked.memories);
         EXPECT_EQ(SnapshotsOf(chunked.memories), expected) << "chunks of " << chunk;
+        EXPECT_EQ(reader.Problems(), c.problems) << "chunks of " << chunk;
+        EXPECT_EQ(reader.ProblemCount(), qint64(c.problems.size()));
+        EXPECT_EQ(reader.IsDocument(), c.isDocument) << "chunks of " << chunk;
     }
 }
 
@@ -289,6 +346,10 @@ TEST(ReadMemories, MoreThanCapacityPairsLoadsTheFirstThousand) {
     ReadMemories(QByteArrayView(document.data(), qsizetype(document.size())), set.memories);
     // Decimal digits read as hexadecimal: what matters is which pairs arrive.
     ASSERT_EQ(set.memories[0]->m_nCount, 1000);
+    CMemoryReader reader(CreateStartingPhrases().memories);
+    reader.Feed(QByteArrayView(document.data(), qsizetype(document.size())));
+    reader.Finish();
+    EXPECT_EQ(reader.Problems(), std::vector<Problem>({{1, Kind::TooManyPairs, ""}}));
     EXPECT_EQ(set.memories[0]->m_pTimes[999], 999u);
     EXPECT_EQ(SnapshotOf(*set.memories[1]), Make({{0x7F0090, 3}}));
 }
@@ -302,6 +363,22 @@ TEST(ReadMemories, HugeLineIsReadInOnePass) {
     ReadMemories(document, set.memories);
     EXPECT_EQ(set.memories[0]->m_nCount, 1000);
     EXPECT_EQ(SnapshotOf(*set.memories[1]), Make({{0x80, 9}}, 7));
+}
+
+// Broken fields beyond twenty are counted, not kept: memory stays flat
+// whatever the file holds.
+TEST(ReadMemories, ProblemsBeyondTheKeptOnesAreCounted) {
+    std::string line;
+    for (int n = 0; n < 30; ++n) line += "q" + std::to_string(n) + ",0,";
+    const std::string document = "7f0090,0,\n" + line + "\n";
+    PhraseSet set = CreateStartingPhrases();
+    CMemoryReader reader(set.memories);
+    reader.Feed(QByteArrayView(document.data(), qsizetype(document.size())));
+    reader.Finish();
+    EXPECT_EQ(reader.ProblemCount(), 30);
+    ASSERT_EQ(reader.Problems().size(), CMemoryReader::kMaxProblems);
+    EXPECT_EQ(reader.Problems().back(), (Problem{2, Kind::BadWord, "q19"}));
+    EXPECT_TRUE(reader.IsDocument());
 }
 
 TEST(ReadMemories, LongNameIsCutAtAWholeCharacter) {
@@ -384,9 +461,9 @@ TEST(ReadMemoriesFromFile, TwoEventsLinesLeaveTheOtherMemories) {
     EXPECT_EQ(SnapshotsOf(set.memories), expected);
 }
 
-TEST(ReadMemoriesFromFile, HundredMegabytesOfZeros) {
-    // A sparse file: no disk is used for its 100 MB of NUL bytes, one line
-    // without a comma that changes nothing.
+TEST(ReadMemoriesFromFile, HundredMegabytesOfZerosAreNoDocument) {
+    // A sparse file: no disk is used for its 100 MB of NUL bytes. The first
+    // NUL ends the reading: nothing more is read, nothing changes.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("zeros.kvx"));
@@ -396,32 +473,56 @@ TEST(ReadMemoriesFromFile, HundredMegabytesOfZeros) {
         ASSERT_TRUE(file.resize(100 * 1024 * 1024));
     }
     PhraseSet set = CreateStartingPhrases();
-    ASSERT_TRUE(ReadMemoriesFromFile(path, set.memories));
+    MemoryFileStatus status = MemoryFileStatus::Read;
+    EXPECT_FALSE(ReadMemoriesFromFile(path, set.memories, &status));
+    EXPECT_EQ(status, MemoryFileStatus::NotADocument);
     EXPECT_EQ(SnapshotsOf(set.memories), SnapshotsOf(CreateStartingPhrases().memories));
 }
 
 TEST(ReadMemoriesFromFile, UnreadableFileLeavesMemoriesUntouched) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString paths[] = {
-        dir.filePath(QStringLiteral("missing.kvx")),
-        dir.path(),                        // a folder
-        QStringLiteral("/dev/zero"),       // endless, and no regular file
-        QStringLiteral("/proc/self/mem"),  // opens, but reading at 0 fails
+    const struct {
+        QString path;
+        MemoryFileStatus status;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.kvx")), MemoryFileStatus::NotFound},
+        {dir.path(), MemoryFileStatus::NotAFile},                   // a folder
+        {QStringLiteral("/dev/zero"), MemoryFileStatus::NotAFile},  // endless, no regular file
+        {QStringLiteral("/proc/self/mem"),
+         MemoryFileStatus::ReadError},  // opens, reading at 0 fails
+        // Mode 0200 in /proc/sys: no one reads it, root neither.
+        {QStringLiteral("/proc/sys/vm/drop_caches"), MemoryFileStatus::NoPermission},
+        {QStringLiteral(KANVOXER_TEST_DATA "/memory/letter.txt"), MemoryFileStatus::NotADocument},
+        {QStringLiteral(KANVOXER_TEST_DATA "/memory/nul_bytes.kvx"),
+         MemoryFileStatus::NotADocument},
+        {QStringLiteral(KANVOXER_TEST_DATA "/memory/empty.kvx"), MemoryFileStatus::NotADocument},
     };
-    for (const QString& path : paths) {
-        SCOPED_TRACE(path.toStdString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         PhraseSet set = CreateStartingPhrases();
         set.memories[0]->m_nCount = 0;
         const std::vector<Snapshot> before = SnapshotsOf(set.memories);
         MessageRecorder messages;
-        EXPECT_FALSE(ReadMemoriesFromFile(path, set.memories));
+        MemoryFileStatus status = MemoryFileStatus::Read;
+        EXPECT_FALSE(ReadMemoriesFromFile(c.path, set.memories, &status));
+        EXPECT_EQ(status, c.status);
         EXPECT_EQ(SnapshotsOf(set.memories), before);
-        EXPECT_EQ(messages.texts, QStringList{QStringLiteral("読み込みに失敗しました")});
+        EXPECT_TRUE(messages.texts.isEmpty());  // the caller tells the user
     }
 }
 
-TEST(WriteMemoriesToFile, UnwritablePathsFailWithAMessage) {
+// The reason of a failed read, with the system's words where it has them.
+TEST(ReadMemoryFile, AFailedReadGivesTheSystemsWords) {
+    PhraseSet set = CreateStartingPhrases();
+    CMemoryReader reader(set.memories);
+    QString error;
+    EXPECT_EQ(ReadMemoryFile(QStringLiteral("/proc/self/mem"), reader, &error),
+              MemoryFileStatus::ReadError);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(WriteMemoriesToFile, UnwritablePathsFailWithTheSystemsWords) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString regularFile = dir.filePath(QStringLiteral("plain"));
@@ -439,9 +540,9 @@ TEST(WriteMemoriesToFile, UnwritablePathsFailWithAMessage) {
     const PhraseSet set = CreateStartingPhrases();
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
-        MessageRecorder messages;
-        EXPECT_FALSE(WriteMemoriesToFile(path, set.memories));
-        EXPECT_EQ(messages.texts, QStringList{QStringLiteral("書き込みに失敗しました")});
+        QString error;
+        EXPECT_FALSE(WriteMemoriesToFile(path, set.memories, kSavedAt, &error));
+        EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_EQ(FileBytes(regularFile), QByteArray());
 }
@@ -474,13 +575,13 @@ TEST(WriteMemoriesToFile, FailedWriteKeepsTheOldFile) {
         rlimit limited = saved;
         limited.rlim_cur = 4096;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        MessageRecorder messages;
-        const bool written = WriteMemoriesToFile(path, set.memories);
+        QString error;
+        const bool written = WriteMemoriesToFile(path, set.memories, kSavedAt, &error);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
 
         EXPECT_FALSE(written);
-        EXPECT_EQ(messages.texts, QStringList{QStringLiteral("書き込みに失敗しました")});
+        EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(FileBytes(path), old);
         // No temporary file is left behind.
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
