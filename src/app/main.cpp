@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "app/ui/CRuziZidApp.h"
 #include "app/ui/CommandTable.h"
 #include "app/ui/DialogCommands.h"
+#include "app/ui/QuestionBox.h"
 #include "midi/CCombinedMidiDevices.h"
 #include "midi/device/CFluidSynthOut.h"
 #include "midi/device/CRtMidiDevices.h"
@@ -25,16 +25,6 @@
 #include "view/ui/CRuziZidView.h"
 
 namespace {
-
-void ShowMessageBox(const QString& text, MessageIcon icon, const QString& detail) {
-    QMessageBox::Icon boxIcon = QMessageBox::Warning;
-    if (icon == MessageIcon::Information) boxIcon = QMessageBox::Information;
-    if (icon == MessageIcon::Error) boxIcon = QMessageBox::Critical;
-    QMessageBox box(boxIcon, kAppTitle, text, QMessageBox::Ok, QApplication::activeWindow());
-    // The cause and the cure, under the text, where the user reads on.
-    if (!detail.isEmpty()) box.setInformativeText(detail);
-    box.exec();
-}
 
 // The language of this start (app/Language.h): --lang, else the profile,
 // else the desktop. Read before the translators exist, so the options are
@@ -74,8 +64,7 @@ int main(int argc, char** argv) {
     if (ClassifyCommandLine(argc, argv) != StartKind::Window) {
         QCoreApplication core(argc, argv);
         const CTranslations translations(core, StartLanguage(core));
-        return AnswerWithoutWindow(
-            ParseDeviceOptions(core.arguments().mid(1), &ReadEnvironment));
+        return AnswerWithoutWindow(ParseDeviceOptions(core.arguments().mid(1), &ReadEnvironment));
     }
 
     QApplication app(argc, argv);
@@ -89,6 +78,7 @@ int main(int argc, char** argv) {
         qWarning("kanvoxer: %s", qUtf8Printable(problem));
 
     SetMessageHandler(&ShowMessageBox);
+    SetQuestionHandler(&ShowQuestionBox);
     // From here on SIGTERM and SIGINT close the window in order; until the
     // event loop runs they wait in the pipe.
     CQuitSignals quitSignals;

@@ -1,10 +1,12 @@
 #pragma once
 // A main frame with its view and document on the loopback MIDI devices, as
 // the application builds them, for tests of menus, commands and documents.
+#include <qtestsupport_widgets.h>
+
 #include <QApplication>
 #include <QCoreApplication>
-#include <qtestsupport_widgets.h>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 #include "app/CRuziZidDoc.h"
@@ -37,3 +39,10 @@ struct FrameUnderTest {
     CRuziZidView* view = nullptr;  // owned by the frame
     std::unique_ptr<CMainFrame> frame;
 };
+
+// The caption as the window system shows it: "scales.kvx* - カンヴォクサ"
+// while the document has changes, the "[*]" of windowTitle() resolved.
+inline QString ShownTitle(QWidget* window) {
+    window->winId();  // the window system's window, which carries the caption
+    return window->windowHandle()->title();
+}

@@ -100,6 +100,7 @@ void CheckTexts(QWidget* window, QStringList* misfits) {
 TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
     UrlRecorder desktop;  // the help documents go nowhere
     MessageRecorder messages;
+    ClearProfile();  // no recent file of an earlier test, gone with its folder
     FrameUnderTest f;
     ConnectDialogCommands(*f.frame, *f.view);
     PitchMeterOptions meter;
@@ -131,9 +132,12 @@ TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
     // In the language the program runs in (the English test program builds
     // this file too).
     const std::pair<const char*, const char*> titles[] = {
-        {"CTemperamentSelect", "音律の選択"},   {"CBaseFrequency", "基準音の設定"},
-        {"CInstrumentSelect", "楽器の選択"},    {"CMidiDeviceDialog", "MIDI デバイス の選択"},
-        {"CAboutBox", "カンヴォクサ のバージョン情報"}, {"CPitchMeterWindow", "音程メーター"},
+        {"CTemperamentSelect", "音律の選択"},
+        {"CBaseFrequency", "基準音の設定"},
+        {"CInstrumentSelect", "楽器の選択"},
+        {"CMidiDeviceDialog", "MIDI デバイス の選択"},
+        {"CAboutBox", "カンヴォクサ のバージョン情報"},
+        {"CPitchMeterWindow", "音程メーター"},
         {"CWarmUpDialog", "ウォームアップ"}};
     for (const auto& [context, title] : titles) {
         const QString shown = QCoreApplication::translate(context, title);

@@ -32,17 +32,17 @@ TEST(Frame, MenuBarAndMenus) {
     FrameUnderTest f;
     const QList<QAction*> menus = f.frame->menuBar()->actions();
     ASSERT_EQ(ActionTexts(menus), QStringList({"ファイル(&F)", "設定(&S)", "ヘルプ(&H)"}));
-    EXPECT_EQ(ActionTexts(menus[0]->menu()->actions()),
-              QStringList({"ファイルを開く", "保存", "名前を付けて保存", "|",
-                           "SMFをメモリに読み込む...", "SMFで書き出す...",
-                           "すべてのメモリをSMFで書き出す...", "|", "最近使ったファイル", "|",
-                           "終了(&X)"}));
+    EXPECT_EQ(
+        ActionTexts(menus[0]->menu()->actions()),
+        QStringList({"ファイルを開く", "保存", "名前を付けて保存", "|", "SMFをメモリに読み込む...",
+                     "SMFで書き出す...", "すべてのメモリをSMFで書き出す...", "|",
+                     "最近使ったファイル", "|", "終了(&X)"}));
     EXPECT_EQ(ActionTexts(menus[1]->menu()->actions()),
-              QStringList({"MIDI デバイスの選択", "楽器の選択", "音律の選択", "基準音の設定",
-                           "|", "音程メーター", "ウォームアップ"}));
-    EXPECT_EQ(ActionTexts(menus[2]->menu()->actions()),
-              QStringList({"プログラムの説明", "音律定義ファイルの参照", "|",
-                           "バージョン情報(&A)..."}));
+              QStringList({"MIDI デバイスの選択", "楽器の選択", "音律の選択", "基準音の設定", "|",
+                           "音程メーター", "ウォームアップ"}));
+    EXPECT_EQ(
+        ActionTexts(menus[2]->menu()->actions()),
+        QStringList({"プログラムの説明", "音律定義ファイルの参照", "|", "バージョン情報(&A)..."}));
     // The recent-file placeholder is grey while the list is empty.
     EXPECT_FALSE(f.frame->Action(FileMru1)->isEnabled());
 }
@@ -62,8 +62,10 @@ const CommandRow kCommands[] = {
     {AppExit, "", "アプリケーションを終了し、ファイルの保存を指示", "終了"},
     {FileImportSmf, "", "スタンダード MIDI ファイルの音符を、選択しているメモリに読み込みます",
      "SMFをメモリに読み込む"},
-    {FileExportSmf, "", "選択しているメモリをスタンダード MIDI ファイルに書き出します", "SMFで書き出す"},
-    {FileExportAllSmf, "", "8つのメモリを、メモリごとに1つのスタンダード MIDI ファイルに書き出します",
+    {FileExportSmf, "", "選択しているメモリをスタンダード MIDI ファイルに書き出します",
+     "SMFで書き出す"},
+    {FileExportAllSmf, "",
+     "8つのメモリを、メモリごとに1つのスタンダード MIDI ファイルに書き出します",
      "すべてのメモリをSMFで書き出す"},
     {MidiDevice, "", "MIDI デバイスを選択します", "MIDI デバイスの選択"},
     {Instrument, "Ctrl+I", "楽器を選択します", "楽器の選択"},
@@ -128,9 +130,9 @@ TEST(Frame, ToolbarButtonsInOrder) {
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
         EXPECT_FALSE(a->icon().pixmap(16, 16).isNull());
     }
-    EXPECT_EQ(order, QStringList({"57601", "57603", "|", "32779", "32781", "32782", "32783",
-                                  "32784", "32785", "32786", "32787", "|", "32788", "|", "1020",
-                                  "|", "32808", "32823", "|", "32833", "32850"}));
+    EXPECT_EQ(order, QStringList({"57601", "57603", "|",     "32779", "32781", "32782", "32783",
+                                  "32784", "32785", "32786", "32787", "|",     "32788", "|",
+                                  "1020",  "|",     "32808", "32823", "|",     "32833", "32850"}));
     EXPECT_EQ(f.frame->ToolBar()->iconSize(), QSize(16, 16));
     EXPECT_FALSE(f.frame->ToolBar()->isMovable());
     EXPECT_FALSE(f.frame->ToolBar()->isFloatable());
@@ -159,7 +161,7 @@ TEST(Frame, FixedSizeWithoutMaximiseAndTheCaption) {
     // Close to the 480 x 340 of the original window.
     EXPECT_LE(f.frame->width(), 500);
     EXPECT_LE(f.frame->height(), 360);
-    EXPECT_EQ(f.frame->windowTitle(), QStringLiteral("無題 - カンヴォクサ"));
+    EXPECT_EQ(ShownTitle(f.frame.get()), QStringLiteral("無題 - カンヴォクサ"));
 }
 
 // --- command states by mode -------------------------------------------------
@@ -256,18 +258,18 @@ TEST(Frame, StandardEditPrintAndPaneKeysChangeNothing) {
     ASSERT_TRUE(f.ShowActive());
     f.view->m_bSynth = 0;  // every dispatched word shows on the loopback output
     f.devices.ClearSent();
-    const QString title = f.frame->windowTitle();
+    const QString title = ShownTitle(f.frame.get());
     const struct {
         int key;
         Qt::KeyboardModifiers mods;
     } keys[] = {{Qt::Key_C, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier},
                 {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
                 {Qt::Key_P, Qt::ControlModifier}, {Qt::Key_F6, Qt::NoModifier},
-                {Qt::Key_F6, Qt::ShiftModifier}, {Qt::Key_Insert, Qt::ControlModifier}};
+                {Qt::Key_F6, Qt::ShiftModifier},  {Qt::Key_Insert, Qt::ControlModifier}};
     for (const auto& k : keys) KeySimulation::Press(f.view, k.key, k.mods);
     EXPECT_TRUE(f.devices.SentShortWords().empty());  // no note sounded
     EXPECT_EQ(f.view->m_nMode, 0);
-    EXPECT_EQ(f.frame->windowTitle(), title);
+    EXPECT_EQ(ShownTitle(f.frame.get()), title);
     EXPECT_FALSE(f.doc.IsModified());
 }
 

@@ -56,7 +56,7 @@ TEST(RecordSavePlay, AnExerciseSurvivesTheFileAndPlaysFromAnotherKey) {
     f.view->m_ppMemories[2]->m_nCount = 0;
     ASSERT_TRUE(f.frame->RunCommand(FileOpen));
     ASSERT_EQ(f.view->m_ppMemories[2]->m_nCount, 6);
-    EXPECT_EQ(f.frame->windowTitle(), QStringLiteral("exercise.kvx - カンヴォクサ"));
+    EXPECT_EQ(ShownTitle(f.frame.get()), QStringLiteral("exercise.kvx - カンヴォクサ"));
 
     // Play mode with memory 3 selected: the key D (D#3, note 51) starts it.
     f.devices.ClearSent();

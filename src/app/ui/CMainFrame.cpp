@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,10 +15,13 @@
 #include <QToolBar>
 
 #include "app/CProfile.h"
+#include "app/CRecoveryCopy.h"
 #include "app/CRuziZidDoc.h"
 #include "app/CommandIds.h"
+#include "app/MessageBox.h"
 #include "app/ui/CSmfCommands.h"
 #include "app/ui/CommandTable.h"
+#include "memory/CMemoryReader.h"
 #include "memory/MemoryCommands.h"
 #include "view/ui/CRuziZidView.h"
 
@@ -60,6 +64,7 @@ CMainFrame::CMainFrame(CRuziZidDoc* doc, CRuziZidView* view, QWidget* parent)
     connect(m_pView, &CRuziZidView::documentModified, this,
             [this] { m_pDoc->SetModifiedFlag(true); });
     connect(m_pDoc, &CRuziZidDoc::titleChanged, this, &CMainFrame::UpdateTitle);
+    connect(m_pDoc, &CRuziZidDoc::modifiedChanged, this, &QWidget::setWindowModified);
 
     QList<QKeyCombination> keys;
     for (const auto& [id, action] : m_actions)
@@ -186,8 +191,15 @@ bool CMainFrame::event(QEvent* e) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
-    // Never asks whether to save.
-    m_pDoc->SaveModified();
+    if (!m_bCloseWithoutQuestion) {
+        EndRecording();
+        // A signal that came while the question was open has closed it
+        // unanswered and wants the window closed.
+        if (!SaveModified() && !m_bCloseWithoutQuestion) {
+            e->ignore();
+            return;
+        }
+    }
     e->accept();
 }
 
@@ -279,7 +291,7 @@ QString CMainFrame::AskFileName(bool save, const QString& proposed) {
 }
 
 void CMainFrame::OnFileNew() {
-    m_pDoc->SaveModified();
+    // The memories stay, so there is nothing to ask.
     m_pDoc->OnNewDocument();
     m_pView->DrawView();
 }
@@ -290,8 +302,8 @@ void CMainFrame::OnFileOpen() {
 }
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
-    m_pDoc->SaveModified();
-    if (!m_pDoc->OnOpenDocument(path)) {
+    const std::unique_ptr<CMemoryReader> reader = m_pDoc->ReadDocument(path);
+    if (!reader) {
         // A recent file that cannot be read leaves the list.
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (m_recentFiles.removeAll(absolute) > 0) {
@@ -301,32 +313,102 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
         }
         return false;
     }
+    // Nothing that happens while the question is open changes the memories:
+    // the box is modal, and a recording going on stores itself only when it
+    // ends.
+    if (!SaveModified()) return false;
+    m_pDoc->TakeDocument(*reader, path);
     AddRecentFile(m_pDoc->GetPathName());
     // Loaded names show in the mode line.
     m_pView->DrawView();
     return true;
 }
 
-void CMainFrame::OnFileSave() {
-    if (m_pDoc->GetPathName().isEmpty()) {
-        OnFileSaveAs();
-        return;
+bool CMainFrame::SaveModified() {
+    if (!m_pDoc->IsModified()) return true;
+    enum { Save, DontSave, Cancel };
+    const int answer = AskQuestion(
+        tr("%1 への変更を保存しますか?").arg(m_pDoc->GetTitle()),
+        tr("保存しないと、録音したフレーズなど、最後に保存してからの変更は失われます。"),
+        {tr("保存"), tr("保存しない"), tr("キャンセル")}, Save, Cancel);
+    switch (answer) {
+        case Save:
+            return OnFileSave();
+        case DontSave:
+            return true;
+        default:
+            return false;  // キャンセル, or closed unanswered
     }
-    if (m_pDoc->OnSaveDocument(m_pDoc->GetPathName())) AddRecentFile(m_pDoc->GetPathName());
 }
 
-void CMainFrame::OnFileSaveAs() {
+void CMainFrame::EndRecording() {
+    if (m_pView->m_nMode != m_pView->m_nModeRecord) return;
+    m_pView->OnRecord();
+    UpdateCommandStates();
+}
+
+void CMainFrame::CloseWithoutQuestion() {
+    EndRecording();
+    if (m_pDoc->IsModified() && m_pView->m_ppMemories[0]) {
+        QString error;
+        if (!CRecoveryCopy::Write(m_pView->m_ppMemories, m_pDoc->GetPathName(), &error))
+            qWarning("kanvoxer: the changes could not be kept in %s: %s",
+                     qUtf8Printable(CRecoveryCopy::Path()), qUtf8Printable(error));
+    }
+    m_bCloseWithoutQuestion = true;
+    close();
+}
+
+void CMainFrame::OfferRecovery() {
+    if (!CRecoveryCopy::Exists()) return;
+    const QString copy = CRecoveryCopy::Path();
+    const QString document = CRecoveryCopy::DocumentPath();
+    enum { Open, Keep };
+    const int answer = AskQuestion(
+        tr("前回は保存していない変更を残したまま終了しました。そのときのメモリを開きますか?"),
+        tr("文書: %1\n開かないときは、写しを %2 に残します。")
+            .arg(document.isEmpty() ? CRuziZidDoc::UntitledTitle()
+                                    : QDir::toNativeSeparators(document),
+                 QDir::toNativeSeparators(CRecoveryCopy::DatedPath(QDateTime::currentDateTime()))),
+        {tr("開く"), tr("開かない")}, Open, Keep);
+    // Closed unanswered (the program is ending): offered again next time.
+    if (answer < 0) return;
+    if (answer == Open) {
+        const std::unique_ptr<CMemoryReader> reader = m_pDoc->ReadDocument(copy);
+        if (reader && SaveModified()) {
+            m_pDoc->TakeRecovered(*reader, document);
+            CRecoveryCopy::Remove();
+            m_pView->DrawView();
+            return;
+        }
+    }
+    CRecoveryCopy::KeepAside();
+}
+
+bool CMainFrame::OnFileSave() {
+    if (m_pDoc->GetPathName().isEmpty()) return OnFileSaveAs();
+    if (!m_pDoc->OnSaveDocument(m_pDoc->GetPathName())) return false;
+    AddRecentFile(m_pDoc->GetPathName());
+    return true;
+}
+
+bool CMainFrame::OnFileSaveAs() {
     const QString proposed = m_pDoc->GetPathName().isEmpty()
                                  ? m_pDoc->GetTitle() + QStringLiteral(".kvx")
                                  : m_pDoc->GetPathName();
     QString path = AskFileName(true, proposed);
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".kvx");
-    if (m_pDoc->OnSaveDocument(path)) AddRecentFile(m_pDoc->GetPathName());
+    if (!m_pDoc->OnSaveDocument(path)) return false;
+    AddRecentFile(m_pDoc->GetPathName());
+    return true;
 }
 
 void CMainFrame::OnOpenRecentFile(int index) {
-    if (index < m_recentFiles.size()) OpenDocumentFile(m_recentFiles[index]);
+    if (index >= m_recentFiles.size()) return;
+    // A copy: saving before the open rewrites the list.
+    const QString path = m_recentFiles[index];
+    OpenDocumentFile(path);
 }
 
 void CMainFrame::AddRecentFile(const QString& path) {
@@ -354,7 +436,14 @@ void CMainFrame::UpdateRecentMenu() {
     }
 }
 
-void CMainFrame::UpdateTitle() { setWindowTitle(m_pDoc->GetTitle() + QStringLiteral(" - ") + kAppTitle); }
+void CMainFrame::UpdateTitle() {
+    // "[*]" is where Qt shows the * of a modified document; one standing in
+    // a file's name is doubled, which Qt shows as itself.
+    QString title = m_pDoc->GetTitle();
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title + QStringLiteral("[*] - ") + kAppTitle);
+    setWindowModified(m_pDoc->IsModified());
+}
 
 void CMainFrame::ActivateFrame() {
     if (isMinimized()) showNormal();

@@ -49,8 +49,24 @@ public:
     void UpdateCommandStates();
 
     // Opens a document as the open command does (also for a recent file, the
-    // command line and a later start); false if it could not be read.
+    // command line and a later start): the file is read first, then, if the
+    // memories hold changes, SaveModified asks. False if it could not be
+    // read or the question was cancelled; nothing changed then.
     bool OpenDocumentFile(const QString& path);
+
+    // Before the memories are replaced or the program closes: with changes
+    // (a recording, an SMF import, warm-up settings) asks
+    // "<title> への変更を保存しますか?" with 保存 / 保存しない / キャンセル.
+    // True to go on: nothing to ask, saved, or not to be saved. False: the
+    // user cancelled (or the save failed, or the box closed unanswered).
+    bool SaveModified();
+
+    // SIGTERM or SIGINT: closes without asking. A recording going on ends
+    // as Ctrl+R ends it; changes not saved go to the recovery copy
+    // (app/CRecoveryCopy.h), never over the user's file.
+    void CloseWithoutQuestion();
+    // At start: a recovery copy left by such an end is offered, once.
+    void OfferRecovery();
     QStringList RecentFiles() const { return m_recentFiles; }
 
     // Asks for a file name to open (save = false) or to save under, with
@@ -82,8 +98,11 @@ private:
 
     void OnFileNew();
     void OnFileOpen();
-    void OnFileSave();
-    void OnFileSaveAs();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    // A recording going on ends as Ctrl+R would end it, so that it counts
+    // as a change before the window closes.
+    void EndRecording();
     void OnOpenRecentFile(int index);
 
     CRuziZidDoc* m_pDoc;
@@ -97,4 +116,5 @@ private:
     QStringList m_recentFiles;
     FileDialog m_fileDialog;
     std::unique_ptr<CSmfCommands> m_pSmf;
+    bool m_bCloseWithoutQuestion = false;
 };

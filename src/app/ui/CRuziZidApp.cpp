@@ -12,8 +12,7 @@ CRuziZidApp::CRuziZidApp(ViewFactory viewFactory, const QString& instanceName, Q
     : QObject(parent), m_viewFactory(std::move(viewFactory)), m_guard(instanceName) {
     m_pendingTimer.setInterval(200);
     connect(&m_pendingTimer, &QTimer::timeout, this, &CRuziZidApp::OpenPendingDocument);
-    connect(&m_guard, &CInstanceGuard::activationRequested, this,
-            &CRuziZidApp::OnSecondInstance);
+    connect(&m_guard, &CInstanceGuard::activationRequested, this, &CRuziZidApp::OnSecondInstance);
 }
 
 CRuziZidApp::~CRuziZidApp() {
@@ -25,10 +24,15 @@ CRuziZidApp::~CRuziZidApp() {
 
 bool CRuziZidApp::InitInstance(const QString& documentPath) {
     switch (m_guard.Acquire(documentPath)) {
-        case CInstanceGuard::Result::First: break;
-        case CInstanceGuard::Result::HandedOver: m_nExitCode = 0; return false;
+        case CInstanceGuard::Result::First:
+            break;
+        case CInstanceGuard::Result::HandedOver:
+            m_nExitCode = 0;
+            return false;
         case CInstanceGuard::Result::NoAnswer:
-        case CInstanceGuard::Result::Failed: m_nExitCode = 1; return false;
+        case CInstanceGuard::Result::Failed:
+            m_nExitCode = 1;
+            return false;
     }
 
     QCoreApplication::setOrganizationName(CProfile::kOrganization);
@@ -46,14 +50,10 @@ bool CRuziZidApp::InitInstance(const QString& documentPath) {
     m_pFrame->UpdateCommandStates();
     if (m_frameSetup) m_frameSetup(*m_pFrame, *view);
 
-    const bool opened = documentPath.isEmpty() ? m_pDoc->OnNewDocument()
-                                               : m_pFrame->OpenDocumentFile(documentPath);
-    if (!opened) {
-        delete m_pFrame;
-        m_pFrame = nullptr;
-        m_nExitCode = 1;
-        return false;
-    }
+    // A document that cannot be read has been told about, with the file and
+    // the reason; the program starts untitled all the same.
+    m_pDoc->OnNewDocument();
+    if (!documentPath.isEmpty()) m_pFrame->OpenDocumentFile(documentPath);
 
     // Normal size and place, whatever state the program was started in.
     m_pFrame->setWindowState(Qt::WindowNoState);
@@ -61,6 +61,9 @@ bool CRuziZidApp::InitInstance(const QString& documentPath) {
     m_pFrame->activateWindow();
 
     m_guard.Listen();
+    // Changes left behind by SIGTERM or SIGINT, offered once the window is
+    // there to show them in.
+    m_pFrame->OfferRecovery();
     return true;
 }
 
@@ -106,6 +109,7 @@ void CRuziZidApp::CloseOnRequest() {
         else
             modal->close();
     }
-    if (m_pFrame) m_pFrame->close();
+    // No question can be answered now: changes go to the recovery copy.
+    if (m_pFrame) m_pFrame->CloseWithoutQuestion();
     QCoreApplication::exit(0);
 }

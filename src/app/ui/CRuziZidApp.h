@@ -7,10 +7,12 @@
 //        the running program, which comes to the front, and ends;
 //   5-6. the profile (QSettings "Hollinwerk" / "カンヴォクサ") with the
 //        recent-file list of four;
-//   7-8. document, frame and view; the command line's document is opened,
-//        or an untitled one is made; if that fails, the program ends;
+//   7-8. document, frame and view; an untitled document is made and the
+//        command line's document is opened; one that cannot be read is
+//        told about, and the program goes on untitled;
 //   9.   the window is shown in its normal state;
-//   10.  the program answers later starts from now on.
+//   10.  the program answers later starts from now on, and offers the
+//        changes that an end by signal left behind (app/CRecoveryCopy.h).
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -52,9 +54,10 @@ public:
     void OnSecondInstance(const QString& documentPath);
 
     // SIGTERM or SIGINT (CQuitSignals): closes the open menus, message boxes
-    // and dialogs as Esc would, then the window as its close box does, and
-    // ends the event loops with status 0. The view, and with it the profile
-    // and the devices, goes when this object does.
+    // and dialogs as Esc would, then the window without asking (changes go
+    // to the recovery copy, not over the user's file), and ends the event
+    // loops with status 0. The view, and with it the profile and the
+    // devices, goes when this object does.
     void CloseOnRequest();
     // A request came before the event loop ran: main() ends at once.
     bool QuitRequested() const { return m_bQuitRequested; }
