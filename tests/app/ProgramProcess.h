@@ -53,6 +53,7 @@ public:
     QProcess& Process() { return m_process; }
     QString ConfigPath(const QString& name) const { return m_config.filePath(name); }
     QString RuntimePath(const QString& name) const { return m_runtime.filePath(name); }
+    QString DataPath(const QString& name) const { return m_data.filePath(name); }
 
     // Starts the program with `args`; MIDI on ALSA and audio on the null
     // device unless `args` say otherwise.
