@@ -1,11 +1,17 @@
 #include "app/DeviceOptions.h"
 
+#include <unistd.h>
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QtGlobal>
+#include <cerrno>
 
 #include "app/Language.h"
+#include "app/MessageBox.h"
 #include "app/ProductVersion.h"
 
 namespace {
@@ -25,16 +31,27 @@ struct OptionRow {
     ApplyOption apply;
 };
 
+// A value that cannot be used: on the command line (`from` is "--name") it
+// stops the start, the first such value being the one told; from the
+// environment it keeps the default and is told at start.
+void Refuse(DeviceOptions& o, const QString& from, const QString& text) {
+    o.problems << text;
+    if (!from.startsWith(QLatin1String("--")))
+        o.environmentProblems << text;
+    else if (o.error.isEmpty())
+        o.error = text;
+}
+
 void ApplyMidiApi(DeviceOptions& o, const QString& value, const QString& from) {
     const QString lower = value.toLower();
     if (lower == QLatin1String("alsa") || lower == QLatin1String("jack") ||
         lower == QLatin1String("all"))
         o.midiApi = lower;
     else
-        o.problems << QCoreApplication::translate(
-                          "DeviceOptions",
-                          "%1: MIDI のシステム '%2' は使えません (alsa, jack, all)")
-                          .arg(from, value);
+        Refuse(o, from,
+               QCoreApplication::translate(
+                   "DeviceOptions", "%1: MIDI のシステム '%2' は使えません (alsa, jack, all)")
+                   .arg(from, value));
 }
 
 // For the output's system and the pitch meter's input alike.
@@ -48,19 +65,31 @@ void ApplyAudioApi(DeviceOptions& o, const QString& value, const QString& from) 
     else if (lower == QLatin1String("default"))
         (o.*field).clear();
     else
-        o.problems << QCoreApplication::translate(
-                          "DeviceOptions",
-                          "%1: 音声のシステム '%2' は使えません (pulse, alsa, jack, null)")
-                          .arg(from, value);
+        Refuse(
+            o, from,
+            QCoreApplication::translate(
+                "DeviceOptions", "%1: 音声のシステム '%2' は使えません (pulse, alsa, jack, null)")
+                .arg(from, value));
 }
 
 void ApplyPitchLog(DeviceOptions& o, const QString& value, const QString& from) {
     if (value.isEmpty())
-        o.problems << QCoreApplication::translate("DeviceOptions",
-                                                  "%1: 記録するファイルの名前がありません")
-                          .arg(from);
+        Refuse(
+            o, from,
+            QCoreApplication::translate("DeviceOptions", "%1: 記録するファイルの名前がありません")
+                .arg(from));
     else
         o.pitchLog = value;
+}
+
+void ApplySoundFont(DeviceOptions& o, const QString& value, const QString& from) {
+    const QString problem = SoundFontProblem(value);
+    if (problem.isEmpty())
+        o.soundFont = value;
+    else
+        Refuse(o, from,
+               QCoreApplication::translate("DeviceOptions", "%1: SoundFont '%2' は使えません (%3)")
+                   .arg(from, value, problem));
 }
 
 // For an option that is a text taken as it is (a path, a device name).
@@ -84,9 +113,9 @@ void ApplyLanguage(DeviceOptions& o, const QString& value, const QString& from) 
         o.language = LanguageCode(language);
         return;
     }
-    o.error = QCoreApplication::translate("DeviceOptions", "%1: 言語 '%2' は使えません (ja, en)")
-                  .arg(from, value);
-    o.problems << o.error;
+    Refuse(o, from,
+           QCoreApplication::translate("DeviceOptions", "%1: 言語 '%2' は使えません (ja, en)")
+               .arg(from, value));
 }
 
 void ApplyLead(DeviceOptions& o, const QString& value, const QString& from) {
@@ -95,12 +124,13 @@ void ApplyLead(DeviceOptions& o, const QString& value, const QString& from) {
     if (ok && ms >= kMinLeadMs && ms <= kMaxLeadMs)
         o.leadMs = ms;
     else
-        o.problems << QCoreApplication::translate(
-                          "DeviceOptions", "%1: 先読みは %2 から %3 ミリ秒です ('%4' は使えません)")
-                          .arg(from)
-                          .arg(kMinLeadMs)
-                          .arg(kMaxLeadMs)
-                          .arg(value);
+        Refuse(o, from,
+               QCoreApplication::translate("DeviceOptions",
+                                           "%1: 先読みは %2 から %3 ミリ秒です ('%4' は使えません)")
+                   .arg(from)
+                   .arg(kMinLeadMs)
+                   .arg(kMaxLeadMs)
+                   .arg(value));
 }
 
 // One row per option, in the order of --help. An option that takes its
@@ -121,7 +151,7 @@ const OptionRow kOptions[] = {
      QT_TRANSLATE_NOOP(
          "DeviceOptions",
          "General MIDI 音源に使う SoundFont (.sf2)。省略するとインストール済みのものを使います。"),
-     &SetText<&DeviceOptions::soundFont>},
+     &ApplySoundFont},
     {"lead", "MS", "KANVOXER_LEAD",
      QT_TRANSLATE_NOOP("DeviceOptions",
                        "オリジナル音源が先に用意しておく音の長さを固定します (20〜200 ミリ秒)。"
@@ -221,14 +251,6 @@ void SetUpParser(QCommandLineParser& parser) {
 
 DeviceOptions ParseDeviceOptions(const QStringList& arguments, const EnvironmentReader& env) {
     DeviceOptions o;
-    if (env) {
-        for (const OptionRow& row : kOptions) {
-            if (!row.environment) continue;
-            const QString value = env(row.environment).trimmed();
-            if (!value.isEmpty()) row.apply(o, value, QLatin1String(row.environment));
-        }
-    }
-
     QCommandLineParser parser;
     SetUpParser(parser);
     // The parser expects the program name in front.
@@ -242,7 +264,14 @@ DeviceOptions ParseDeviceOptions(const QStringList& arguments, const Environment
 
     for (const OptionRow& row : kOptions) {
         const QString name = QLatin1String(row.name);
-        if (!parser.isSet(name)) continue;
+        if (!parser.isSet(name)) {
+            // Only what the command line leaves open comes from the
+            // environment.
+            if (!env || !row.environment) continue;
+            const QString value = env(row.environment).trimmed();
+            if (!value.isEmpty()) row.apply(o, value, QLatin1String(row.environment));
+            continue;
+        }
         const QString from = QStringLiteral("--") + name;
         if (!row.valueName) {
             row.apply(o, QString(), from);
@@ -282,3 +311,28 @@ StartKind ClassifyCommandLine(int argc, const char* const* argv) {
 }
 
 QString ReadEnvironment(const char* name) { return qEnvironmentVariable(name); }
+
+void ReportEnvironmentProblems(const DeviceOptions& options) {
+    if (options.environmentProblems.isEmpty()) return;
+    ShowMessage(QCoreApplication::translate("DeviceOptions",
+                                            "環境変数の値を使えないため、既定の値で起動します。"),
+                MessageIcon::Exclamation, options.environmentProblems.join(QLatin1Char('\n')));
+}
+
+QString SoundFontProblem(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QCoreApplication::translate("DeviceOptions", "ファイルがありません");
+    if (!info.isFile())
+        return QCoreApplication::translate("DeviceOptions", "ファイルではありません");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (::access(QFile::encodeName(path).constData(), R_OK) != 0 && errno == EACCES)
+            return QCoreApplication::translate("DeviceOptions", "読む権限がありません");
+        return file.errorString();
+    }
+    // A SoundFont 2 (and 3) file is a RIFF file of form "sfbk".
+    const QByteArray head = file.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "sfbk")
+        return QCoreApplication::translate("DeviceOptions", "SoundFont (.sf2) ではありません");
+    return QString();
+}

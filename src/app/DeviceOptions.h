@@ -10,9 +10,16 @@
 //
 // Each option may also come from the environment (KANVOXER_MIDI_API,
 // KANVOXER_AUDIO_API, KANVOXER_SOUNDFONT, KANVOXER_LEAD, KANVOXER_INPUT_API,
-// KANVOXER_INPUT_DEVICE); the command line wins. A value the program does not know is reported and the default kept;
-// an option it does not know, or one without its value, stops the start
-// (`error`), since the user meant something the program would not do.
+// KANVOXER_INPUT_DEVICE); the command line wins, and an environment value
+// that the command line overrides is not looked at.
+//
+// On the command line a bad value stops the start like an unknown option or
+// a missing value (`error`: one line naming the option and what it takes;
+// the program prints it and ends with status 2), since the user meant
+// something the program would not do: "--lead=5", "--audio-api=foo", a
+// --soundfont that names no readable SoundFont. A bad value in the
+// environment keeps the default and is told in a message box at start
+// (`environmentProblems`): a start from the desktop has no terminal.
 //
 // The options are one table in DeviceOptions.cpp (kOptions): name, value,
 // environment variable, the line of --help and what the value sets. A new
@@ -27,8 +34,8 @@ struct DeviceOptions {
     QString soundFont;  // empty: the installed General MIDI SoundFonts
     int leadMs = 0;     // 20..200 ms ahead of the play position; 0: the default
     // The pitch meter's input: given here, it is also kept in the profile.
-    QString inputApi;     // "pulse", "alsa", "jack", "null"; empty: not given
-    QString inputDevice;  // empty: not given
+    QString inputApi;         // "pulse", "alsa", "jack", "null"; empty: not given
+    QString inputDevice;      // empty: not given
     bool pitchMeter = false;  // open the meter at start
     QString pitchLog;         // append the meter's readings to this CSV file
     // "ja" or "en"; empty: the profile's choice, else the desktop's
@@ -37,9 +44,13 @@ struct DeviceOptions {
     QString language;
     QString documentPath;  // the first argument that is not an option
     QStringList problems;  // one line per ignored argument or value
-    // An unknown option or a missing value, in one line: the program prints
-    // it and ends with status 2 without opening a window. Also in `problems`.
+    // An unknown option, a missing value or a bad one, in one line: the
+    // program prints it and ends with status 2 without opening a window.
+    // Also in `problems`.
     QString error;
+    // Environment values that were not used, one line each (also in
+    // `problems`): ReportEnvironmentProblems tells them.
+    QStringList environmentProblems;
     bool showHelp = false;     // -h, --help, -?
     bool showVersion = false;  // -v, --version
 };
@@ -71,3 +82,11 @@ StartKind ClassifyCommandLine(int argc, const char* const* argv);
 
 // The process environment.
 QString ReadEnvironment(const char* name);
+
+// Tells `options.environmentProblems` in one message box, if there are any:
+// "環境変数の値を使えないため、既定の値で起動します。" with one line each.
+void ReportEnvironmentProblems(const DeviceOptions& options);
+
+// Why `path` is no SoundFont the General MIDI synthesizer can load (no such
+// file, not readable, not a RIFF "sfbk" file); empty when it is one.
+QString SoundFontProblem(const QString& path);

@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/CProfile.h"
 #include "app/CQuitSignals.h"
@@ -26,11 +28,18 @@
 
 namespace {
 
+// The command line as given, before Qt has taken its own options off it.
+QStringList RawArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc && argv[i]; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 // The language of this start (app/Language.h): --lang, else the profile,
 // else the desktop. Read before the translators exist, so the options are
 // parsed again afterwards for their messages in that language.
-UiLanguage StartLanguage(const QCoreApplication& app) {
-    const DeviceOptions options = ParseDeviceOptions(app.arguments().mid(1), nullptr);
+UiLanguage StartLanguage(const QStringList& arguments) {
+    const DeviceOptions options = ParseDeviceOptions(arguments, nullptr);
     return ChooseLanguage(options.language, CProfile().ReadLanguage(),
                           QLocale::system().uiLanguages());
 }
@@ -40,6 +49,61 @@ void Print(FILE* stream, const QString& text) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }
+
+// Qt ends a start that reaches no display with a fatal message of several
+// lines and abort() (a core dump). While the QApplication is being made, its
+// messages are held back: a fatal one gives way to one line of ours and
+// status 1; the others are let through once the application stands.
+namespace displayless {
+
+QString g_line;
+QtMessageHandler g_previous = nullptr;
+struct Held {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<Held> g_held;
+
+void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        Print(stderr, g_line);
+        std::_Exit(1);
+    }
+    g_held.push_back({type, context.category, text});
+}
+
+// Made before the QApplication, so in the language of the start through a
+// translator of its own.
+void Prepare(UiLanguage language) {
+    static const char* const kNoDisplay =
+        QT_TRANSLATE_NOOP("main",
+                          "kanvoxer: 画面に接続できないため起動できません (DISPLAY も "
+                          "WAYLAND_DISPLAY もありません)\n");
+    static const char* const kDisplay =
+        QT_TRANSLATE_NOOP("main", "kanvoxer: 画面 %1 に接続できないため起動できません\n");
+    const QString x11 = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    const char* source = x11.isEmpty() && wayland.isEmpty() ? kNoDisplay : kDisplay;
+    QTranslator translator;
+    const QString file = CTranslations::ProgramTranslation(language);
+    QString text = file.isEmpty() || !translator.load(file) ? QString::fromUtf8(source)
+                                                            : translator.translate("main", source);
+    if (text.isEmpty()) text = QString::fromUtf8(source);
+    g_line = text.contains(QLatin1String("%1")) ? text.arg(x11.isEmpty() ? wayland : x11) : text;
+    g_previous = qInstallMessageHandler(&Hold);
+}
+
+void LetThrough() {
+    qInstallMessageHandler(g_previous);
+    for (const Held& held : g_held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, held.category.constData());
+        if (g_previous) g_previous(held.type, context, held.text);
+    }
+    g_held.clear();
+}
+
+}  // namespace displayless
 
 // --help, --version and a bad option: answered without a window system, so
 // that they work on a terminal without a display.
@@ -61,15 +125,18 @@ int AnswerWithoutWindow(const DeviceOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const UiLanguage language = StartLanguage(RawArguments(argc, argv));
     if (ClassifyCommandLine(argc, argv) != StartKind::Window) {
         QCoreApplication core(argc, argv);
-        const CTranslations translations(core, StartLanguage(core));
+        const CTranslations translations(core, language);
         return AnswerWithoutWindow(ParseDeviceOptions(core.arguments().mid(1), &ReadEnvironment));
     }
 
+    displayless::Prepare(language);
     QApplication app(argc, argv);
+    displayless::LetThrough();
     // Before any widget: every text is made in the chosen language.
-    const CTranslations translations(app, StartLanguage(app));
+    const CTranslations translations(app, language);
 
     const DeviceOptions options = ParseDeviceOptions(app.arguments().mid(1), &ReadEnvironment);
     if (options.showHelp || options.showVersion || !options.error.isEmpty())
@@ -91,6 +158,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<CCombinedMidiDevices> midiDevices;
     CRuziZidView* theView = nullptr;
     CRuziZidApp theApp([&]() -> CRuziZidView* {
+        // A desktop start has no terminal for what the environment got wrong.
+        ReportEnvironmentProblems(options);
         systemMidi = std::make_unique<CRtMidiDevices>(
             options.midiApi.isEmpty() ? std::vector<RtMidi::Api>{}
                                       : CRtMidiDevices::ApisFromName(options.midiApi));
@@ -131,7 +200,7 @@ int main(int argc, char** argv) {
         auto* view = new CRuziZidView(midiDevices.get());
         theView = view;
         AudioApi audioApi = AudioApi::Default;
-        ParseAudioApi(options.audioApi, &audioApi);  // unknown names were reported above
+        ParseAudioApi(options.audioApi, &audioApi);  // the options hold known names only
         view->SetWaveOutDevice(CreateWaveOutDevice(audioApi));
         if (options.leadMs > 0) view->m_nLeadMilliseconds = uint32_t(options.leadMs);
         return view;
