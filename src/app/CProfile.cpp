@@ -72,6 +72,15 @@ void CProfile::WriteTuningMethod(const QString& device, int method) {
     m_settings.setValue(TuningKey(device), method);
 }
 
+QString CProfile::ReadLastFolder(const QString& kind) {
+    return m_settings.value(kFileDialogSection + QLatin1Char('/') + kind).toString();
+}
+
+void CProfile::WriteLastFolder(const QString& kind, const QString& folder) {
+    m_settings.setValue(kFileDialogSection + QLatin1Char('/') + kind, folder);
+    m_settings.sync();
+}
+
 PitchMeterSettings CProfile::ReadPitchMeterSettings() {
     PitchMeterSettings s;
     m_settings.beginGroup(kPitchMeterSection);

@@ -18,6 +18,11 @@
 //   [PitchMeter]                the pitch meter's input and display
 //   InputApi=jack               (pitch/PitchMeterSettings.h)
 //   ...
+//   [FileDialogs]               where each kind of file dialog starts
+//   Document=/home/me/scales    (app/ui/FileDialogs.h)
+//   Smf=/home/me/midi
+//   [Recovery]                  the document a recovery copy was made of
+//   Document=/home/me/a.kvx     (app/CRecoveryCopy.h)
 //
 // The base frequency is the section's one unnamed value; QSettings has no
 // unnamed keys, so it is stored under the key "Default". Everything else (the
@@ -61,6 +66,12 @@ public:
     // As stored, trimmed; empty when missing. Only read: the user sets it.
     static inline const QString kLanguageKey = QStringLiteral("Settings/Language");
     QString ReadLanguage();
+
+    // The folder a file dialog of the kind named `kind` ("Document", "Smf",
+    // ...) last took a file from; empty when none was kept.
+    static inline const QString kFileDialogSection = QStringLiteral("FileDialogs");
+    QString ReadLastFolder(const QString& kind);
+    void WriteLastFolder(const QString& kind, const QString& folder);
 
     // Missing or unreadable values give their defaults; all within bounds.
     PitchMeterSettings ReadPitchMeterSettings();

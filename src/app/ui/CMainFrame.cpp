@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLayout>
@@ -21,6 +20,7 @@
 #include "app/MessageBox.h"
 #include "app/ui/CSmfCommands.h"
 #include "app/ui/CommandTable.h"
+#include "app/ui/FileDialogs.h"
 #include "memory/CMemoryReader.h"
 #include "memory/MemoryCommands.h"
 #include "view/ui/CRuziZidView.h"
@@ -280,14 +280,13 @@ void CMainFrame::UpdateCommandStates() {
 
 QString CMainFrame::AskFileName(bool save, const QString& proposed) {
     if (m_fileDialog) return m_fileDialog(save, proposed);
-    QFileDialog dialog(this, save ? tr("名前を付けて保存") : tr("開く"));
-    dialog.setNameFilters({tr("KVX メモリ情報(*.kvx)"), tr("すべてのファイル (*)")});
-    dialog.setDefaultSuffix(kDefaultSuffix);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!proposed.isEmpty()) dialog.selectFile(proposed);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    FileRequest request;
+    request.kind = FileKind::Document;
+    request.mode = save ? FileRequest::Mode::Save : FileRequest::Mode::Open;
+    request.title = save ? tr("名前を付けて保存") : tr("開く");
+    request.filters = QStringList{tr("KVX メモリ情報(*.kvx)"), tr("すべてのファイル (*)")};
+    request.defaultSuffix = kDefaultSuffix;
+    return ChooseFile(this, request, proposed);
 }
 
 void CMainFrame::OnFileNew() {

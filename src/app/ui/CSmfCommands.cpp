@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QSaveFile>
@@ -11,6 +10,7 @@
 
 #include "app/CRuziZidDoc.h"
 #include "app/MessageBox.h"
+#include "app/ui/FileDialogs.h"
 #include "memory/SmfFile.h"
 #include "memory/SmfMemory.h"
 #include "midi/CTuningSender.h"
@@ -59,20 +59,25 @@ QString CSmfCommands::ProposedName(int index) const {
 
 QString CSmfCommands::AskFile(Ask ask, const QString& proposed) {
     if (m_fileDialog) return m_fileDialog(ask, proposed);
+    FileRequest request;
+    request.kind = FileKind::Smf;
+    request.filters = QStringList{Filter()};
     switch (ask) {
         case Ask::Open:
-            return QFileDialog::getOpenFileName(
-                m_pParent, QCoreApplication::translate("CSmfCommands", "SMFをメモリに読み込む"),
-                QString(), Filter());
+            request.mode = FileRequest::Mode::Open;
+            request.title = QCoreApplication::translate("CSmfCommands", "SMFをメモリに読み込む");
+            break;
         case Ask::Save:
-            return QFileDialog::getSaveFileName(
-                m_pParent, QCoreApplication::translate("CSmfCommands", "SMFで書き出す"), proposed,
-                Filter());
+            request.mode = FileRequest::Mode::Save;
+            request.title = QCoreApplication::translate("CSmfCommands", "SMFで書き出す");
+            break;
         case Ask::Folder:
-            return QFileDialog::getExistingDirectory(
-                m_pParent, QCoreApplication::translate("CSmfCommands", "SMFを書き出すフォルダ"));
+            request.mode = FileRequest::Mode::Folder;
+            request.title = QCoreApplication::translate("CSmfCommands", "SMFを書き出すフォルダ");
+            request.filters.clear();
+            break;
     }
-    return QString();
+    return ChooseFile(m_pParent, request, proposed);
 }
 
 int CSmfCommands::AskChannel(const std::vector<int>& channels, int proposed) {

@@ -1,8 +1,6 @@
 #include "pitch/ui/CPitchMeterWindow.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +10,7 @@
 
 #include "app/MessageBox.h"
 #include "app/ui/DialogLayout.h"
+#include "app/ui/FileDialogs.h"
 #include "memory/NoteName.h"
 #include "pitch/CTargetSource.h"
 #include "pitch/PitchTarget.h"
@@ -241,14 +240,20 @@ void CPitchMeterWindow::SaveSummary() {
 }
 
 bool CPitchMeterWindow::Save(const QString& title, const QString& suffix, bool summary) {
-    const QString proposed = QDir::home().filePath(
+    const QString proposed =
         QStringLiteral("pitch-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + suffix);
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + suffix;
     QString path;
-    if (m_fileDialog)
+    if (m_fileDialog) {
         path = m_fileDialog(title, proposed);
-    else
-        path = QFileDialog::getSaveFileName(this, title, proposed, tr("CSV ファイル (*.csv)"));
+    } else {
+        FileRequest request;
+        request.kind = FileKind::PitchCsv;
+        request.mode = FileRequest::Mode::Save;
+        request.title = title;
+        request.filters = QStringList{tr("CSV ファイル (*.csv)")};
+        path = ChooseFile(this, request, proposed);
+    }
     if (path.isEmpty()) return false;
     // Written whole or not at all: an old file of that name is never left
     // half overwritten.

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +10,7 @@
 
 #include "app/MessageBox.h"
 #include "app/ui/DialogLayout.h"
+#include "app/ui/FileDialogs.h"
 #include "memory/CPhrase.h"
 #include "midi/NoteEvent.h"
 #include "tuning/DataFiles.h"
@@ -213,23 +213,27 @@ CTemperamentSelect::FileChooser& Chooser() {
     return chooser;
 }
 
-QStringList ChooseFiles(QWidget* parent, bool save, const QString& proposed) {
+QStringList ChooseScalaFiles(QWidget* parent, bool save, const QString& proposed) {
     if (Chooser()) return Chooser()(parent, save, proposed);
     const QString scl = QCoreApplication::translate("CTemperamentSelect", "Scala スケール (*.scl)");
+    FileRequest request;
+    request.kind = FileKind::Scala;
     if (save) {
-        const QString path = QFileDialog::getSaveFileName(
-            parent, QCoreApplication::translate("CTemperamentSelect", "Scalaファイルに書き出す"),
-            proposed, scl);
+        request.mode = FileRequest::Mode::Save;
+        request.title =
+            QCoreApplication::translate("CTemperamentSelect", "Scalaファイルに書き出す");
+        request.filters = QStringList{scl};
+        const QString path = ChooseFile(parent, request, proposed);
         return path.isEmpty() ? QStringList() : QStringList{path};
     }
     // The mapping is optional: one lying beside the scale is found by itself,
     // another can be picked together with the scale.
-    return QFileDialog::getOpenFileNames(
-        parent, QCoreApplication::translate("CTemperamentSelect", "Scalaファイルを読み込む"),
-        QString(),
-        scl + QStringLiteral(";;") +
-            QCoreApplication::translate("CTemperamentSelect",
-                                        "Scala スケールとキーボード・マッピング (*.scl *.kbm)"));
+    request.mode = FileRequest::Mode::OpenMany;
+    request.title = QCoreApplication::translate("CTemperamentSelect", "Scalaファイルを読み込む");
+    request.filters = QStringList{
+        scl, QCoreApplication::translate("CTemperamentSelect",
+                                         "Scala スケールとキーボード・マッピング (*.scl *.kbm)")};
+    return ChooseFiles(parent, request);
 }
 
 bool HasSuffix(const QString& path, const char* suffix) {
@@ -249,7 +253,7 @@ QString FileNameOf(const QString& name) {
 void CTemperamentSelect::SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
 
 void CTemperamentSelect::OnImportScala() {
-    const QStringList files = ChooseFiles(this, false, QString());
+    const QStringList files = ChooseScalaFiles(this, false, QString());
     if (files.isEmpty()) return;
     QString scl;
     for (const QString& f : files)
@@ -295,7 +299,7 @@ void CTemperamentSelect::OnExportScala() {
     const int i = m_list->currentRow();
     if (i < 0 || i >= m_table.EntryCount()) return;
     const QString name = m_table.DisplayName(i);
-    QString path = ChooseFiles(this, true, FileNameOf(name) + QStringLiteral(".scl")).value(0);
+    QString path = ChooseScalaFiles(this, true, FileNameOf(name) + QStringLiteral(".scl")).value(0);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".scl");
     QString error;
