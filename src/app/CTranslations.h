@@ -24,10 +24,15 @@ public:
 
     // Where the program's translation of `language` is; empty for Japanese.
     static QString ProgramTranslation(UiLanguage language);
+    // The language of the translators installed now: Japanese while none
+    // are (the texts as written). For what follows the language beyond the
+    // texts: the help document in that language.
+    static UiLanguage Current();
 
 private:
     QCoreApplication& m_app;
     UiLanguage m_language;
+    UiLanguage m_previous = UiLanguage::Japanese;  // Current() before this one
     QTranslator m_program;
     QTranslator m_qt;
     bool m_bProgram = false;

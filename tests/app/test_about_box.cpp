@@ -7,14 +7,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <vector>
 
+#include "app/CTranslations.h"
+#include "app/DeviceOptions.h"
+#include "app/UrlRecorder.h"
 #include "app/ui/CAboutBox.h"
 #include "app/ui/CLinkStatic.h"
 #include "app/ui/HelpDocuments.h"
-#include "app/UrlRecorder.h"
 #include "common/MessageRecorder.h"
 #include "common/ModalDriver.h"
 #include "common/WidgetInput.h"
@@ -37,7 +41,8 @@ TEST(AboutBox, TitleVersionAndNotice) {
     CAboutBox::RunCommand();
     EXPECT_EQ(title, QStringLiteral("カンヴォクサ のバージョン情報"));
     EXPECT_EQ(version, QStringLiteral("カンヴォクサ 1.65"));
-    for (const QString& l : labels) EXPECT_FALSE(l.contains(QStringLiteral("1.63"))) << l.toStdString();
+    for (const QString& l : labels)
+        EXPECT_FALSE(l.contains(QStringLiteral("1.63"))) << l.toStdString();
     EXPECT_TRUE(labels.contains(CAboutBox::kMakerNotice));
     EXPECT_TRUE(okDefault);
 }
@@ -163,7 +168,8 @@ TEST(HelpDocuments, WithoutAWritableDataFolderAMessageSaysWhy) {
     qputenv("XDG_DATA_HOME", previous);
 
     ASSERT_GE(messages.texts.size(), 1);
-    EXPECT_EQ(messages.texts[0], QStringLiteral("音律定義ファイルを書き込める場所に写せませんでした。"));
+    EXPECT_EQ(messages.texts[0],
+              QStringLiteral("音律定義ファイルを書き込める場所に写せませんでした。"));
     EXPECT_TRUE(messages.details[0].contains(QStringLiteral("/proc/kanvoxer-test")))
         << messages.details[0].toStdString();
     const bool readMeShipped = QFileInfo(FindDataFile(QStringLiteral("ReadMe.txt"))).isFile();
@@ -171,20 +177,81 @@ TEST(HelpDocuments, WithoutAWritableDataFolderAMessageSaysWhy) {
     EXPECT_EQ(messages.texts.size(), readMeShipped ? 2 : 1);
     EXPECT_EQ(desktop.urls.size(), int(readMeShipped) + int(tuningShipped));
     for (const QUrl& url : desktop.urls)
-        EXPECT_FALSE(url.toLocalFile().startsWith(QStringLiteral("/proc"))) << url.toString().toStdString();
+        EXPECT_FALSE(url.toLocalFile().startsWith(QStringLiteral("/proc")))
+            << url.toString().toStdString();
 }
 
-// The shipped description is Shift_JIS with CR LF lines.
-TEST(HelpDocuments, ShippedReadMeIsShiftJisWithCrLf) {
-    QFile file(QStringLiteral(KANVOXER_SOURCE_DIR "/data/ReadMe.txt"));
+// The shipped descriptions are Shift_JIS with CR LF lines, like every data
+// file of the program, and speak of what the program does now.
+struct ShippedReadMeCase {
+    const char* file;
+    std::vector<const char*> topics;
+};
+
+void PrintTo(const ShippedReadMeCase& r, std::ostream* os) { *os << r.file; }
+
+class ShippedReadMeTest : public ::testing::TestWithParam<ShippedReadMeCase> {};
+
+TEST_P(ShippedReadMeTest, IsShiftJisWithCrLfAndCoversTheProgram) {
+    QFile file(QStringLiteral(KANVOXER_SOURCE_DIR "/data/") + QLatin1String(GetParam().file));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QStringDecoder sjis("windows-31j");
     const QString text = sjis.decode(bytes);
     EXPECT_FALSE(sjis.hasError());
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
-    for (const char* topic : {"tuning.txt", "基準音", "オリジナル音源", "MIDI デバイス", "録音"})
+    for (const char* topic : GetParam().topics)
         EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
+    // Every option of --help, and every variable.
+    const QRegularExpression option(QStringLiteral("(--[a-z-]+|KANVOXER_[A-Z_]+)"));
+    for (const QRegularExpressionMatch& m : option.globalMatch(DeviceOptionsHelp()))
+        EXPECT_TRUE(text.contains(m.captured(1))) << m.captured(1).toStdString();
+    // What it once said wrongly: the profile keeps more than two values.
+    EXPECT_FALSE(text.contains(QStringLiteral("基準音と\r\n  最近使ったファイルのみ")));
+}
+
+const ShippedReadMeCase kShippedReadMes[] = {
+    {"ReadMe.txt",
+     {"tuning.txt", "基準音", "オリジナル音源", "MIDI デバイス", "録音", "音程メーター",
+      "ウォームアップ", "Scala", "SMF", "MTS", "保存しない", "recovery.kvx", "ReadMe-en.txt",
+      "カンヴォクサ.conf"}},
+    {"ReadMe-en.txt",
+     {"tuning.txt", "base frequency", "Built-in synthesizer", "MIDI Devices", "Recording",
+      "pitch meter", "Warm-up", "Scala", "Standard MIDI File", "MTS", "Don't Save", "recovery.kvx",
+      "ReadMe.txt", "カンヴォクサ.conf"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(HelpDocuments, ShippedReadMeTest, ::testing::ValuesIn(kShippedReadMes),
+                         [](const auto& info) {
+                             return QString::fromLatin1(info.param.file)
+                                 .remove(QRegularExpression(QStringLiteral("[^A-Za-z]")))
+                                 .toStdString();
+                         });
+
+// "プログラムの説明" opens the description in the program's language, the
+// Japanese one where no other is shipped.
+TEST(HelpDocuments, TheReadMeInTheProgramsLanguage) {
+    const QStringList shipped{QStringLiteral(KANVOXER_SOURCE_DIR "/data")};
+    for (const UiLanguage language : {UiLanguage::Japanese, UiLanguage::English})
+        EXPECT_EQ(QFileInfo(ShippedReadMe(language, shipped)).fileName(), ReadMeFileName(language));
+    EXPECT_EQ(ReadMeFileName(UiLanguage::Japanese), QStringLiteral("ReadMe.txt"));
+    EXPECT_EQ(ReadMeFileName(UiLanguage::English), QStringLiteral("ReadMe-en.txt"));
+
+    QTemporaryDir onlyJapanese;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KANVOXER_SOURCE_DIR "/data/ReadMe.txt"),
+                            onlyJapanese.filePath(QStringLiteral("ReadMe.txt"))));
+    EXPECT_EQ(ShippedReadMe(UiLanguage::English, {onlyJapanese.path()}),
+              onlyJapanese.filePath(QStringLiteral("ReadMe.txt")));
+}
+
+// The command follows the translation in use.
+TEST(HelpDocuments, TheCommandFollowsTheTranslation) {
+    EXPECT_EQ(CTranslations::Current(), UiLanguage::Japanese);  // as this program runs
+    {
+        const CTranslations english(*QCoreApplication::instance(), UiLanguage::English);
+        EXPECT_EQ(CTranslations::Current(), UiLanguage::English);
+    }
+    EXPECT_EQ(CTranslations::Current(), UiLanguage::Japanese);
 }
 
 }  // namespace

@@ -68,10 +68,15 @@ expected=(
   usr/share/icons/hicolor/scalable/apps/kanvoxer.svg
   usr/share/icons/hicolor/48x48/apps/kanvoxer.png
 )
-# The read-me is installed with the other data files once the tree has one.
-if [ -f "$source_dir/data/ReadMe.txt" ]; then
-  expected+=(usr/share/kanvoxer/ReadMe.txt)
-fi
+# The read-mes (Japanese, English) are installed with the other data files
+# once the tree has them.
+readmes=()
+for readme in ReadMe.txt ReadMe-en.txt; do
+  [ -f "$source_dir/data/$readme" ] && readmes+=("$readme")
+done
+for readme in "${readmes[@]}"; do
+  expected+=("usr/share/kanvoxer/$readme")
+done
 dpkg-deb -c "$deb" >"$work/contents" || fail "dpkg-deb -c cannot read $deb"
 # Lines end in the path, "./usr/bin/kanvoxer".
 awk '{print $NF}' "$work/contents" | sed 's|^\./||' >"$work/paths"
@@ -90,10 +95,10 @@ done
 [ -x "$root/usr/bin/kanvoxer" ] || fail "usr/bin/kanvoxer is not executable"
 cmp -s "$source_dir/data/tuning.txt" "$root/usr/share/kanvoxer/tuning.txt" ||
   fail "the installed tuning.txt differs from data/tuning.txt"
-if [ -f "$source_dir/data/ReadMe.txt" ]; then
-  cmp -s "$source_dir/data/ReadMe.txt" "$root/usr/share/kanvoxer/ReadMe.txt" ||
-    fail "the installed ReadMe.txt differs from data/ReadMe.txt"
-fi
+for readme in "${readmes[@]}"; do
+  cmp -s "$source_dir/data/$readme" "$root/usr/share/kanvoxer/$readme" ||
+    fail "the installed $readme differs from data/$readme"
+done
 png="$root/usr/share/icons/hicolor/48x48/apps/kanvoxer.png"
 # A PNG's IHDR holds the width and height as 32-bit big-endian numbers at bytes 16..23.
 size=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')

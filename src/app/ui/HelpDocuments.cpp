@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/CTranslations.h"
 #include "app/MessageBox.h"
 #include "tuning/DataFiles.h"
 
@@ -33,10 +34,22 @@ bool OpenDataDocument(const QString& path) {
     return true;
 }
 
+QString ReadMeFileName(UiLanguage language) {
+    return language == UiLanguage::Japanese
+               ? QStringLiteral("ReadMe.txt")
+               : QStringLiteral("ReadMe-%1.txt").arg(LanguageCode(language));
+}
+
+QString ShippedReadMe(UiLanguage language, const QStringList& folders) {
+    const QString own = FindDataFileIn(folders, ReadMeFileName(language));
+    if (QFileInfo(own).isFile()) return own;
+    return FindDataFileIn(folders, ReadMeFileName(UiLanguage::Japanese));
+}
+
 // The desktop opens its own window; the owner has no part in it.
 void OpenReadMe(QWidget*) {
     QString error;
-    const QString shipped = FindDataFile(QStringLiteral("ReadMe.txt"));
+    const QString shipped = ShippedReadMe(CTranslations::Current(), DataFileFolders());
     const QString copy = UserReadableCopy(shipped, &error);
     if (!copy.isEmpty()) {
         OpenDataDocument(copy);
@@ -44,9 +57,10 @@ void OpenReadMe(QWidget*) {
     }
     if (error.isEmpty()) return;  // nothing shipped
     const QString folder = UserDataFolder();
-    ReportNoCopy(QCoreApplication::translate("HelpDocuments", "説明書の写しを作れませんでした。"),
-                 folder.isEmpty() ? QString() : folder + QStringLiteral("/ReadMe.txt"), error,
-                 shipped);
+    ReportNoCopy(
+        QCoreApplication::translate("HelpDocuments", "説明書の写しを作れませんでした。"),
+        folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QFileInfo(shipped).fileName(),
+        error, shipped);
     OpenDataDocument(shipped);
 }
 
