@@ -102,6 +102,40 @@
         <source>すべてのファイル (*)</source>
         <translation>All files (*)</translation>
     </message>
+    <message>
+        <source>%1 への変更を保存しますか?</source>
+        <translation>Save the changes to %1?</translation>
+    </message>
+    <message>
+        <source>保存しないと、録音したフレーズなど、最後に保存してからの変更は失われます。</source>
+        <translation>If you do not save, the changes since the last save, recorded phrases among them, are lost.</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存しない</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>前回は保存していない変更を残したまま終了しました。そのときのメモリを開きますか?</source>
+        <translation>The program ended last time with changes that were not saved. Open the memories as they were then?</translation>
+    </message>
+    <message>
+        <source>文書: %1
+開かないときは、写しを %2 に残します。</source>
+        <translation>Document: %1
+If you do not open them, the copy is kept as %2.</translation>
+    </message>
+    <message>
+        <source>開かない</source>
+        <translation>Don&apos;t Open</translation>
+    </message>
 </context>
 <context>
     <name>CMidiDeviceDialog</name>
@@ -358,6 +392,58 @@
     <message>
         <source>無題</source>
         <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>ファイルが見つかりません。</source>
+        <translation>The file was not found.</translation>
+    </message>
+    <message>
+        <source>このファイルを読む権限がありません。</source>
+        <translation>You have no permission to read this file.</translation>
+    </message>
+    <message>
+        <source>フォルダや装置は開けません。</source>
+        <translation>A folder or a device cannot be opened.</translation>
+    </message>
+    <message>
+        <source>カンヴォクサのメモリ情報ファイルではありません（文字でないバイトがあります）。</source>
+        <translation>This is not a memory file of カンヴォクサ (it holds bytes that are no text).</translation>
+    </message>
+    <message>
+        <source>カンヴォクサのメモリ情報ファイルではありません（読める行が一つもありません）。</source>
+        <translation>This is not a memory file of カンヴォクサ (not one line of it can be read).</translation>
+    </message>
+    <message>
+        <source>%1 行目: 出来事「%2」が16進数ではありません</source>
+        <translation>Line %1: the event &quot;%2&quot; is not a hexadecimal number</translation>
+    </message>
+    <message>
+        <source>%1 行目: 時刻「%2」が数ではありません</source>
+        <translation>Line %1: the time &quot;%2&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>%1 行目: 行末の「%2」は出来事と時刻の組になっていないため読み込みませんでした</source>
+        <translation>Line %1: &quot;%2&quot; at the end of the line is no pair of event and time and was left out</translation>
+    </message>
+    <message>
+        <source>%1 行目: 1000 組を超える出来事は読み込みませんでした</source>
+        <translation>Line %1: the events beyond 1000 were left out</translation>
+    </message>
+    <message>
+        <source>%1 行目: 最初の音の「%2」が16進数ではありません</source>
+        <translation>Line %1: the first note &quot;%2&quot; is not a hexadecimal number</translation>
+    </message>
+    <message>
+        <source>ほか %1 件</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>読めない値は頭の読める数字まで（なければ 0）として読み込みました。</source>
+        <translation>Values that could not be read were read as far as their leading digits (0 if none).</translation>
+    </message>
+    <message>
+        <source>メモリ情報ファイルに読めない値がありました。</source>
+        <translation>The memory file holds values that could not be read.</translation>
     </message>
 </context>
 <context>
@@ -855,11 +941,11 @@
     </message>
     <message>
         <source>ReadMe.txt を参照します。</source>
-        <translation>Open ReadMe.txt.</translation>
+        <translation>Open the program description (ReadMe-en.txt).</translation>
     </message>
     <message>
         <source>ReadMe.txt の参照</source>
-        <translation>Open ReadMe.txt</translation>
+        <translation>Open ReadMe-en.txt</translation>
     </message>
     <message>
         <source>音律定義ファイルの参照</source>
@@ -1063,6 +1149,30 @@
     <message>
         <source>(--help でオプションの一覧を表示します)</source>
         <translation>(--help lists the options)</translation>
+    </message>
+    <message>
+        <source>%1: SoundFont &apos;%2&apos; は使えません (%3)</source>
+        <translation>%1: the SoundFont &apos;%2&apos; cannot be used (%3)</translation>
+    </message>
+    <message>
+        <source>環境変数の値を使えないため、既定の値で起動します。</source>
+        <translation>An environment variable has a value that cannot be used; the program starts with the default.</translation>
+    </message>
+    <message>
+        <source>ファイルがありません</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>ファイルではありません</source>
+        <translation>not a file</translation>
+    </message>
+    <message>
+        <source>読む権限がありません</source>
+        <translation>no permission to read it</translation>
+    </message>
+    <message>
+        <source>SoundFont (.sf2) ではありません</source>
+        <translation>not a SoundFont (.sf2)</translation>
     </message>
 </context>
 <context>
@@ -1867,6 +1977,21 @@
     <message>
         <source>「MIDI デバイス の選択」を閉じたとき、または次に起動したときに、もう一度開きます。</source>
         <translation>It is opened again when &quot;MIDI Devices&quot; is closed, or at the next start.</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>kanvoxer: 画面に接続できないため起動できません (DISPLAY も WAYLAND_DISPLAY もありません)
+</source>
+        <translation>kanvoxer: cannot start without a display (neither DISPLAY nor WAYLAND_DISPLAY is set)
+</translation>
+    </message>
+    <message>
+        <source>kanvoxer: 画面 %1 に接続できないため起動できません
+</source>
+        <translation>kanvoxer: cannot start: the display %1 cannot be reached
+</translation>
     </message>
 </context>
 </TS>
