@@ -18,6 +18,12 @@
 #   meter           the pitch meter (Ctrl+M) hearing a sung phrase
 #                   (tools/make_voice.py) through a JACK server of its own
 #   warmup          the warm-up runner (Ctrl+W), where the program has one
+#   save-question   a recording into memory 1, then 終了: the question whether
+#                   to save the changes (the title shows the *)
+#   modified        the window after that recording, its title marked *
+#   unreadable      a text file named on the command line: the message
+#   recovery        the offer of a recovery copy left by an end by signal
+#   environment     KANVOXER_LEAD=abc: the message about the environment
 #
 # The program is the one ./run.sh builds (build-release/), or $KANVOXER_BIN.
 # It runs with a settings and data folder of its own, no sound output and no
@@ -71,6 +77,12 @@ case $state in
   about)          keys=(key:alt+h key:Up key:Return); take=dialog ;;
   meter)          keys=(key:ctrl+m); take=dialog; sing=yes ;;
   warmup)         keys=(key:ctrl+w); take=dialog ;;
+  save-question)  keys=(key:1 key:ctrl+r key:z key:ctrl+r key:alt+f key:Up key:Return); take=dialog ;;
+  modified)       keys=(key:1 key:ctrl+r key:z key:ctrl+r); take=frame ;;
+  # These come up by themselves, in front of (or before) the main window.
+  unreadable)     keys=(); take=newest ;;
+  recovery)       keys=(); take=newest ;;
+  environment)    keys=(); take=newest ;;
   *) echo "tools/screenshot.sh: unknown state '$state' (see --help)" >&2; exit 2 ;;
 esac
 
@@ -103,6 +115,20 @@ fi
 # Inside the virtual display: start the program, wait for its window, press
 # the keys, wait for the window to take (the newest top-level window when a
 # dialog opens), and write it.
+if [ "$state" = unreadable ]; then
+  printf 'これは練習の予定を書いたメモです。\n' >"$work/letter.txt"
+  program_args="$program_args $work/letter.txt"
+fi
+if [ "$state" = recovery ]; then
+  mkdir -p "$work/data/Hollinwerk/カンヴォクサ" "$work/config/Hollinwerk"
+  printf '%s\r\n' "% Kanvoxer DATA 作成日:[2026年01月01日00時00分00秒]" "% メモリ1" '$0' "7f0090,0,80,400," |
+    iconv -f UTF-8 -t SHIFT_JIS >"$work/data/Hollinwerk/カンヴォクサ/recovery.kvx"
+  printf '[Recovery]\nDocument=/home/user/exercises.kvx\n' >"$work/config/Hollinwerk/カンヴォクサ.conf"
+fi
+if [ "$state" = environment ]; then
+  export KANVOXER_LEAD=abc
+fi
+
 cat >"$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 LANG=$PROGRAM_LOCALE LC_ALL=$PROGRAM_LOCALE LANGUAGE=${PROGRAM_LOCALE%%_*} \
@@ -128,6 +154,10 @@ for k in $KEYS; do
   sleep 0.3
 done
 target=$frame
+if [ "$TAKE" = newest ]; then
+  sleep 1
+  target=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | sort -n | tail -n 1)
+fi
 if [ "$TAKE" = dialog ]; then
   target=""
   for _ in $(seq 1 50); do
