@@ -142,7 +142,7 @@ struct EnglishFrame : ::testing::Test {
 };
 
 TEST_F(EnglishFrame, MenusToolbarAndPromptsAreEnglish) {
-    EXPECT_EQ(f.frame->windowTitle(), QStringLiteral("Untitled - カンヴォクサ"));
+    EXPECT_EQ(ShownTitle(f.frame.get()), QStringLiteral("Untitled - カンヴォクサ"));
     QStringList menus;
     for (QAction* a : f.frame->menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&Settings", "&Help"}));
