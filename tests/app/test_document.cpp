@@ -305,7 +305,7 @@ TEST_F(DocumentTest, CancellingTheSaveDialogKeepsTheWindowOpen) {
     nextFile.clear();  // the save dialog is cancelled
     EXPECT_FALSE(f->frame->close());
     EXPECT_TRUE(lastWasSave);
-    EXPECT_EQ(questions.asked.size(), 1u);
+    ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_EQ(questions.asked[0].text, QStringLiteral("無題 への変更を保存しますか?"));
     EXPECT_TRUE(f->frame->isVisible());
     EXPECT_TRUE(f->doc.IsModified());
