@@ -83,7 +83,7 @@ void CMemoryReader::FeedLines(const char* p, const char* const end) {
                 break;
             case Line::PitchClass:
                 m_word.Put(c);
-                if (m_wordText.size() < kMaxProblemText) m_wordText.append(c);
+                if (m_wordText.size() <= kMaxProblemText) m_wordText.append(c);
                 break;
             case Line::Name:
                 m_name.append(c);  // one byte past the limit marks the cut
@@ -150,8 +150,9 @@ void CMemoryReader::PutEvents(char c) {
         return;
     }
     if (c != ',') {
+        // One byte past the limit marks the cut.
         QByteArray& text = m_bInTime ? m_timeText : m_wordText;
-        if (text.size() < kMaxProblemText) text.append(c);
+        if (text.size() <= kMaxProblemText) text.append(c);
         (m_bInTime ? m_time : m_word).Put(c);
         return;
     }
@@ -259,8 +260,10 @@ void CMemoryReader::EndLine() {
 
 void CMemoryReader::Note(Problem::Kind kind, const QByteArray& text) {
     ++m_nProblems;
-    if (m_problems.size() < kMaxProblems)
-        m_problems.push_back({m_nLine, kind, text.left(kMaxProblemText)});
+    if (m_problems.size() >= kMaxProblems) return;
+    const bool cut = text.size() > kMaxProblemText;
+    m_problems.push_back(
+        {m_nLine, kind, cut ? text.left(WholeCharacters(text.left(kMaxProblemText))) : text, cut});
 }
 
 void CMemoryReader::CommitTo(MemoryArray& memories) const {

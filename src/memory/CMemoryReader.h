@@ -53,7 +53,8 @@ public:
     explicit CMemoryReader(const MemoryArray& memories);
 
     // A line that did not read as written. `text` is the start of what
-    // stood there (at most kMaxProblemText bytes, Shift_JIS as in the file).
+    // stood there (at most kMaxProblemText bytes and whole characters,
+    // Shift_JIS as in the file).
     struct Problem {
         enum class Kind {
             BadWord,        // an event word that is no hexadecimal number
@@ -65,6 +66,7 @@ public:
         qint64 line = 0;  // from 1
         Kind kind = Kind::BadWord;
         QByteArray text;
+        bool cut = false;  // more stood there than `text`
         bool operator==(const Problem&) const = default;
     };
     static constexpr qsizetype kMaxProblemText = 24;

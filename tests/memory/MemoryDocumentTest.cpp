@@ -170,7 +170,8 @@ TEST(MemoryDocument, FileRoundTrip) {
 // ---------------------------------------------------------------- reading rules
 
 void PrintTo(const CMemoryReader::Problem& p, std::ostream* os) {
-    *os << "line " << p.line << " kind " << int(p.kind) << " \"" << p.text.toStdString() << '"';
+    *os << "line " << p.line << " kind " << int(p.kind) << " \"" << p.text.toStdString() << '"'
+        << (p.cut ? " cut" : "");
 }
 
 namespace {
@@ -301,7 +302,12 @@ std::vector<ReadCase> ReadCases() {
         {"AProblemShowsTheStartOfItsField",
          "7f0090,0," + std::string(40, 'z') + ",0,\n",
          {{0, Make({{0x7F0090, 0}, {0, 0}})}},
-         {{1, Kind::BadWord, QByteArray(24, 'z')}}},
+         {{1, Kind::BadWord, QByteArray(24, 'z'), true}}},
+        // Cut at a whole character: "あ" is 0x82 0xA0 in Shift_JIS.
+        {"AProblemsTextEndsAtAWholeCharacter",
+         "7f0090,0,x" + QByteArray("\x82\xA0").repeated(12).toStdString() + ",0,\n",
+         {{0, Make({{0x7F0090, 0}, {0, 0}})}},
+         {{1, Kind::BadWord, "x" + QByteArray("\x82\xA0").repeated(11), true}}},
     };
 }
 }  // namespace
