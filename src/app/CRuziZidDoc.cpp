@@ -37,11 +37,12 @@ QString ReasonText(MemoryFileStatus status, const CMemoryReader& reader, const Q
 }
 
 // What stood in the file, as the user typed it: "7f0090x", "zz".
-QString Shown(const QByteArray& text) {
+QString Shown(const CMemoryReader::Problem& p) {
     QStringDecoder decoder("windows-31j");
     QString shown =
-        (decoder.isValid() ? QString(decoder.decode(text)) : QString::fromLatin1(text)).trimmed();
-    if (text.size() >= CMemoryReader::kMaxProblemText) shown += QStringLiteral("…");
+        (decoder.isValid() ? QString(decoder.decode(p.text)) : QString::fromLatin1(p.text))
+            .trimmed();
+    if (p.cut) shown += QStringLiteral("…");
     return shown;
 }
 
@@ -51,21 +52,20 @@ QString ProblemText(const CMemoryReader::Problem& p) {
     switch (p.kind) {
         case Kind::BadWord:
             return CRuziZidDoc::tr("%1 行目: 出来事「%2」が16進数ではありません")
-                .arg(line, Shown(p.text));
+                .arg(line, Shown(p));
         case Kind::BadTime:
-            return CRuziZidDoc::tr("%1 行目: 時刻「%2」が数ではありません")
-                .arg(line, Shown(p.text));
+            return CRuziZidDoc::tr("%1 行目: 時刻「%2」が数ではありません").arg(line, Shown(p));
         case Kind::Unpaired:
             return CRuziZidDoc::tr(
                        "%1 行目: 行末の「%2」は出来事と時刻の組になっていないため"
                        "読み込みませんでした")
-                .arg(line, Shown(p.text));
+                .arg(line, Shown(p));
         case Kind::TooManyPairs:
             return CRuziZidDoc::tr("%1 行目: 1000 組を超える出来事は読み込みませんでした")
                 .arg(line);
         case Kind::BadPitchClass:
             return CRuziZidDoc::tr("%1 行目: 最初の音の「%2」が16進数ではありません")
-                .arg(line, Shown(p.text));
+                .arg(line, Shown(p));
     }
     return QString();
 }
