@@ -447,7 +447,7 @@ uint64_t CPerformance::StartPhraseRun(const CPhrase& phrase) {
 }
 
 void CPerformance::StopPlaybacks() {
-    m_scheduler.StopAll(false);
+    m_scheduler.StopAll();
     // The scheduler may be waiting for MIDI Out while a SysEx of this thread
     // is in flight: its completion is finished here meanwhile.
     const bool uiThread = OnUiThread();

@@ -123,8 +123,8 @@ public:
     uint64_t StartPhraseRun(const CPhrase& phrase);
     // The dialogs' name for it.
     void StartPhraseThread(const CPhrase& phrase) { StartPhraseRun(phrase); }
-    // Stops every playback where it stands (no note-offs) and waits until
-    // the scheduler has let go of them.
+    // Stops every playback where it stands, releasing the notes it holds,
+    // and waits until the scheduler has let go of them.
     void StopPlaybacks();
     size_t RunningPlaybacks() const { return m_scheduler.ActiveRuns(); }
     static constexpr size_t kMaxPlaybacks = CPhraseScheduler::kMaxRuns;

@@ -25,7 +25,7 @@ void CWarmUpRunner::Stop(bool restoreTuning) {
     const uint64_t id = m_nRun;
     if (id == 0) return;
     CPhraseScheduler& scheduler = m_perf.Scheduler();
-    scheduler.StopRun(id, true);
+    scheduler.StopRun(id);
     // The scheduler may be waiting for MIDI Out while a SysEx of this thread
     // is in flight: its completion is finished here meanwhile. The run has
     // ended once the scheduler no longer counts it, a moment after its end
