@@ -392,6 +392,10 @@ void CPerformance::OnRecord() {
 void CPerformance::FinishRecording() {
     {
         std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+        // A key still held now ends here in the memory (its own release
+        // comes in Play, and is not recorded).
+        const uint32_t end = m_pClock->NowMillis();
+        CloseHeldNotes(*m_pRecording, [end](int) { return end; });
         StoreRecording(*m_ppMemories[size_t(m_nMemory)], *m_pRecording);
     }
     SetModifiedFlag();
