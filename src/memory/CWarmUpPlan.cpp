@@ -117,22 +117,10 @@ CPhraseScheduler::RunRequest CWarmUpPlan::MakeRun(uint32_t programChange,
         s.m_cue == WarmUpCue::Chord ? OpeningChord(m_phrase) : std::vector<int>{0};
 
     // The tuning and program of a step, at `offset` (into the prelude for the
-    // first one).
+    // first one). A GS message carries the exact cents of its step's turn,
+    // as a playback's does.
     auto addSetup = [&](std::vector<Event>& to, int64_t offset, int shift) {
-        if (retune) {
-            const TuningSends sends = retune(shift);
-            for (uint32_t w : sends.m_shortBefore) to.push_back(Short(offset, w));
-            for (const std::vector<uint8_t>& m : sends.m_sysEx) {
-                Event e;
-                e.nOffsetMicros = offset;
-                e.kind = Event::Kind::SysEx;
-                e.nSysExOffset = uint32_t(run.sysEx.size());
-                e.nSysExLength = uint32_t(m.size());
-                run.sysEx.insert(run.sysEx.end(), m.begin(), m.end());
-                to.push_back(e);
-            }
-            for (uint32_t w : sends.m_shortAfter) to.push_back(Short(offset, w));
-        }
+        if (retune) AddTuningSends(run, to, offset, retune(shift));
         to.push_back(Short(offset, programChange));
     };
     // The cue's notes from `start` for `length`, all at 100 %.

@@ -56,6 +56,12 @@ void CWarmUpRunner::Perform(uint64_t runId, uint64_t tag, const CPhraseScheduler
     });
 }
 
+void CWarmUpRunner::PerformTuning(uint64_t runId, uint64_t tag,
+                                  const CPhraseScheduler::Event& event, const uint8_t* sysEx,
+                                  const std::array<double, 12>& cents) {
+    m_perf.PhraseTarget().PerformTuning(runId, tag, event, sysEx, cents);
+}
+
 void CWarmUpRunner::OnRunEnd(uint64_t id) {
     {
         std::lock_guard<std::mutex> guard(m_endLock);  // a stop waiting is woken

@@ -52,6 +52,10 @@ public:
     // Scheduler thread.
     void Perform(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
                  const uint8_t* sysEx) override;
+    // A step's scale tuning with its exact cents, for a device that tunes
+    // finer than the message's whole cents.
+    void PerformTuning(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
+                       const uint8_t* sysEx, const std::array<double, 12>& cents) override;
 
     // How long Stop waits for the scheduler at most: a send waits only for
     // the MIDI Out lock, and a SysEx hold is given up after 2 s.
