@@ -139,6 +139,15 @@ CPhraseScheduler::RunRequest CWarmUpPlan::MakeRun(uint32_t programChange,
     if (!first) return run;
 
     addSetup(run.prelude, 0, first->nShift);
+    if (s.m_nCountInBeats > 0) {
+        // The count-in sounds in the first step's turn, as MIDI Out is tuned
+        // by the prelude: the built-in synthesizer and the pitch meter turn
+        // with it from time 0, not only at the step's own cue.
+        Event turn;
+        turn.kind = Event::Kind::Cue;
+        turn.word = TurnWord(first->nShift);
+        run.events.push_back(turn);
+    }
     for (int b = 0; b < s.m_nCountInBeats; ++b) addCue(first->nStartNote, b * beat, beat / 2);
 
     for (size_t index = 0; index < m_steps.size(); ++index) {

@@ -50,6 +50,7 @@ void CWarmUpRunner::Perform(uint64_t runId, uint64_t tag, const CPhraseScheduler
         return;
     }
     m_perf.SetTuningShiftOfRun(CWarmUpPlan::CueShift(event.word));
+    if (CWarmUpPlan::IsTurnOnly(event.word)) return;  // a count-in: no step yet
     m_nStep = CWarmUpPlan::CueStep(event.word);
     m_perf.PostToUiThread([this, runId] {
         if (runId == m_nRun) m_perf.WarmUpChanged();

@@ -8,7 +8,8 @@
 // target, which sounds them on the current source as any playback's; the Cue
 // that opens each step it handles itself: it turns the built-in
 // synthesizer's temperament to the step (m_nTuningShift, under the note
-// lock) and tells the UI thread which step sounds now.
+// lock) and tells the UI thread which step sounds now; the Cue that opens a
+// count-in only turns the temperament.
 //
 // Threads: Start, Stop and what they read are the UI thread's; Perform runs
 // on the scheduler thread and only touches the note lock, two atomics and a
