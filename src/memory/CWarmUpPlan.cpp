@@ -57,8 +57,12 @@ std::vector<int> CWarmUpPlan::StartingNotes(const CWarmUpSettings& s) {
         s.m_direction == WarmUpDirection::Up || s.m_direction == WarmUpDirection::UpDown;
     for (int i = 0; i <= (s.m_nHighNote - s.m_nLowNote) / s.m_nStep; ++i)
         notes.push_back(upFirst ? s.m_nLowNote + i * s.m_nStep : s.m_nHighNote - i * s.m_nStep);
-    if (s.m_direction == WarmUpDirection::UpDown || s.m_direction == WarmUpDirection::DownUp)
-        notes.insert(notes.end(), notes.rbegin() + 1, notes.rend());
+    if (s.m_direction == WarmUpDirection::UpDown || s.m_direction == WarmUpDirection::DownUp) {
+        // The way back from a copy: inserting a vector's own elements into
+        // it would read them from storage the insertion may have moved.
+        const std::vector<int> out = notes;
+        notes.insert(notes.end(), out.rbegin() + 1, out.rend());
+    }
     return notes;
 }
 
