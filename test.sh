@@ -3,7 +3,9 @@
 # test, in four stages:
 #   1. the plain build and every test, the JACK integration tests included
 #      (a private JACK server with the dummy driver: no sound card needed);
-#   2. the same tests under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   2. the same tests under AddressSanitizer + UndefinedBehaviorSanitizer,
+#      with the standard library's assertions (bounds of [], front() of an
+#      empty container);
 #   3. the tests that run threads, under ThreadSanitizer;
 #   4. a bounded run of every fuzzer from its corpus.
 # While one stage's tests run, the next stage's build runs beside them at the
@@ -127,7 +129,8 @@ cmake --build build -j"$jobs"
 start_jack
 
 stage "tests"
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=address -DKANVOXER_BENCH=OFF
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=address -DKANVOXER_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -D_GLIBCXX_ASSERTIONS"
 build_in_background build-asan "$work/build-asan.log"
 run_tests plain build
 finish_background "$work/build-asan.log"

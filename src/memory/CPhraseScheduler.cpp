@@ -68,22 +68,22 @@ uint64_t CPhraseScheduler::StartRun(RunRequest run) {
     return id;
 }
 
-bool CPhraseScheduler::StopRun(uint64_t id, bool releaseNotes) {
+bool CPhraseScheduler::StopRun(uint64_t id) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (!m_bStarted || std::find(m_active.begin(), m_active.end(), id) == m_active.end())
             return false;
-        m_stops.push_back({0, id, releaseNotes});
+        m_stops.push_back({0, id});
     }
     m_pClock->Wake();
     return true;
 }
 
-void CPhraseScheduler::StopAll(bool releaseNotes) {
+void CPhraseScheduler::StopAll() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (!m_bStarted || m_active.empty()) return;
-        m_stops.push_back({m_nNextId, 0, releaseNotes});
+        m_stops.push_back({m_nNextId, 0});
     }
     m_pClock->Wake();
 }
@@ -211,9 +211,10 @@ void CPhraseScheduler::Perform(Run& run, const Event& event, int64_t due) {
         if (note < 128) run.notes[note] = NoteEvent::IsNoteOn(event.word);
     }
     const int64_t sent = m_pClock->NowMicros();
-    if (bytes && run.request.sysExCents)
+    const std::vector<std::array<double, 12>>& exact = run.request.exactCents;
+    if (bytes && event.nExactCents >= 0 && size_t(event.nExactCents) < exact.size())
         run.request.pTarget->PerformTuning(run.nId, run.request.nTag, event, bytes,
-                                           *run.request.sysExCents);
+                                           exact[size_t(event.nExactCents)]);
     else
         run.request.pTarget->Perform(run.nId, run.request.nTag, event, bytes);
     if (m_probe) m_probe({run.nId, due, sent, event.kind, event.word});
@@ -226,20 +227,21 @@ void CPhraseScheduler::ApplyStop(const StopRequest& stop) {
             ++i;
             continue;
         }
-        if (stop.bRelease) {
-            const int64_t now = m_pClock->NowMicros();
-            for (int note = 0; note < 128; ++note) {
-                if (!run.notes[size_t(note)]) continue;
-                Event off;
-                off.word = NoteEvent::Make(NoteEvent::kNoteOff, uint8_t(note), 0);
-                Perform(run, off, now);
-            }
-        }
         End(i, RunEnd::Stopped);
     }
 }
 
 void CPhraseScheduler::End(size_t index, RunEnd how) {
+    Run& ending = *m_runs[index];
+    if (ending.notes.any()) {
+        const int64_t now = m_pClock->NowMicros();
+        for (int note = 0; note < 128; ++note) {
+            if (!ending.notes[size_t(note)]) continue;
+            Event off;
+            off.word = NoteEvent::Make(NoteEvent::kNoteOff, uint8_t(note), 0);
+            Perform(ending, off, now);
+        }
+    }
     std::unique_ptr<Run> run = std::move(m_runs[index]);
     m_runs.erase(m_runs.begin() + ptrdiff_t(index));
     if (run->request.onEnd) run->request.onEnd(run->nId, how);

@@ -42,7 +42,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -66,6 +65,10 @@ public:
         uint32_t word = 0;
         uint32_t nSysExOffset = 0;
         uint32_t nSysExLength = 0;
+        // A SysEx that is a scale-tuning message: the index in
+        // RunRequest::exactCents of the exact cents its whole-cent bytes
+        // stand for; -1 for none.
+        int32_t nExactCents = -1;
         Kind kind = Kind::Short;
     };
 
@@ -78,8 +81,8 @@ public:
         // is null otherwise.
         virtual void Perform(uint64_t runId, uint64_t tag, const Event& event,
                              const uint8_t* sysEx) = 0;
-        // A SysEx event of a run whose SysEx is a scale tuning with its exact
-        // cents (RunRequest::sysExCents). By default a plain SysEx.
+        // A SysEx event that is a scale tuning with its exact cents
+        // (Event::nExactCents). By default a plain SysEx.
         virtual void PerformTuning(uint64_t runId, uint64_t tag, const Event& event,
                                    const uint8_t* sysEx, const std::array<double, 12>& cents) {
             (void)cents;
@@ -93,14 +96,15 @@ public:
         std::vector<Event> prelude;  // performed as the run begins, before its start is taken
         std::vector<Event> events;   // in order
         std::vector<uint8_t> sysEx;  // the bytes of the SysEx events
-        // When its SysEx is a scale-tuning message: the exact cents C..B that
-        // the message's whole-cent bytes stand for.
-        std::optional<std::array<double, 12>> sysExCents;
+        // Exact cents C..B of the scale-tuning messages among the SysEx
+        // events (Event::nExactCents): a warm-up sends one per step, each
+        // turned its own way.
+        std::vector<std::array<double, 12>> exactCents;
         ITarget* pTarget = nullptr;
         uint64_t nTag = 0;
         // Scheduler thread, once per run that was started (also one stopped
-        // before it began), after its last event; not called for runs that
-        // Shutdown() ends.
+        // before it began), after its last event and its releases; not
+        // called for runs that Shutdown() ends.
         std::function<void(uint64_t runId, RunEnd how)> onEnd;
     };
 
@@ -131,14 +135,17 @@ public:
     // Queues a run; it begins at once on the scheduler thread. Returns its id
     // (from 1 up), or 0 when it is dropped: kMaxRuns are running, the
     // scheduler is not started, or the run has no target.
+    // However a run ends, by its last event or by a stop, every note it
+    // turned on and has not turned off is turned off then (a note-off with
+    // velocity 0 each, in note order): a phrase whose note-off is missing
+    // (a damaged document, a clipped file) leaves nothing sounding.
     uint64_t StartRun(RunRequest run);
-    // Stops a run: nothing more of it is performed, and with `releaseNotes`
-    // every note it turned on and has not turned off is turned off (a
-    // note-off with velocity 0 each), at once. Queued to the scheduler thread
-    // like a start; false if no run of that id is running.
-    bool StopRun(uint64_t id, bool releaseNotes = true);
+    // Stops a run: nothing more of it is performed, and its notes are
+    // released at once. Queued to the scheduler thread like a start; false if
+    // no run of that id is running.
+    bool StopRun(uint64_t id);
     // The same for every run started before this call.
-    void StopAll(bool releaseNotes);
+    void StopAll();
 
     // Runs started and not yet ended (also those not yet begun).
     size_t ActiveRuns() const;
@@ -154,12 +161,12 @@ private:
     struct StopRequest {
         uint64_t nBelow;  // runs with smaller ids (StopAll), or
         uint64_t nId;     // this one run (StopRun), 0 for StopAll
-        bool bRelease;
     };
 
     void ThreadMain();
     void Begin(uint64_t id, RunRequest&& request);
     void ApplyStop(const StopRequest& stop);
+    // Releases the run's notes, then ends it.
     void End(size_t index, RunEnd how);
     void EndUnbegun(uint64_t id, RunRequest& request);
     void Perform(Run& run, const Event& event, int64_t due);

@@ -57,8 +57,12 @@ std::vector<int> CWarmUpPlan::StartingNotes(const CWarmUpSettings& s) {
         s.m_direction == WarmUpDirection::Up || s.m_direction == WarmUpDirection::UpDown;
     for (int i = 0; i <= (s.m_nHighNote - s.m_nLowNote) / s.m_nStep; ++i)
         notes.push_back(upFirst ? s.m_nLowNote + i * s.m_nStep : s.m_nHighNote - i * s.m_nStep);
-    if (s.m_direction == WarmUpDirection::UpDown || s.m_direction == WarmUpDirection::DownUp)
-        notes.insert(notes.end(), notes.rbegin() + 1, notes.rend());
+    if (s.m_direction == WarmUpDirection::UpDown || s.m_direction == WarmUpDirection::DownUp) {
+        // The way back from a copy: inserting a vector's own elements into
+        // it would read them from storage the insertion may have moved.
+        const std::vector<int> out = notes;
+        notes.insert(notes.end(), out.rbegin() + 1, out.rend());
+    }
     return notes;
 }
 
@@ -117,22 +121,10 @@ CPhraseScheduler::RunRequest CWarmUpPlan::MakeRun(uint32_t programChange,
         s.m_cue == WarmUpCue::Chord ? OpeningChord(m_phrase) : std::vector<int>{0};
 
     // The tuning and program of a step, at `offset` (into the prelude for the
-    // first one).
+    // first one). A GS message carries the exact cents of its step's turn,
+    // as a playback's does.
     auto addSetup = [&](std::vector<Event>& to, int64_t offset, int shift) {
-        if (retune) {
-            const TuningSends sends = retune(shift);
-            for (uint32_t w : sends.m_shortBefore) to.push_back(Short(offset, w));
-            for (const std::vector<uint8_t>& m : sends.m_sysEx) {
-                Event e;
-                e.nOffsetMicros = offset;
-                e.kind = Event::Kind::SysEx;
-                e.nSysExOffset = uint32_t(run.sysEx.size());
-                e.nSysExLength = uint32_t(m.size());
-                run.sysEx.insert(run.sysEx.end(), m.begin(), m.end());
-                to.push_back(e);
-            }
-            for (uint32_t w : sends.m_shortAfter) to.push_back(Short(offset, w));
-        }
+        if (retune) AddTuningSends(run, to, offset, retune(shift));
         to.push_back(Short(offset, programChange));
     };
     // The cue's notes from `start` for `length`, all at 100 %.
@@ -151,6 +143,15 @@ CPhraseScheduler::RunRequest CWarmUpPlan::MakeRun(uint32_t programChange,
     if (!first) return run;
 
     addSetup(run.prelude, 0, first->nShift);
+    if (s.m_nCountInBeats > 0) {
+        // The count-in sounds in the first step's turn, as MIDI Out is tuned
+        // by the prelude: the built-in synthesizer and the pitch meter turn
+        // with it from time 0, not only at the step's own cue.
+        Event turn;
+        turn.kind = Event::Kind::Cue;
+        turn.word = TurnWord(first->nShift);
+        run.events.push_back(turn);
+    }
     for (int b = 0; b < s.m_nCountInBeats; ++b) addCue(first->nStartNote, b * beat, beat / 2);
 
     for (size_t index = 0; index < m_steps.size(); ++index) {

@@ -7,7 +7,8 @@
 // The grid, in beats b (500 ms at 100 %) and the exercise's length D (the
 // time of its last event), all at 100 % and then scaled by the tempo:
 //   count-in  C beats; beat i sounds the first step's cue (its starting note
-//             when there is no cue) from i*b for half a beat
+//             when there is no cue) from i*b for half a beat, in the first
+//             step's turn of the temperament
 //   step k    starts at S_k = C*b + k*(Q + R*(D + G)), with Q = the cue's
 //             beats (0 without a cue), R repetitions and a rest of G beats
 //             after each: its tuning and program change, then the cue from
@@ -80,7 +81,9 @@ public:
     // The whole run, without its target. The first played step's tuning and
     // `programChange` are its prelude; every later step sends its own at its
     // grid time. A Cue event (CueWord) opens each step, at its time, before
-    // its notes; a target that performs it knows the step and its turn.
+    // its notes; a target that performs it knows the step and its turn. A
+    // count-in is opened at time 0 by a Cue of TurnWord: the first step's
+    // turn, before the step itself.
     CPhraseScheduler::RunRequest MakeRun(uint32_t programChange, const Retune& retune) const;
 
     // A step's Cue word: the index in Steps() in bits 0-15, its turn in bits
@@ -88,6 +91,13 @@ public:
     static constexpr uint32_t CueWord(int step, int shift) {
         return uint32_t(step & 0xFFFF) | uint32_t(shift & 0xF) << 16;
     }
+    // The Cue word that opens a count-in: the first step's turn, no step yet
+    // (bit 20 set). TurnWord(2) is 0x120000.
+    static constexpr uint32_t kTurnOnly = 1u << 20;
+    static constexpr uint32_t TurnWord(int shift) {
+        return kTurnOnly | uint32_t(shift & 0xF) << 16;
+    }
+    static constexpr bool IsTurnOnly(uint32_t word) { return (word & kTurnOnly) != 0; }
     static constexpr int CueStep(uint32_t word) { return int(word & 0xFFFF); }
     static constexpr int CueShift(uint32_t word) { return int((word >> 16) & 0xF); }
 

@@ -10,33 +10,46 @@ using Event = CPhraseScheduler::Event;
 
 namespace {
 
-void AddShort(std::vector<Event>& to, uint32_t word) {
+void AddShort(std::vector<Event>& to, int64_t offset, uint32_t word) {
     Event e;
+    e.nOffsetMicros = offset;
     e.word = word;
     to.push_back(e);
 }
 
-void AddSysEx(CPhraseScheduler::RunRequest& run, const std::vector<uint8_t>& bytes) {
-    Event e;
-    e.kind = Event::Kind::SysEx;
-    e.nSysExOffset = uint32_t(run.sysEx.size());
-    e.nSysExLength = uint32_t(bytes.size());
-    run.sysEx.insert(run.sysEx.end(), bytes.begin(), bytes.end());
-    run.prelude.push_back(e);
+// The index of `cents` in the run's exact cents, added when new.
+int32_t ExactCentsIndex(CPhraseScheduler::RunRequest& run, const std::array<double, 12>& cents) {
+    const auto found = std::find(run.exactCents.begin(), run.exactCents.end(), cents);
+    if (found != run.exactCents.end()) return int32_t(found - run.exactCents.begin());
+    run.exactCents.push_back(cents);
+    return int32_t(run.exactCents.size() - 1);
 }
 
 }  // namespace
+
+void AddTuningSends(CPhraseScheduler::RunRequest& run, std::vector<Event>& to, int64_t offset,
+                    const TuningSends& sends) {
+    for (uint32_t w : sends.m_shortBefore) AddShort(to, offset, w);
+    for (const std::vector<uint8_t>& m : sends.m_sysEx) {
+        Event e;
+        e.nOffsetMicros = offset;
+        e.kind = Event::Kind::SysEx;
+        e.nSysExOffset = uint32_t(run.sysEx.size());
+        e.nSysExLength = uint32_t(m.size());
+        if (sends.m_gsExactCents && GsScaleTuning::Decode(m.data(), m.size()))
+            e.nExactCents = ExactCentsIndex(run, *sends.m_gsExactCents);
+        run.sysEx.insert(run.sysEx.end(), m.begin(), m.end());
+        to.push_back(e);
+    }
+    for (uint32_t w : sends.m_shortAfter) AddShort(to, offset, w);
+}
 
 CPhraseScheduler::RunRequest MakePhraseRun(const CPhrase& phrase, const TuningSends* retune) {
     CPhraseScheduler::RunRequest run;
     const int s = phrase.m_nStartNote;
 
     if (retune) {
-        for (uint32_t w : retune->m_shortBefore) AddShort(run.prelude, w);
-        for (const std::vector<uint8_t>& m : retune->m_sysEx) AddSysEx(run, m);
-        for (uint32_t w : retune->m_shortAfter) AddShort(run.prelude, w);
-        // The exact cents of a GS message among them, turned as its bytes.
-        run.sysExCents = retune->m_gsExactCents;
+        AddTuningSends(run, run.prelude, 0, *retune);
     } else if (phrase.m_nTemperament > 0 && phrase.m_nSysExLength > 0) {
         const int shift = TuningShift(s, phrase.m_nFirstPitchClass);
         const size_t slot = size_t(shift) * 30;
@@ -44,17 +57,16 @@ CPhraseScheduler::RunRequest MakePhraseRun(const CPhrase& phrase, const TuningSe
         if (slot + length <= phrase.m_pTuningSysEx.size()) {
             run.sysEx.assign(phrase.m_pTuningSysEx.begin() + ptrdiff_t(slot),
                              phrase.m_pTuningSysEx.begin() + ptrdiff_t(slot + length));
-            // The exact cents turned as the slot's bytes are.
-            run.sysExCents = GsScaleTuning::Rotated(phrase.m_dTuningCents, shift);
             Event tuning;
             tuning.kind = Event::Kind::SysEx;
             tuning.nSysExLength = uint32_t(length);
+            // The exact cents turned as the slot's bytes are.
+            tuning.nExactCents =
+                ExactCentsIndex(run, GsScaleTuning::Rotated(phrase.m_dTuningCents, shift));
             run.prelude.push_back(tuning);
         }
     }
-    Event program;
-    program.word = phrase.m_dwProgramChange;
-    run.prelude.push_back(program);
+    AddShort(run.prelude, 0, phrase.m_dwProgramChange);
 
     const int n = std::clamp(phrase.m_nCount, 0, phrase.m_nCapacity);
     run.events.reserve(size_t(n));

@@ -23,3 +23,10 @@
 // sends no tuning.
 CPhraseScheduler::RunRequest MakePhraseRun(const CPhrase& phrase,
                                            const TuningSends* retune = nullptr);
+
+// Appends what `sends` holds to `to` (the prelude or the events of `run`), in
+// its order, each at `offset`; the bytes of its system-exclusive messages go
+// into run.sysEx, and a GS scale-tuning message among them carries the exact
+// cents the sends give for it, as CTuningSender::Send sends them.
+void AddTuningSends(CPhraseScheduler::RunRequest& run, std::vector<CPhraseScheduler::Event>& to,
+                    int64_t offset, const TuningSends& sends);

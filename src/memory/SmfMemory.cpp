@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -107,12 +108,21 @@ std::optional<SmfImport> ImportSmfIntoMemory(const SmfContent& content, int chan
     CPhrase recording(memory.m_nCapacity);
     recording.m_nFirstPitchClass = memory.m_nFirstPitchClass;
     double firstMs = -1.0;
+    double lastMs = 0.0;
+    // Where the file releases each note after the clip, relative: -1 none.
+    std::array<double, 128> releaseAfterClip;
+    releaseAfterClip.fill(-1.0);
+    int total = 0;
     for (const SmfEvent& e : content.m_events) {
         if (!IsNoteMessage(e) || (e.m_bytes[0] & 0x0F) != channel) continue;
+        ++total;
         if (firstMs < 0.0) firstMs = std::round(e.m_dMilliseconds);
         const double ms = std::round(e.m_dMilliseconds);
+        lastMs = std::max(lastMs, ms - firstMs);
         if (ms - firstMs > kMaxRelativeMs || recording.m_nCount >= recording.m_nCapacity) {
-            ++result.m_nClipped;
+            const bool release = (e.m_bytes[0] & 0xF0) == 0x80 || e.m_bytes[2] == 0;
+            double& at = releaseAfterClip[e.m_bytes[1] & 0x7F];
+            if (release && at < 0.0) at = ms - firstMs;
             continue;
         }
         const uint8_t status =
@@ -122,6 +132,20 @@ std::optional<SmfImport> ImportSmfIntoMemory(const SmfContent& content, int chan
             recording.m_nFirstPitchClass = e.m_bytes[1] % 12;
         // Times count from the first note, which makes them fit 32 bits.
         recording.Append(word, uint32_t(ms - firstMs));
+    }
+    const int kept = recording.m_nCount;
+    if (total > kept) {
+        // A note the clip cut off before its release is released where the
+        // file releases it, or with the channel's last note: a memory never
+        // holds a note that does not end. A full memory makes room for those
+        // note-offs by leaving out its last note-ons.
+        int releasedByFile = 0;
+        const int dropped = CloseHeldNotes(recording, [&](int note) {
+            const double at = note < 128 ? releaseAfterClip[size_t(note)] : -1.0;
+            if (at >= 0.0) ++releasedByFile;
+            return uint32_t(std::min(at >= 0.0 ? at : lastMs, kMaxRelativeMs));
+        });
+        result.m_nClipped = total - kept + dropped - releasedByFile;
     }
     result.m_nEvents = recording.m_nCount;
     StoreRecording(memory, recording);

@@ -15,7 +15,10 @@
 // counted from the first note, note numbers as offsets from the first note,
 // and the first pitch class from the first note-on when the channel starts
 // with one. At most the memory's capacity of events is taken; the rest is
-// reported as clipped. The memory's name is not touched.
+// reported as clipped. A note that the clip leaves without its release gets
+// a note-off where the file releases it (or at the channel's last note
+// event), room made for it by leaving out the last note-ons (CloseHeldNotes).
+// The memory's name is not touched.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -46,6 +49,7 @@ struct SmfImport {
     int m_nChannel = 0;           // 0..15, the channel taken
     int m_nEvents = 0;            // note events now in the memory
     int m_nClipped = 0;           // note events of the channel left out (beyond capacity)
+                                  // (a note-off added in their place counts as taken)
     std::vector<int> m_channels;  // channels with note-ons, in order
 };
 

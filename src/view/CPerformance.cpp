@@ -194,55 +194,78 @@ void CPerformance::DispatchNoteEvent(uint32_t word) {
 }
 
 void CPerformance::DispatchNoteEvent(uint32_t word, uint32_t stampMillis) {
-    if (!m_midiPort.IsOutOpen()) return;
     const int note = Data1(word);
     const int velocity = Data2(word);
     bool send = false;
     {
         std::lock_guard<std::recursive_mutex> noteGuard(*m_pNoteLock);
+        if (!m_midiPort.IsOutOpen()) {
+            // Nothing sounds with MIDI Out closed; but a key held while it
+            // closed still lets go of its note on the built-in synthesizer.
+            if (IsNoteOff(word) && TakeLiveNote(note).synth) {
+                EndNoteInMaps(note);
+                UnmarkKey(note);
+            }
+            return;
+        }
         // While a warm-up runs the keys sound as in Idle, in the step's turn.
         const int mode = m_warmUp.IsRunning() ? m_nModeIdle : m_nMode;
         if (mode == m_nModePlay) {
-            if (IsNoteOn(word)) StartPlayback(note);
-            return;
-        }
-        if (mode == m_nModeRecord) {
+            if (IsNoteOn(word)) {
+                StartPlayback(note);
+            } else if (IsNoteOff(word)) {
+                // A key held since before Play: its release ends its note
+                // wherever it sounds. Every other word is ignored.
+                const LiveNote live = TakeLiveNote(note);
+                if (live.synth) EndNoteInMaps(note);
+                if (live.synth || live.midiOut) UnmarkKey(note);
+                send = live.midiOut;
+            }
+            if (!send) return;
+        } else if (mode == m_nModeRecord) {
             const int c = m_pRecording->m_nCount;
             if (IsNoteOn(word)) {
                 HighlightKey(note, 1);
                 m_pTargetSource->Mark(note, 1);
                 m_mapVelocity[note] = velocity;
                 m_mapNoteOn[note] = 1;
+                MarkLiveNote(note, false);  // in the maps on either source
+                if (m_bSynth == 0) MarkLiveNote(note, true);
                 if (c == 0) m_pRecording->m_nFirstPitchClass = note % 12;
             } else if (IsNoteOff(word)) {
-                m_mapVelocity.erase(note);
-                m_mapNoteOn[note] = 0;
-                HighlightKey(note, 0);
-                m_pTargetSource->Mark(note, 0);
+                // Also a note that went to MIDI Out before the source changed.
+                send = TakeLiveNote(note).midiOut;
+                EndNoteInMaps(note);
+                UnmarkKey(note);
             }
             if (IsNote(word) && c < m_pRecording->m_nCapacity)
                 m_pRecording->Append(word, stampMillis);
-            send = m_bSynth == 0;
+            send = send || m_bSynth == 0;
         } else if (m_bSynth != 0) {  // Idle on the built-in synthesizer
             if (IsNoteOn(word)) {
                 m_mapVelocity[note] = velocity;
                 m_mapNoteOn[note] = 1;
+                MarkLiveNote(note, false);
                 HighlightKey(note, 1);
                 m_pTargetSource->Mark(note, 1);
             } else if (IsNoteOff(word)) {
-                m_mapVelocity.erase(note);
-                m_mapNoteOn[note] = 0;
-                HighlightKey(note, 0);
-                m_pTargetSource->Mark(note, 0);
+                // A note that went to MIDI Out before the source changed
+                // ends there too.
+                send = TakeLiveNote(note).midiOut;
+                EndNoteInMaps(note);
+                UnmarkKey(note);
                 m_nLastNote = uint8_t(note);
             }
         } else {  // Idle on MIDI Out: every word is echoed
             if (IsNoteOn(word)) {
+                MarkLiveNote(note, true);
                 HighlightKey(note, 1);
                 m_pTargetSource->Mark(note, 1);
             } else if (IsNoteOff(word)) {
-                HighlightKey(note, 0);
-                m_pTargetSource->Mark(note, 0);
+                // A note that sounded on the built-in synthesizer before the
+                // source changed ends there too.
+                if (TakeLiveNote(note).synth) EndNoteInMaps(note);
+                UnmarkKey(note);
                 m_nLastNote = uint8_t(note);
             }
             send = true;
@@ -252,6 +275,39 @@ void CPerformance::DispatchNoteEvent(uint32_t word, uint32_t stampMillis) {
     // never hold the note lock, because the UI thread, which alone finishes
     // a SysEx in flight, may itself be waiting for the note lock.
     if (send) m_midiPort.SendShortLocked(word);
+}
+
+void CPerformance::MarkLiveNote(int note, bool midiOut) {
+    if (!midiOut) {
+        m_liveOnSynth.set(size_t(note));
+        return;
+    }
+    const uint64_t generation = m_midiPort.OutGeneration();
+    if (generation != m_nLiveOutGeneration) {
+        // The notes of an output since closed went with it.
+        m_liveOnMidiOut.reset();
+        m_nLiveOutGeneration = generation;
+    }
+    m_liveOnMidiOut.set(size_t(note));
+}
+
+CPerformance::LiveNote CPerformance::TakeLiveNote(int note) {
+    const size_t n = size_t(note);
+    const LiveNote live{m_liveOnSynth[n],
+                        m_liveOnMidiOut[n] && m_nLiveOutGeneration == m_midiPort.OutGeneration()};
+    m_liveOnSynth.reset(n);
+    m_liveOnMidiOut.reset(n);
+    return live;
+}
+
+void CPerformance::EndNoteInMaps(int note) {
+    m_mapVelocity.erase(note);
+    m_mapNoteOn[note] = 0;
+}
+
+void CPerformance::UnmarkKey(int note) {
+    HighlightKey(note, 0);
+    m_pTargetSource->Mark(note, 0);
 }
 
 void CPerformance::UpdateMidiOutText() {
@@ -392,6 +448,10 @@ void CPerformance::OnRecord() {
 void CPerformance::FinishRecording() {
     {
         std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+        // A key still held now ends here in the memory (its own release
+        // comes in Play, and is not recorded).
+        const uint32_t end = m_pClock->NowMillis();
+        CloseHeldNotes(*m_pRecording, [end](int) { return end; });
         StoreRecording(*m_ppMemories[size_t(m_nMemory)], *m_pRecording);
     }
     SetModifiedFlag();
@@ -447,7 +507,7 @@ uint64_t CPerformance::StartPhraseRun(const CPhrase& phrase) {
 }
 
 void CPerformance::StopPlaybacks() {
-    m_scheduler.StopAll(false);
+    m_scheduler.StopAll();
     // The scheduler may be waiting for MIDI Out while a SysEx of this thread
     // is in flight: its completion is finished here meanwhile.
     const bool uiThread = OnUiThread();
@@ -491,6 +551,15 @@ void CPerformance::CPhraseTarget::Perform(uint64_t, uint64_t tag,
         }
         p.HighlightKey(note, IsNoteOn(w) ? 1 : 0);
         p.m_pTargetSource->Mark(note, IsNoteOn(w) ? 1 : 0);
+        // A note that went to MIDI Out is released there, also when the
+        // built-in synthesizer has become the source meanwhile.
+        const bool wasOnMidiOut = m_onMidiOut[size_t(note)];
+        m_onMidiOut[size_t(note)] = false;
+        if (p.m_bSynth == 0 || (wasOnMidiOut && IsNoteOff(w))) {
+            const bool sent = p.m_midiPort.SendShortIfGeneration(tag, w);
+            if (sent && IsNoteOn(w)) m_onMidiOut[size_t(note)] = true;
+        }
+        return;
     }
     if (p.m_bSynth == 0) p.m_midiPort.SendShortIfGeneration(tag, w);
 }

@@ -36,6 +36,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -50,13 +51,13 @@
 #include "midi/CTuningSender.h"
 #include "midi/IClock.h"
 #include "pitch/CTargetSource.h"
-#include "view/CMidiInDispatcher.h"
-#include "view/CWarmUpRunner.h"
 #include "sound/CAudioEngine.h"
 #include "sound/CNoteMap.h"
 #include "sound/RenderSource.h"
 #include "sound/WaveOutDevice.h"
 #include "tuning/CBaseTuning.h"
+#include "view/CMidiInDispatcher.h"
+#include "view/CWarmUpRunner.h"
 
 class CPerformance : public IMidiNotify, public IRenderSource, public IWaveNotify {
 public:
@@ -123,8 +124,8 @@ public:
     uint64_t StartPhraseRun(const CPhrase& phrase);
     // The dialogs' name for it.
     void StartPhraseThread(const CPhrase& phrase) { StartPhraseRun(phrase); }
-    // Stops every playback where it stands (no note-offs) and waits until
-    // the scheduler has let go of them.
+    // Stops every playback where it stands, releasing the notes it holds,
+    // and waits until the scheduler has let go of them.
     void StopPlaybacks();
     size_t RunningPlaybacks() const { return m_scheduler.ActiveRuns(); }
     static constexpr size_t kMaxPlaybacks = CPhraseScheduler::kMaxRuns;
@@ -278,7 +279,8 @@ private:
     // the maps under m_pNoteLock and its key marker; then, while MIDI Out is
     // the sound source (read for every event), the word goes to the MIDI Out
     // that was open when the run started (the run's tag is its generation),
-    // under the MIDI Out lock; never both locks at once.
+    // under the MIDI Out lock; never both locks at once. A note-off goes
+    // wherever its note-on went. Scheduler thread only.
     class CPhraseTarget : public CPhraseScheduler::ITarget {
     public:
         explicit CPhraseTarget(CPerformance* owner) : m_pOwner(owner) {}
@@ -289,9 +291,29 @@ private:
 
     private:
         CPerformance* m_pOwner;
+        // Notes the runs turned on at MIDI Out and have not turned off.
+        std::bitset<256> m_onMidiOut;
     };
 
     bool OnUiThread() const;
+
+    // The notes the keys, the mouse and MIDI In sound ("live" notes), by
+    // the source they went to, under m_pNoteLock. A live note's release is
+    // honoured in every mode and on the source it sounds on: a key held
+    // across a mode change (its release then comes in Play, which ignores
+    // every other word but a note-on) or a change of the sound source lets
+    // go of its note all the same. Note bytes are 0..255 as they come.
+    struct LiveNote {
+        bool synth = false;    // it sounded in the note maps
+        bool midiOut = false;  // it went to the MIDI Out still open
+    };
+    void MarkLiveNote(int note, bool midiOut);
+    LiveNote TakeLiveNote(int note);  // and forgets it
+    void EndNoteInMaps(int note);
+    void UnmarkKey(int note);  // the key marker and the pitch meter's target
+    std::bitset<256> m_liveOnSynth;
+    std::bitset<256> m_liveOnMidiOut;  // sent to the MIDI Out of m_nLiveOutGeneration
+    uint64_t m_nLiveOutGeneration = 0;
 
     // What a phrase started from MIDI In plays with (PublishPlaybackSettings).
     struct PlaySettings {

@@ -25,7 +25,7 @@ void CWarmUpRunner::Stop(bool restoreTuning) {
     const uint64_t id = m_nRun;
     if (id == 0) return;
     CPhraseScheduler& scheduler = m_perf.Scheduler();
-    scheduler.StopRun(id, true);
+    scheduler.StopRun(id);
     // The scheduler may be waiting for MIDI Out while a SysEx of this thread
     // is in flight: its completion is finished here meanwhile. The run has
     // ended once the scheduler no longer counts it, a moment after its end
@@ -50,10 +50,17 @@ void CWarmUpRunner::Perform(uint64_t runId, uint64_t tag, const CPhraseScheduler
         return;
     }
     m_perf.SetTuningShiftOfRun(CWarmUpPlan::CueShift(event.word));
+    if (CWarmUpPlan::IsTurnOnly(event.word)) return;  // a count-in: no step yet
     m_nStep = CWarmUpPlan::CueStep(event.word);
     m_perf.PostToUiThread([this, runId] {
         if (runId == m_nRun) m_perf.WarmUpChanged();
     });
+}
+
+void CWarmUpRunner::PerformTuning(uint64_t runId, uint64_t tag,
+                                  const CPhraseScheduler::Event& event, const uint8_t* sysEx,
+                                  const std::array<double, 12>& cents) {
+    m_perf.PhraseTarget().PerformTuning(runId, tag, event, sysEx, cents);
 }
 
 void CWarmUpRunner::OnRunEnd(uint64_t id) {

@@ -8,7 +8,8 @@
 // target, which sounds them on the current source as any playback's; the Cue
 // that opens each step it handles itself: it turns the built-in
 // synthesizer's temperament to the step (m_nTuningShift, under the note
-// lock) and tells the UI thread which step sounds now.
+// lock) and tells the UI thread which step sounds now; the Cue that opens a
+// count-in only turns the temperament.
 //
 // Threads: Start, Stop and what they read are the UI thread's; Perform runs
 // on the scheduler thread and only touches the note lock, two atomics and a
@@ -52,6 +53,10 @@ public:
     // Scheduler thread.
     void Perform(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
                  const uint8_t* sysEx) override;
+    // A step's scale tuning with its exact cents, for a device that tunes
+    // finer than the message's whole cents.
+    void PerformTuning(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
+                       const uint8_t* sysEx, const std::array<double, 12>& cents) override;
 
     // How long Stop waits for the scheduler at most: a send waits only for
     // the MIDI Out lock, and a SysEx hold is given up after 2 s.

@@ -192,10 +192,12 @@ inline Voice Noise(double sampleRate, double seconds, double rms, uint32_t seed 
     const size_t n = size_t(std::lround(seconds * sampleRate));
     v.samples.assign(n, 0.0f);
     v.frequency.assign(n, 0.0);
+    if (rms <= 0.0) return v;
+    // A normal distribution needs a spread above 0 (the library's assertions
+    // stop at one of 0).
     std::mt19937 rng(seed);
     std::normal_distribution<double> noise(0.0, rms);
-    if (rms > 0.0)
-        for (float& x : v.samples) x = float(noise(rng));
+    for (float& x : v.samples) x = float(noise(rng));
     return v;
 }
 

@@ -180,16 +180,42 @@ TEST_F(SchedulerFixture, StopReleasesTheNotesTheRunHolds) {
     EXPECT_EQ(ends[0], std::make_pair(id, CPhraseScheduler::RunEnd::Stopped));
 }
 
-TEST_F(SchedulerFixture, StopAllWithoutReleaseJustEnds) {
+// Stopping every run releases what each holds, run by run, and nothing of
+// them comes afterwards.
+TEST_F(SchedulerFixture, StopAllReleasesEveryRunsNotes) {
     const int64_t t0 = clock.NowMicros();
     scheduler.StartRun(Request({Short(0, Make(0x90, 60, 90)), Short(100, Make(0x80, 60, 0))}));
     scheduler.StartRun(Request({Short(0, Make(0x90, 62, 90)), Short(100, Make(0x80, 62, 0))}));
     At(t0, 50'000);
-    scheduler.StopAll(false);
+    scheduler.StopAll();
     ASSERT_TRUE(scheduler.WaitForNoRuns(std::chrono::seconds(10)));
     At(t0, 200'000);
-    EXPECT_EQ(target.Words(), (std::vector<uint32_t>{Make(0x90, 60, 90), Make(0x90, 62, 90)}));
+    EXPECT_EQ(target.Words(), (std::vector<uint32_t>{Make(0x90, 60, 90), Make(0x90, 62, 90),
+                                                     Make(0x80, 60, 0), Make(0x80, 62, 0)}));
     EXPECT_EQ(ends.size(), 2u);
+}
+
+// A run whose notes lack their note-offs (a damaged document, a clipped
+// file, a recording of a key held to its end) releases them as its last
+// event goes, in note order, before its end is reported: nothing it turned
+// on keeps sounding. What it turned off itself is not released again; a
+// note-on with velocity 0 counts as a release.
+TEST_F(SchedulerFixture, ARunThatEndsByItselfReleasesWhatItStillHolds) {
+    const int64_t t0 = clock.NowMicros();
+    const uint64_t id = scheduler.StartRun(Request(
+        {Short(0, Make(0x90, 64, 90)), Short(0, Make(0x90, 60, 90)), Short(0, Make(0x90, 67, 90)),
+         Short(100, Make(0x90, 67, 0)), Short(300, 0x000000B0)}));
+    At(t0, 299'999);
+    EXPECT_EQ(target.Words().size(), 4u);
+    At(t0, 300'000);
+    const auto performed = target.Get();
+    ASSERT_EQ(performed.size(), 7u);
+    EXPECT_EQ(performed[4].word, 0x000000B0u);
+    EXPECT_EQ(performed[5], (Performed{id, Kind::Short, Make(0x80, 60, 0), t0 + 300'000, {}}));
+    EXPECT_EQ(performed[6], (Performed{id, Kind::Short, Make(0x80, 64, 0), t0 + 300'000, {}}));
+    EXPECT_EQ(scheduler.ActiveRuns(), 0u);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0], std::make_pair(id, CPhraseScheduler::RunEnd::Finished));
 }
 
 // A run stopped before the scheduler began it performs nothing at all, not

@@ -137,3 +137,103 @@ TEST(StoreRecording, FullBufferIsStoredWhole) {
     EXPECT_EQ(memory.m_pEvents[999], Off(19));
     EXPECT_EQ(memory.m_pTimes[999], 999u);
 }
+
+namespace {
+
+uint32_t Released(uint8_t note) { return NoteEvent::Make(NoteEvent::kNoteOff, note, 0); }
+
+struct HeldCase {
+    const char* name;
+    int capacity;
+    Events recorded;  // absolute notes and clock readings
+    Events closed;    // the buffer afterwards (end time 9000)
+    int dropped;
+    int pitchClass;  // of the buffer afterwards (it starts at 5)
+};
+
+const HeldCase kHeldCases[] = {
+    {"NothingHeld", 8, {{On(60), 100}, {Off(60), 200}}, {{On(60), 100}, {Off(60), 200}}, 0, 5},
+    // A key held when the recording ended: its note-off at the end time.
+    {"OneKeyHeld",
+     8,
+     {{On(60), 100}, {On(64), 150}, {Off(60), 200}},
+     {{On(60), 100}, {On(64), 150}, {Off(60), 200}, {Released(64), 9000}},
+     0,
+     5},
+    // Several, in note order; a velocity-0 note-on is a release, and a
+    // release of a key held from before the recording needs nothing.
+    {"SeveralHeldInNoteOrder",
+     8,
+     {{Off(40), 50}, {On(67), 100}, {On(60), 150}, {On(62), 160}, {On(62, 0), 170}},
+     {{Off(40), 50},
+      {On(67), 100},
+      {On(60), 150},
+      {On(62), 160},
+      {On(62, 0), 170},
+      {Released(60), 9000},
+      {Released(67), 9000}},
+     0,
+     5},
+    // A note struck twice without a release between needs one note-off.
+    {"StruckTwice",
+     8,
+     {{On(60), 100}, {On(60), 200}},
+     {{On(60), 100}, {On(60), 200}, {Released(60), 9000}},
+     0,
+     5},
+    // A full buffer whose last word holds a note loses that word, and then
+    // nothing is held.
+    {"FullBufferDropsItsLastNoteOn",
+     5,
+     {{On(60), 0}, {Off(60), 10}, {On(60), 20}, {Off(60), 30}, {On(60), 40}},
+     {{On(60), 0}, {Off(60), 10}, {On(60), 20}, {Off(60), 30}},
+     1,
+     5},
+    // Full with two notes held: the last note-on goes, and the note-off of
+    // the other fits.
+    {"FullBufferMakesRoomForANoteOff",
+     4,
+     {{On(60), 0}, {Off(60), 10}, {On(64), 20}, {On(67), 30}},
+     {{On(60), 0}, {Off(60), 10}, {On(64), 20}, {Released(64), 9000}},
+     1,
+     5},
+    // Full, and the note of the dropped word was struck before without a
+    // release: its note-off follows.
+    {"FullBufferNoteStruckBefore",
+     4,
+     {{On(60), 0}, {On(64), 10}, {Off(64), 15}, {On(60), 20}},
+     {{On(60), 0}, {On(64), 10}, {Off(64), 15}, {Released(60), 9000}},
+     1,
+     5},
+    // When the first word goes, the buffer's pitch class follows the note-on
+    // that is first now.
+    {"FirstWordDropped",
+     3,
+     {{On(60), 0}, {On(64), 10}, {Off(64), 20}},
+     {{On(64), 10}, {Off(64), 20}},
+     1,
+     4},
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseHeldNotesTest : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(CloseHeldNotesTest, EveryNoteEndsAndTheBufferHoldsIt) {
+    const HeldCase& c = GetParam();
+    CPhrase recording(c.capacity);
+    recording.m_nFirstPitchClass = 5;
+    for (const auto& [word, time] : c.recorded) ASSERT_TRUE(recording.Append(word, time));
+
+    const int dropped = CloseHeldNotes(recording, [](int) { return 9000u; });
+
+    EXPECT_EQ(EventsOf(recording), c.closed);
+    EXPECT_EQ(dropped, c.dropped);
+    EXPECT_EQ(recording.m_nFirstPitchClass, c.pitchClass);
+    EXPECT_LE(recording.m_nCount, c.capacity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, CloseHeldNotesTest, ::testing::ValuesIn(kHeldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -204,9 +204,10 @@ TEST(WarmUpPlan, GridOfTwoStepsWithTempoGapAndCue) {
     EXPECT_EQ(run.events.back().nOffsetMicros, plan.DurationMicros());
 }
 
-// A count-in sounds the first step's cue on every beat for half a beat; a
-// step without a cue begins with its exercise. Without a retune nothing but
-// the program change goes before the notes.
+// A count-in sounds the first step's cue on every beat for half a beat, in
+// the first step's turn from time 0; a step without a cue begins with its
+// exercise. Without a retune nothing but the program change goes before the
+// notes.
 TEST(WarmUpPlan, CountInAndNoCue) {
     PhraseSet phrases = CreateStartingPhrases();
     CWarmUpSettings s;
@@ -217,7 +218,8 @@ TEST(WarmUpPlan, CountInAndNoCue) {
     const CWarmUpPlan plan(s, *phrases.memories[1]);  // one note, 3000 ms
     const CPhraseScheduler::RunRequest run = plan.MakeRun(0x00C0, nullptr);
     ExpectEvents(run.prelude, {{0, Kind::Short, 0x00C0}});
-    ExpectEvents(run.events, {{0, Kind::Short, CueOn(60)},
+    ExpectEvents(run.events, {{0, Kind::Cue, CWarmUpPlan::TurnWord(0)},
+                              {0, Kind::Short, CueOn(60)},
                               {166'667, Kind::Short, Off(60)},
                               {333'333, Kind::Short, CueOn(60)},
                               {500'000, Kind::Short, Off(60)},

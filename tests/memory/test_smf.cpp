@@ -437,6 +437,9 @@ TEST(SmfImport, TimesRoundedToMillisecondsFromTheFirstNote) {
     EXPECT_EQ(memory.m_nFirstPitchClass, 9);
 }
 
+// 1200 strikes of C4 a millisecond apart, never released: the memory keeps
+// 999 of them and, in the last slot, the note-off that the file never gives,
+// at the channel's last note (1199 ms).
 TEST(SmfImport, ClippedToTheMemorysCapacity) {
     QByteArray events = Hex("00 903C64");
     for (int i = 0; i < 1199; ++i) events += Hex("01 3C64");
@@ -448,9 +451,70 @@ TEST(SmfImport, ClippedToTheMemorysCapacity) {
     ASSERT_TRUE(imported);
     EXPECT_EQ(memory.m_nCount, kMemoryCapacity);
     EXPECT_EQ(imported->m_nEvents, kMemoryCapacity);
-    EXPECT_EQ(imported->m_nClipped, 200);
-    EXPECT_EQ(memory.m_pTimes[999], 999u);
+    EXPECT_EQ(imported->m_nClipped, 201);
+    EXPECT_EQ(memory.m_pEvents[998], On(0));
+    EXPECT_EQ(memory.m_pTimes[998], 998u);
+    EXPECT_EQ(memory.m_pEvents[999], Off(0));
+    EXPECT_EQ(memory.m_pTimes[999], 1199u);
 }
+
+struct ClipCase {
+    const char* name;
+    int capacity;
+    const char* track;                                  // one tick is one millisecond
+    std::vector<std::pair<uint32_t, uint32_t>> memory;  // (word, time) in relative form
+    int clipped;
+};
+
+// A clip never leaves a note without its release: it ends where the file
+// ends it, and a full memory leaves out its last note-ons to make room.
+const ClipCase kClips[] = {
+    // C4 E4 G4, C5 struck and released, D5: the clip falls before the
+    // releases of C4 E4 G4 D5. D5's and G4's note-ons make room for the
+    // note-offs of C4 and E4, which end where the file ends them.
+    {"EndedWhereTheFileEndsThem",
+     6,
+     "00 903C64 0A 904064 0A 904364 0A 904864 05 804800 03 904A64 "
+     "02 803C00 05 804000 05 804300 0A 804A00 00FF2F00",
+     {{On(0), 0}, {On(4), 10}, {On(12), 30}, {Off(12), 35}, {Off(0), 40}, {Off(4), 45}},
+     4},
+    // The clip falls before E4's release: E4's note-on goes for G4's, and
+    // E4's own note-off is taken from the file.
+    {"LastNoteOnMakesRoom",
+     4,
+     "00 903C64 0A 904064 0A 803C00 05 904364 05 804000 0A 804300 00FF2F00",
+     {{On(0), 0}, {On(4), 10}, {Off(0), 20}, {Off(4), 30}},
+     2},
+    // No clip: a note the file itself never releases stays as the file has
+    // it (a playback releases it as it ends).
+    {"NotClipped",
+     4,
+     "00 903C64 0A 904064 0A 803C00 00FF2F00",
+     {{On(0), 0}, {On(4), 10}, {Off(0, 0), 20}},
+     0},
+};
+
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
+
+class SmfImportClip : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(SmfImportClip, NoNoteIsLeftWithoutItsRelease) {
+    const ClipCase& c = GetParam();
+    const auto content = ReadStandardMidiFile(Header(0, 1, "01F4") + Track(c.track), nullptr);
+    ASSERT_TRUE(content);
+    CPhrase memory(c.capacity);
+    const auto imported = ImportSmfIntoMemory(*content, -1, memory, nullptr);
+    ASSERT_TRUE(imported);
+    std::vector<std::pair<uint32_t, uint32_t>> got;
+    for (int i = 0; i < memory.m_nCount; ++i)
+        got.emplace_back(memory.m_pEvents[size_t(i)], memory.m_pTimes[size_t(i)]);
+    EXPECT_EQ(got, c.memory);
+    EXPECT_EQ(imported->m_nEvents, memory.m_nCount);
+    EXPECT_EQ(imported->m_nClipped, c.clipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, SmfImportClip, ::testing::ValuesIn(kClips),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A channel that begins with a release (a note held from before) keeps the
 // memory's first pitch class, as a recording that begins so does.

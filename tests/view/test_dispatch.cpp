@@ -248,7 +248,8 @@ TEST(Dispatch, RecordingStampsAreArrivalTimes) {
 
 // A mode change waits for the words already queued: they are dispatched in
 // the mode they came in. Leaving Record right after 600 note events keeps
-// all of them in the memory; none starts a playback.
+// all of them in the memory (and the note-offs of the three notes they leave
+// held: 61, 63 and 66); none starts a playback.
 TEST(Dispatch, ModeChangeWaitsForTheQueuedWords) {
     CLoopbackMidiDevices devices;
     RecordingPerformance perf(&devices);
@@ -259,7 +260,7 @@ TEST(Dispatch, ModeChangeWaitsForTheQueuedWords) {
         devices.Inject(Make(i % 2 ? 0x80 : 0x90, uint8_t(60 + i % 7), 90));
     perf.OnRecord();
     EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
-    EXPECT_EQ(perf.m_ppMemories[3]->m_nCount, 600);
+    EXPECT_EQ(perf.m_ppMemories[3]->m_nCount, 603);
     EXPECT_EQ(perf.RunningPlaybacks(), 0u);
 }
 

@@ -3,7 +3,7 @@
 // which tunes finer than a cent); the bytes are those every device gets.
 #include <gtest/gtest.h>
 
-#include "common/PerformanceFixture.h"
+#include "common/SimulatedTime.h"
 #include "midi/GsScaleTuning.h"
 #include "midi/NoteEvent.h"
 #include "tuning/ScaleTuning.h"
@@ -39,7 +39,8 @@ protected:
     }
 
     CLoopbackMidiDevices devices;
-    RecordingPerformance perf{&devices};
+    std::shared_ptr<CSimulatedClock> clock = std::make_shared<CSimulatedClock>(5'000'000);
+    RecordingPerformance perf{&devices, clock};
     TuningMessageSet set{};
 };
 
@@ -72,6 +73,31 @@ TEST_F(ExactTuningSends, APlaybackSendsItsTurnedSlotWithTheCentsTurnedAlike) {
     const auto decoded = GsScaleTuning::Decode(sent[0].bytes.data(), sent[0].bytes.size());
     ASSERT_TRUE(decoded);
     EXPECT_TRUE(decoded->Matches(*sent[0].exactCents));
+}
+
+// A warm-up turns the temperament at every step, as a playback from that
+// note would: each step's slot goes out with the cents turned alike, the
+// first step's as the run begins, the later ones at their steps, and slot 0
+// with the unturned cents once the run is over. Memory 1 (recorded from C)
+// from D4, D#4 and E4: slots 2, 3 and 4.
+TEST_F(ExactTuningSends, AWarmUpSendsEachStepsSlotWithItsExactCents) {
+    CWarmUpSettings& s = perf.m_ppMemories[0]->m_warmUp;
+    s.m_nLowNote = 62;
+    s.m_nHighNote = 64;
+    s.m_direction = WarmUpDirection::Up;
+    s.m_nTempoPercent = 200;
+    ASSERT_TRUE(perf.StartWarmUp());
+    ASSERT_TRUE(RunPlaybacksToEnd(*clock, perf));
+    ASSERT_TRUE(PumpUntil(
+        [this] { return !perf.WarmUp().IsRunning() && perf.m_midiPort.SysExInFlight() == 0; }));
+    const auto sent = SysEx();
+    ASSERT_EQ(sent.size(), 4u);
+    const int turns[] = {2, 3, 4, 0};
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].bytes, Slot(turns[i])) << i;
+        ASSERT_TRUE(sent[i].exactCents.has_value()) << i;
+        EXPECT_EQ(*sent[i].exactCents, GsScaleTuning::Rotated(kMeantone, turns[i])) << i;
+    }
 }
 
 }  // namespace

@@ -92,8 +92,11 @@ TEST_F(ModeFixture, DisconnectEndsARecording) {
     perf.DispatchNoteEvent(Make(0x90, 64, 100));
     perf.OnDisconnect();
     EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
-    EXPECT_EQ(perf.m_ppMemories[2]->m_nCount, 2);
+    // Both keys are still held: the memory releases them where it ends.
+    EXPECT_EQ(perf.m_ppMemories[2]->m_nCount, 4);
     EXPECT_EQ(perf.m_ppMemories[2]->m_pEvents[1], Make(0x90, 4, 100));
+    EXPECT_EQ(perf.m_ppMemories[2]->m_pEvents[2], Make(0x80, 0, 0));
+    EXPECT_EQ(perf.m_ppMemories[2]->m_pEvents[3], Make(0x80, 4, 0));
     perf.OnConnect();
     EXPECT_TRUE(perf.m_midiPort.IsOutOpen());
 }

@@ -198,7 +198,7 @@ TEST_F(PlaybackFixture, RecordingWhilePlayingDoesNotDisturbTheRun) {
     perf.OnRecord();
     perf.DispatchNoteEvent(Make(0x90, 40, 100));
     perf.OnRecord();
-    EXPECT_EQ(perf.m_ppMemories[0]->m_nCount, 1);
+    EXPECT_EQ(perf.m_ppMemories[0]->m_nCount, 2);  // E2 and its release at the end
     RunToEnd();
     int notes = 0;
     for (uint32_t w : devices.SentShortWords())

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/SimulatedTime.h"
 #include "memory/CWarmUpPlan.h"
 #include "midi/NoteEvent.h"
+#include "pitch/PitchTarget.h"
 #include "tuning/ScaleTuning.h"
 
 namespace {
@@ -155,6 +157,39 @@ TEST_F(WarmUpFixture, EveryEventOnItsGridTimeInTheStepsTurn) {
     EXPECT_TRUE(sent[0].sysEx);
     EXPECT_EQ(sent[1].word, program);
     EXPECT_TRUE(sent.back().sysEx);
+}
+
+// A count-in plays the first step's starting note in that step's turn, from
+// its first beat: memory 2 (one note, recorded from C) warmed up from D3 in
+// quarter-comma meantone sounds D3 as the phrase's C, 6.84 cents above D3 in
+// the unturned temperament. The built-in synthesizer's turn and the pitch
+// meter's target are the step's all through the count-in, and the mode line
+// shows no step before the step begins.
+TEST_F(WarmUpFixture, TheCountInSoundsInTheFirstStepsTurn) {
+    const std::array<double, 12> meantone{10.26,  -13.69, 3.42,   20.53, -3.42, 13.69,
+                                          -10.26, 6.84,   -17.11, 0.0,   17.11, -6.84};
+    perf.SetCents(meantone);
+    CWarmUpSettings& s = perf.m_ppMemories[1]->m_warmUp;
+    s.m_nLowNote = s.m_nHighNote = 50;
+    s.m_nCountInBeats = 2;
+    perf.SelectMemory(1);
+    const int64_t t0 = clock->NowMicros();
+    ASSERT_TRUE(perf.StartWarmUp());
+    // The count-in's beats at 0 and 500 ms, the step at 1000 ms.
+    for (const int64_t at : {0, 250'000, 500'000, 999'999, 1'000'000}) {
+        ASSERT_TRUE(StepTo(t0 + at));
+        EXPECT_EQ(perf.m_nTuningShift, 2) << at;
+        const PitchInputs inputs = perf.TargetSource()->Inputs();
+        EXPECT_EQ(inputs.shift, 2) << at;
+        const PlayedNote played = perf.TargetSource()->Played();
+        EXPECT_EQ(played.note, 50) << at;
+        const PitchTarget target =
+            FindTarget(0.0, inputs, played, perf.TargetSource()->Now(), 2000);
+        const double unturned = 440.0 * std::pow(2.0, (50 - 69 + meantone[2] / 100.0) / 12.0);
+        EXPECT_NEAR(1200.0 * std::log2(target.frequency / unturned), 6.84, 1e-9) << at;
+        EXPECT_EQ(perf.WarmUp().CurrentStep(), at < 1'000'000 ? -1 : 0) << at;
+    }
+    perf.StopWarmUp();
 }
 
 struct StopCase {
