@@ -11,6 +11,7 @@ struct InformationCase {
     QStringList args;
     bool withoutDisplay;  // on the X11 platform with no display at all
 };
+void PrintTo(const InformationCase& row, std::ostream* os) { *os << row.name; }
 
 class InformationTest : public ::testing::TestWithParam<InformationCase> {};
 
@@ -53,6 +54,7 @@ struct UnknownCase {
     QStringList args;
     bool withoutDisplay;
 };
+void PrintTo(const UnknownCase& row, std::ostream* os) { *os << row.name; }
 
 class UnknownOptionTest : public ::testing::TestWithParam<UnknownCase> {};
 

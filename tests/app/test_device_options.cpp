@@ -73,6 +73,7 @@ struct BadArgument {
     const char* name;
     const char* argument;
 };
+void PrintTo(const BadArgument& row, std::ostream* os) { *os << row.name; }
 
 const BadArgument kBad[] = {
     {"UnknownMidi", "--midi-api=coremidi"}, {"UnknownAudio", "--audio-api=asio"},

@@ -176,6 +176,7 @@ struct ReadCase {
     // Memories the document changes; every other one must keep the starting contents.
     std::vector<std::pair<int, Snapshot>> changed;
 };
+void PrintTo(const ReadCase& row, std::ostream* os) { *os << row.name; }
 
 const Snapshot kTriad = Make({{0x007F0090, 0},
                               {0x007F0490, 500},

@@ -45,6 +45,7 @@ struct NeedleCase {
     double cents, green, amber;
     QColor expected;
 };
+void PrintTo(const NeedleCase& row, std::ostream* os) { *os << row.name; }
 
 class NeedleZones : public testing::TestWithParam<NeedleCase> {};
 

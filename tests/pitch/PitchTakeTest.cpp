@@ -33,6 +33,7 @@ struct RowCase {
     PitchReading reading;
     const char* row;
 };
+void PrintTo(const RowCase& row, std::ostream* os) { *os << row.name; }
 
 class CsvRows : public testing::TestWithParam<RowCase> {};
 

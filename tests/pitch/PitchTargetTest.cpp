@@ -44,6 +44,7 @@ struct TargetCase {
     int octave;
     double cents;
 };
+void PrintTo(const TargetCase& row, std::ostream* os) { *os << row.name; }
 
 class TargetTable : public testing::TestWithParam<TargetCase> {};
 

@@ -58,6 +58,7 @@ struct GoodFile {
     double baseFrequency;
     int warnings;
 };
+void PrintTo(const GoodFile& row, std::ostream* os) { *os << row.name; }
 
 // Cents of the equal temperament with every value moved: a test of where the
 // reference lies.
@@ -254,6 +255,7 @@ struct BadFile {
     const char* kbm;  // null: none
     const char* message;
 };
+void PrintTo(const BadFile& row, std::ostream* os) { *os << (row.kbm ? row.kbm : row.scl); }
 
 const BadFile kBadFiles[] = {
     {"bad/seven_notes.scl", nullptr,

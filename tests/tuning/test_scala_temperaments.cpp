@@ -207,22 +207,24 @@ TEST(ScalaTemperaments, ATemperamentWithAOffZeroSoundsTheSameOnEveryKey) {
 // --- the name rule and the line for tuning.txt -----------------------------
 
 struct NameCase {
+    const char* label;
     const char* description;
     const char* baseName;
     const char* name;
 };
+void PrintTo(const NameCase& row, std::ostream* os) { *os << row.label; }
 
 const NameCase kNames[] = {
-    {"1/4-comma meantone", "meanquar", "1/4-comma_meantone"},
-    {"  padded\tand tabbed  ", "x", "padded_and_tabbed"},
-    {"", "my scale", "my_scale"},
-    {"   ", "", "Scala"},
-    {"#12 tone", "x", "＃12_tone"},
-    {"全角　スペース", "x", "全角_スペース"},
-    {"bell\x07ring", "x", "bell_ring"},
-    {"x#", "y", "x#"},
-    {"\xEF\xBB\xBF\xEF\xBB\xBF 1/4-comma meantone", "x", "1/4-comma_meantone"},
-    {"\xEF\xBB\xBF", "my\xEF\xBB\xBF scale", "my_scale"},
+    {"description", "1/4-comma meantone", "meanquar", "1/4-comma_meantone"},
+    {"blanksAround", "  padded\tand tabbed  ", "x", "padded_and_tabbed"},
+    {"noDescription", "", "my scale", "my_scale"},
+    {"neitherDescriptionNorFile", "   ", "", "Scala"},
+    {"leadingHash", "#12 tone", "x", "＃12_tone"},
+    {"fullWidthSpace", "全角　スペース", "x", "全角_スペース"},
+    {"controlCharacter", "bell\x07ring", "x", "bell_ring"},
+    {"hashAtTheEnd", "x#", "y", "x#"},
+    {"byteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF 1/4-comma meantone", "x", "1/4-comma_meantone"},
+    {"byteOrderMarkInFileName", "\xEF\xBB\xBF", "my\xEF\xBB\xBF scale", "my_scale"},
 };
 
 class ScalaName : public ::testing::TestWithParam<NameCase> {};
@@ -234,7 +236,8 @@ TEST_P(ScalaName, FollowsTheRule) {
         QString::fromUtf8(c.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ScalaName, ::testing::ValuesIn(kNames));
+INSTANTIATE_TEST_SUITE_P(Names, ScalaName, ::testing::ValuesIn(kNames),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ScalaTemperaments, LongNamesAreCutWholeCharacters) {
     EXPECT_EQ(TemperamentNameFromScala(QString(300, QLatin1Char('a')), QString()).size(),
