@@ -1,12 +1,13 @@
 #include "memory/MemoryDocument.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include "app/MessageBox.h"
+#include "base/WholeFile.h"
 #include "memory/CMemoryReader.h"
 
 namespace {
@@ -64,19 +65,13 @@ void ReadMemories(QByteArrayView document, MemoryArray& memories) {
 
 bool WriteMemoriesToFile(const QString& path, const MemoryArray& memories,
                          const QDateTime& savedAt) {
-    const QByteArray bytes = WriteMemories(memories, savedAt);
-    QSaveFile file(path);
-    // No direct-write fallback: a folder where no temporary file can be made
-    // fails the save instead of risking the old file.
-    file.setDirectWriteFallback(false);
-    // The explicit flush matters: a write that the buffer takes whole can
-    // still fail part way when the buffer goes to disk (a full disk, a file
-    // size limit), and commit() would then put a cut-off file in place of the
-    // old one. Leaving without commit() throws the temporary file away.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                         file.flush() && file.commit();
-    if (!written) ShowMessage(QCoreApplication::translate("MemoryDocument", kWriteFailedText));
-    return written;
+    QString reason;
+    if (SaveWholeFile(path, WriteMemories(memories, savedAt), &reason)) return true;
+    // The fixed text, and under it the file and the system's words.
+    ShowMessage(QCoreApplication::translate("MemoryDocument", kWriteFailedText),
+                MessageIcon::Exclamation,
+                QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason);
+    return false;
 }
 
 bool ReadMemoriesFromFile(const QString& path, MemoryArray& memories) {

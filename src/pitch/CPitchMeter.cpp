@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "base/WholeFile.h"
 #include "pitch/CPitchTracker.h"
 #include "pitch/CTargetSource.h"
 #include "pitch/PitchTarget.h"
@@ -67,14 +68,17 @@ bool CPitchMeter::Start(std::unique_ptr<IAudioCapture> device, QString* error) {
     // The log first, so that its error is told even if the device is fine.
     m_pLog.reset();
     if (!m_strLogPath.isEmpty()) {
+        // Unbuffered: every append goes to the system at once, and one that
+        // falls short is cut back whole (AppendWhole).
         auto log = std::make_unique<QFile>(m_strLogPath);
-        if (!log->open(QIODevice::WriteOnly | QIODevice::Append)) {
-            std::lock_guard<std::mutex> guard(m_pendingLock);
-            m_strLogError = log->errorString();
-        } else {
-            if (log->size() == 0) log->write(PitchCsvHeader());
-            log->flush();
+        QString reason;
+        if (!log->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            reason = log->errorString();
+        else if (log->size() > 0 || AppendWhole(*log, PitchCsvHeader(), &reason))
             m_pLog = std::move(log);
+        if (!m_pLog) {
+            std::lock_guard<std::mutex> guard(m_pendingLock);
+            m_strLogError = reason;
         }
     }
 
@@ -218,10 +222,12 @@ void CPitchMeter::WriteLog(const std::vector<PitchReading>& readings) {
     if (!m_pLog || readings.empty()) return;
     QByteArray rows;
     for (const PitchReading& r : readings) rows += PitchCsvRow(r);
-    // Flushed at once: a crash or a pulled plug loses no more than this.
-    if (m_pLog->write(rows) != rows.size() || !m_pLog->flush()) {
+    // At once: a crash or a pulled plug loses no more than this. Rows that
+    // do not all fit (a full disk) leave none of them, and the log stops.
+    QString reason;
+    if (!AppendWhole(*m_pLog, rows, &reason)) {
         std::lock_guard<std::mutex> guard(m_pendingLock);
-        m_strLogError = m_pLog->errorString();
+        m_strLogError = reason;
         m_pLog.reset();
     }
 }

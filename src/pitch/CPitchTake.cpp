@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/WholeFile.h"
 #include "memory/NoteName.h"
 #include "pitch/PitchTarget.h"
 
@@ -131,4 +132,13 @@ bool CPitchTake::WriteSummary(QIODevice& out) const {
     QByteArray all = SummaryHeader();
     for (const PitchNoteSummary& s : Summary()) all += SummaryRow(s);
     return out.write(all) == all.size();
+}
+
+bool CPitchTake::Save(const QString& path, Csv which, QString* error) const {
+    return SaveWholeFile(
+        path,
+        [this, which](QIODevice& out) {
+            return which == Csv::Summary ? WriteSummary(out) : WriteTrace(out);
+        },
+        error);
 }

@@ -4,22 +4,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "base/WholeFile.h"
 #include "tuning/CTemperamentTable.h"
 
 namespace {
 
 // Replaces `path` with `bytes` only once they are all on disk.
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
-        file.commit())
-        return true;
+    QString reason;
+    if (SaveWholeFile(path, bytes, &reason)) return true;
     if (error)
         *error = QCoreApplication::translate("Scala", "%1 に書き込めません: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
+                     .arg(QDir::toNativeSeparators(path), reason);
     return false;
 }
 

@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "common/FileSizeLimit.h"
 #include "common/SyntheticVoice.h"
 #include "pitch/CPitchMeter.h"
 #include "pitch/CPushAudioCapture.h"
@@ -201,6 +204,45 @@ TEST(PitchMeter, ALogThatCannotBeWrittenIsToldAndTheMeterListensOn) {
     std::vector<PitchReading> readings;
     meter.TakeReadings(readings);
     EXPECT_GT(readings.size(), 50u);
+}
+
+// A disk that fills up while the meter logs: the log stops with the
+// system's words, its last row is whole, and the meter listens on.
+TEST(PitchMeter, ALogOnAFullDiskStopsAfterAWholeRow) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("take.csv"));
+    // About 30 bytes a row, 400 rows a second: full after a fraction of it.
+    constexpr long long kLimit = 2000;
+    const LimitedRun run = RunUnderFileSizeLimit(kLimit, [&](QString* told) {
+        auto targets = std::make_shared<CTargetSource>();
+        targets->Mark(57, 1);
+        CPitchMeter meter(targets);
+        meter.SetLogPath(path);
+        auto owned = std::make_unique<CPushAudioCapture>();
+        CPushAudioCapture* device = owned.get();
+        if (!meter.Start(std::move(owned), nullptr)) return false;
+        const std::vector<float> voice = Voice(220.0, 1.0);
+        device->Push(voice);
+        if (!WaitUntil([&] { return meter.ProcessedSamples() >= voice.size(); })) return false;
+        std::vector<PitchReading> readings;
+        meter.TakeReadings(readings);
+        *told = meter.TakeLogError();
+        meter.Stop();
+        return readings.size() > 350;  // all of the second, logged or not
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(run.result);
+    EXPECT_TRUE(run.told.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << run.told.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    EXPECT_LE(log.size(), kLimit);
+    ASSERT_TRUE(log.endsWith('\n')) << log.right(40).toStdString();
+    const QList<QByteArray> rows = log.trimmed().split('\n');
+    EXPECT_EQ(rows[0], PitchCsvHeader().trimmed());
+    EXPECT_GT(rows.size(), 10);
+    for (const QByteArray& row : rows) EXPECT_EQ(row.count(','), 4) << row.toStdString();
 }
 
 // The built-in synthesizer, rendered as the view renders it, read by the

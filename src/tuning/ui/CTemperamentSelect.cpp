@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -266,7 +267,10 @@ void CTemperamentSelect::OnImportScala() {
     const QString target =
         m_strDefinitionFile.isEmpty() ? UserTuningFile(&error) : m_strDefinitionFile;
     if (target.isEmpty()) {
-        ShowMessage(tr("Scala ファイルを読み込めませんでした。"), MessageIcon::Exclamation, error);
+        const QString copy = UserTuningFilePath();
+        ShowMessage(
+            tr("Scala ファイルを読み込めませんでした。"), MessageIcon::Exclamation,
+            copy.isEmpty() ? error : QDir::toNativeSeparators(copy) + QLatin1Char('\n') + error);
         return;
     }
     const ScalaImportResult result =
