@@ -1787,6 +1787,10 @@
         <source>MIDI 音源へのスケール・チューニングで送れるのは -64 から +63 セントまでです。次の音は MIDI 音源では範囲の端の値になります(内蔵音源と内蔵 GM 音源は正確に鳴らします): %1。</source>
         <translation>Scale tuning sent to a MIDI synthesizer covers -64 to +63 cents. These notes take the nearest end of that range on a MIDI synthesizer (the built-in synthesizers play them exactly): %1.</translation>
     </message>
+    <message>
+        <source>%1 は全体が UTF-8 でも Shift_JIS でもないため、音律を書き足せません(%2 行目)。ファイル全体をどちらかの文字コードで保存し直してください。</source>
+        <translation>Cannot add the temperament: %1 is not UTF-8 or Shift_JIS throughout (line %2). Save the whole file again in one of the two encodings.</translation>
+    </message>
 </context>
 <context>
     <name>Smf</name>

@@ -263,21 +263,18 @@ QByteArray TemperamentDefinitionLine(const QString& name, const std::array<doubl
     return line;
 }
 
-QByteArray AppendTemperamentDefinition(const QByteArray& file, const QString& comment,
-                                       const QByteArray& definition) {
-    // The same rule as the reader's: valid UTF-8 (byte-order mark or not)
-    // stays as it is, anything else is Shift_JIS.
-    QByteArray out = DetectTextEncoding(file) == TextEncoding::Utf8
-                         ? file
-                         : DecodeText(file, TextEncoding::ShiftJis).toUtf8();
+QByteArray AppendTemperamentDefinition(const QByteArray& file, TextEncoding encoding,
+                                       const QString& comment, const QByteArray& definition) {
+    QByteArray out = file;
     const QByteArray lineEnd = out.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
     if (!out.isEmpty() && !out.endsWith('\n')) out += lineEnd;
     if (!out.isEmpty()) out += lineEnd;
     QString oneLine = comment;
     oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '))
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
-    out += "# " + oneLine.toUtf8() + lineEnd;
-    out += definition + lineEnd;
+    const QString lines = QStringLiteral("# ") + oneLine + QString::fromLatin1(lineEnd) +
+                          QString::fromUtf8(definition) + QString::fromLatin1(lineEnd);
+    out += encoding == TextEncoding::Utf8 ? lines.toUtf8() : EncodeShiftJis(lines);
     return out;
 }
 
