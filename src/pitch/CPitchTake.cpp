@@ -17,8 +17,7 @@ void CPitchTake::Add(const PitchReading& r) {
     s.targetNote = int8_t(r.targetNote);
     s.octave = int8_t(std::clamp(r.octave, -8, 8));
     s.played = r.played;
-    s.voicePitch =
-        r.Voiced() ? float(std::log2(r.frequency) - (r.HasTarget() ? r.octave : 0)) : std::nanf("");
+    s.voicePitch = r.Voiced() ? float(std::log2(r.frequency)) : std::nanf("");
     s.targetPitch = r.HasTarget() ? float(std::log2(r.targetFrequency)) : std::nanf("");
     if (m_readings.size() == kMaxReadings) m_readings.pop_front();
     m_readings.push_back(s);

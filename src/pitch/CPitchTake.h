@@ -27,7 +27,7 @@
 // What the trace draws of a reading, ready to draw: pitches in log2 Hz.
 struct TracePoint {
     double timeMs = 0.0;
-    float voice = 0.0f;   // in the octave of its target; NaN when unvoiced
+    float voice = 0.0f;   // where it is, not folded to its target; NaN when unvoiced
     float target = 0.0f;  // NaN without target
     int targetNote = -1;
     bool played = false;
