@@ -149,18 +149,22 @@ void CPitchMeter::Run() {
         WaitFor(&m_signal, 100);
         if (m_bStop) break;
         for (;;) {
-            // Samples the ring had no room for: silence in their place, so
-            // that the readings keep the sound's time.
-            uint64_t dropped = m_ring.TakeDropped();
+            const size_t n = m_ring.Read(chunk.data(), kChunk);
+            if (n > 0) {
+                Track(chunk.data(), n);
+                continue;
+            }
+            // Samples the ring had no room for: silence in their place,
+            // after the samples that came before them, so that the readings
+            // keep the sound's time.
+            uint64_t dropped = m_ring.TakeGap();
+            if (dropped == 0) break;
             std::fill(chunk.begin(), chunk.end(), 0.0f);
             while (dropped > 0) {
-                const size_t n = size_t(std::min<uint64_t>(dropped, kChunk));
-                Track(chunk.data(), n);
-                dropped -= n;
+                const size_t silence = size_t(std::min<uint64_t>(dropped, kChunk));
+                Track(chunk.data(), silence);
+                dropped -= silence;
             }
-            const size_t n = m_ring.Read(chunk.data(), kChunk);
-            if (n == 0) break;
-            Track(chunk.data(), n);
         }
         const uint64_t now = SteadyMilliseconds();
         const uint64_t seen = m_nBlocks.load(std::memory_order_relaxed);
