@@ -224,6 +224,8 @@ std::optional<ScalaTemperament> ImportScala(QByteArrayView scl, const QString& s
     if (!t) {
         conversion.m_strFile = conversion.m_bInMapping ? kbmFileName : sclFileName;
         e = conversion;
+    } else {
+        t->m_bMapped = kbm != nullptr;
     }
     return t;
 }

@@ -41,6 +41,9 @@ struct ScalaTemperament {
     // The base frequency the mapping has in mind: 440 for the standard one,
     // 415 for a mapping that puts A4 at 415 Hz.
     double m_dBaseFrequency = 440.0;
+    // A .kbm was read with the scale. A scale alone (the standard mapping)
+    // says nothing about the base frequency.
+    bool m_bMapped = false;
     // Reasons to look twice, one sentence each; the import goes ahead.
     QStringList m_warnings;
 };

@@ -125,6 +125,40 @@ TEST_F(ScalaDialogTest, ImportAppendsAndHighlightsTheNewEntry) {
         QStringLiteral("# Scala ファイル meantone.scl + meantone.kbm から読み込み")));
 }
 
+// The base frequency is pointed out only where a keyboard mapping puts A4
+// elsewhere than the current base frequency: a scale alone sets none.
+TEST_F(ScalaDialogTest, OnlyAMappingElsewhereTellsItsBaseFrequency) {
+    const struct {
+        const char* name;
+        const char* kbmFrequency;  // A4 in the .kbm; null: the scale alone
+        bool told;
+    } rows[] = {{"scaleAlone", nullptr, false},
+                {"mappingAt415", "415.0", true},
+                {"mappingAtTheBaseFrequency", "442.5", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir files;
+        ASSERT_TRUE(files.isValid());
+        const QString scl = files.filePath(QStringLiteral("meantone.scl"));
+        ASSERT_TRUE(QFile::copy(kScala + QStringLiteral("meantone_quarter.scl"), scl));
+        if (row.kbmFrequency) {
+            QFile kbm(files.filePath(QStringLiteral("meantone.kbm")));
+            ASSERT_TRUE(kbm.open(QIODevice::WriteOnly));
+            kbm.write(
+                Bytes(kScala + QStringLiteral("a415.kbm")).replace("415.0", row.kbmFrequency));
+        }
+        view->m_dBaseFrequency = 442.5;
+        MessageRecorder messages;
+        Click(&CTemperamentSelect::ImportScalaButton, {scl});
+        const bool told = !messages.details.isEmpty() &&
+                          messages.details[0].contains(QStringLiteral("基準音(A4)"));
+        EXPECT_EQ(told, row.told) << messages.details.join(QLatin1Char('\n')).toStdString();
+        if (row.told) {
+            EXPECT_TRUE(messages.details[0].contains(QStringLiteral("415 Hz")));
+        }
+    }
+}
+
 TEST_F(ScalaDialogTest, ARefusedFileLeavesTheDefinitionsAsTheyWere) {
     const QByteArray before = Bytes(definitions);
     MessageRecorder messages;

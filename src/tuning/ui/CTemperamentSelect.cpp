@@ -287,7 +287,7 @@ void CTemperamentSelect::OnImportScala() {
     const ScalaTemperament& t = result.m_temperament;
     m_list->setCurrentRow(m_table.FindEntry(t.m_strName));
     QStringList notes = t.m_warnings;
-    if (std::abs(t.m_dBaseFrequency - m_pView->m_dBaseFrequency) > 0.005)
+    if (t.m_bMapped && std::abs(t.m_dBaseFrequency - m_pView->m_dBaseFrequency) > 0.005)
         notes << tr("このファイルは基準音(A4)を %1 Hz としています。基準音の設定で変えられます。")
                      .arg(FormatGeneral(t.m_dBaseFrequency, 7));
     if (!notes.isEmpty())
