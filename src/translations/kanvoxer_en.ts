@@ -255,7 +255,7 @@
     </message>
     <message>
         <source>入力を使わない設定です。</source>
-        <translation>The input is set to not used.</translation>
+        <translation>No input: the audio system is set to “Not used”.</translation>
     </message>
     <message>
         <source>入力なし</source>
@@ -323,7 +323,7 @@
     <name>CRtAudioCapture</name>
     <message>
         <source>入力を使わない設定になっています。</source>
-        <translation>The input is set to not used.</translation>
+        <translation>No input: the audio system is set to “Not used”.</translation>
     </message>
     <message>
         <source>%1 を使えません。</source>
@@ -1617,6 +1617,14 @@
         <source>演奏</source>
         <translation>Playing</translation>
     </message>
+    <message>
+        <source>メモリ情報(%1)  再生</source>
+        <translation>Memory (%1) Playback</translation>
+    </message>
+    <message>
+        <source>メモリ情報(%1)  録音</source>
+        <translation>Memory (%1) Recording</translation>
+    </message>
 </context>
 <context>
     <name>MemoryDocument</name>
@@ -1790,6 +1798,10 @@
     <message>
         <source>%1 は全体が UTF-8 でも Shift_JIS でもないため、音律を書き足せません(%2 行目)。ファイル全体をどちらかの文字コードで保存し直してください。</source>
         <translation>Cannot add the temperament: %1 is not UTF-8 or Shift_JIS throughout (line %2). Save the whole file again in one of the two encodings.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,10 @@ const char* const kPitchClassNames[12] = {"C",  "C♯", "D",  "D♯", "E",  "F",
 
 QString PitchClassName(int pc) { return QString::fromUtf8(kPitchClassNames[pc]); }
 
+// The separator of the lists in the warnings: "、" in Japanese, ", " in
+// English.
+QString ListSeparator() { return QCoreApplication::translate("Scala", "、"); }
+
 long long FloorDiv(long long a, long long b) {
     long long q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -164,7 +168,7 @@ std::optional<ScalaTemperament> ScalaToTemperament(const ScalaScale& scale,
                             "Scala",
                             "キーボード・マッピングで音の割り当てられていない鍵は平均律のままにしま"
                             "した: %1。")
-                            .arg(unmapped.join(QStringLiteral("、")));
+                            .arg(unmapped.join(ListSeparator()));
     if (!repeats) {
         if (std::abs(scale.Period() - 1200.0) > kSameCents)
             t.m_warnings
@@ -190,7 +194,7 @@ std::optional<ScalaTemperament> ScalaToTemperament(const ScalaScale& scale,
                    "MIDI 音源へのスケール・チューニングで送れるのは -64 から +63 "
                    "セントまでです。次の音は MIDI 音源では範囲の端の値になります(内蔵音源と内蔵 GM "
                    "音源は正確に鳴らします): %1。")
-                   .arg(outside.join(QStringLiteral("、")));
+                   .arg(outside.join(ListSeparator()));
     return t;
 }
 
