@@ -18,3 +18,21 @@ struct LimitedRun {
 };
 
 LimitedRun RunUnderFileSizeLimit(long long bytes, const std::function<bool(QString* told)>& work);
+
+// The same limit on this process for as long as it lives, for work that
+// runs threads of its own (ThreadSanitizer does not let a child forked from
+// a threaded process start threads). Nothing else may write files
+// meanwhile.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(long long bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+    bool IsSet() const { return m_bSet; }
+
+private:
+    long long m_nSaved = 0;
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_bSet = false;
+};

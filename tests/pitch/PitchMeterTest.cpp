@@ -289,27 +289,28 @@ TEST(PitchMeter, ALogOnAFullDiskStopsAfterAWholeRow) {
     const QString path = dir.filePath(QStringLiteral("take.csv"));
     // About 30 bytes a row, 400 rows a second: full after a fraction of it.
     constexpr long long kLimit = 2000;
-    const LimitedRun run = RunUnderFileSizeLimit(kLimit, [&](QString* told) {
-        auto targets = std::make_shared<CTargetSource>();
-        targets->Mark(57, 1);
-        CPitchMeter meter(targets);
-        meter.SetLogPath(path);
-        auto owned = std::make_unique<CPushAudioCapture>();
-        CPushAudioCapture* device = owned.get();
-        if (!meter.Start(std::move(owned), nullptr)) return false;
-        const std::vector<float> voice = Voice(220.0, 1.0);
+    auto targets = std::make_shared<CTargetSource>();
+    targets->Mark(57, 1);
+    CPitchMeter meter(targets);
+    meter.SetLogPath(path);
+    auto owned = std::make_unique<CPushAudioCapture>();
+    CPushAudioCapture* device = owned.get();
+    const std::vector<float> voice = Voice(220.0, 1.0);
+    std::vector<PitchReading> readings;
+    QString told;
+    {
+        const ScopedFileSizeLimit limit(kLimit);
+        ASSERT_TRUE(limit.IsSet());
+        ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
         device->Push(voice);
-        if (!WaitUntil([&] { return meter.ProcessedSamples() >= voice.size(); })) return false;
-        std::vector<PitchReading> readings;
+        const bool processed = WaitUntil([&] { return meter.ProcessedSamples() >= voice.size(); });
         meter.TakeReadings(readings);
-        *told = meter.TakeLogError();
+        told = meter.TakeLogError();
         meter.Stop();
-        return readings.size() > 350;  // all of the second, logged or not
-    });
-    ASSERT_TRUE(run.finished);
-    EXPECT_TRUE(run.result);
-    EXPECT_TRUE(run.told.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
-        << run.told.toStdString();
+        ASSERT_TRUE(processed);
+    }
+    EXPECT_GT(readings.size(), 350u);  // all of the second, logged or not
+    EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << told.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray log = file.readAll();
