@@ -12,8 +12,9 @@
 //
 // The flush before commit() matters: a write that the file's buffer takes
 // whole (anything under 16 KB) fails only when the buffer goes to disk, and
-// QSaveFile::commit() would put the cut file in place without a word. A
-// 3 KB tuning.txt under a 1 KB size limit did exactly that.
+// QSaveFile::commit() would put the cut file in place without a word: the
+// shipped tuning.txt (3.8 KB) copied under a 1 KB size limit became a 1 KB
+// user's copy.
 //
 // AppendWhole adds bytes at the end of an open file (the pitch meter's
 // log). When they cannot all go to disk, it cuts the file back to where it
