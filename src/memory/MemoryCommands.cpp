@@ -10,6 +10,12 @@ constexpr int kRecord = 2;
 
 QString MemoryStatusText(int mode, int memoryIndex, const QString& name) {
     const QString number = QString::number(memoryIndex + 1);
+    // A memory without a name: the same two blanks in Japanese, and a text
+    // of its own, so that English does not show them ("Memory (1) Playback").
+    if (name.isEmpty() && mode == kPlay)
+        return QCoreApplication::translate("MemoryCommands", "メモリ情報(%1)  再生").arg(number);
+    if (name.isEmpty() && mode == kRecord)
+        return QCoreApplication::translate("MemoryCommands", "メモリ情報(%1)  録音").arg(number);
     if (mode == kPlay)
         return QCoreApplication::translate("MemoryCommands", "メモリ情報(%1) %2 再生")
             .arg(number, name);

@@ -4,10 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <cerrno>
 
+#include "base/WholeFile.h"
 #include "memory/CMemoryReader.h"
 
 namespace {
@@ -65,19 +65,10 @@ void ReadMemories(QByteArrayView document, MemoryArray& memories) {
 
 bool WriteMemoriesToFile(const QString& path, const MemoryArray& memories, const QDateTime& savedAt,
                          QString* error) {
-    const QByteArray bytes = WriteMemories(memories, savedAt);
-    QSaveFile file(path);
-    // No direct-write fallback: a folder where no temporary file can be made
-    // fails the save instead of risking the old file.
-    file.setDirectWriteFallback(false);
-    // The explicit flush matters: a write that the buffer takes whole can
-    // still fail part way when the buffer goes to disk (a full disk, a file
-    // size limit), and commit() would then put a cut-off file in place of the
-    // old one. Leaving without commit() throws the temporary file away.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                         file.flush() && file.commit();
-    if (!written && error) *error = file.errorString();
-    return written;
+    QString reason;
+    if (SaveWholeFile(path, WriteMemories(memories, savedAt), &reason)) return true;
+    if (error) *error = reason;
+    return false;
 }
 
 MemoryFileStatus ReadMemoryFile(const QString& path, CMemoryReader& reader, QString* systemError) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "base/WholeFile.h"
 #include "pitch/CPitchTracker.h"
 #include "pitch/CTargetSource.h"
 #include "pitch/PitchTarget.h"
@@ -67,14 +68,17 @@ bool CPitchMeter::Start(std::unique_ptr<IAudioCapture> device, QString* error) {
     // The log first, so that its error is told even if the device is fine.
     m_pLog.reset();
     if (!m_strLogPath.isEmpty()) {
+        // Unbuffered: every append goes to the system at once, and one that
+        // falls short is cut back whole (AppendWhole).
         auto log = std::make_unique<QFile>(m_strLogPath);
-        if (!log->open(QIODevice::WriteOnly | QIODevice::Append)) {
-            std::lock_guard<std::mutex> guard(m_pendingLock);
-            m_strLogError = log->errorString();
-        } else {
-            if (log->size() == 0) log->write(PitchCsvHeader());
-            log->flush();
+        QString reason;
+        if (!log->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            reason = log->errorString();
+        else if (log->size() > 0 || AppendWhole(*log, PitchCsvHeader(), &reason))
             m_pLog = std::move(log);
+        if (!m_pLog) {
+            std::lock_guard<std::mutex> guard(m_pendingLock);
+            m_strLogError = reason;
         }
     }
 
@@ -145,18 +149,22 @@ void CPitchMeter::Run() {
         WaitFor(&m_signal, 100);
         if (m_bStop) break;
         for (;;) {
-            // Samples the ring had no room for: silence in their place, so
-            // that the readings keep the sound's time.
-            uint64_t dropped = m_ring.TakeDropped();
+            const size_t n = m_ring.Read(chunk.data(), kChunk);
+            if (n > 0) {
+                Track(chunk.data(), n);
+                continue;
+            }
+            // Samples the ring had no room for: silence in their place,
+            // after the samples that came before them, so that the readings
+            // keep the sound's time.
+            uint64_t dropped = m_ring.TakeGap();
+            if (dropped == 0) break;
             std::fill(chunk.begin(), chunk.end(), 0.0f);
             while (dropped > 0) {
-                const size_t n = size_t(std::min<uint64_t>(dropped, kChunk));
-                Track(chunk.data(), n);
-                dropped -= n;
+                const size_t silence = size_t(std::min<uint64_t>(dropped, kChunk));
+                Track(chunk.data(), silence);
+                dropped -= silence;
             }
-            const size_t n = m_ring.Read(chunk.data(), kChunk);
-            if (n == 0) break;
-            Track(chunk.data(), n);
         }
         const uint64_t now = SteadyMilliseconds();
         const uint64_t seen = m_nBlocks.load(std::memory_order_relaxed);
@@ -218,10 +226,12 @@ void CPitchMeter::WriteLog(const std::vector<PitchReading>& readings) {
     if (!m_pLog || readings.empty()) return;
     QByteArray rows;
     for (const PitchReading& r : readings) rows += PitchCsvRow(r);
-    // Flushed at once: a crash or a pulled plug loses no more than this.
-    if (m_pLog->write(rows) != rows.size() || !m_pLog->flush()) {
+    // At once: a crash or a pulled plug loses no more than this. Rows that
+    // do not all fit (a full disk) leave none of them, and the log stops.
+    QString reason;
+    if (!AppendWhole(*m_pLog, rows, &reason)) {
         std::lock_guard<std::mutex> guard(m_pendingLock);
-        m_strLogError = m_pLog->errorString();
+        m_strLogError = reason;
         m_pLog.reset();
     }
 }

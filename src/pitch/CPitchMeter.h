@@ -68,7 +68,8 @@ public:
     void SetLogPath(const QString& path) { m_strLogPath = path; }
     QString LogPath() const { return m_strLogPath; }
     // UI thread: why the log stopped (could not be opened or written), once;
-    // empty when all is well.
+    // empty when all is well. A batch of rows that cannot all be written
+    // leaves none of them: the log ends with a whole row.
     QString TakeLogError();
 
     // Any thread: the readings since the last call, oldest first.

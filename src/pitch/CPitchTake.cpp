@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/WholeFile.h"
 #include "memory/NoteName.h"
 #include "pitch/PitchTarget.h"
 
@@ -16,8 +17,7 @@ void CPitchTake::Add(const PitchReading& r) {
     s.targetNote = int8_t(r.targetNote);
     s.octave = int8_t(std::clamp(r.octave, -8, 8));
     s.played = r.played;
-    s.voicePitch =
-        r.Voiced() ? float(std::log2(r.frequency) - (r.HasTarget() ? r.octave : 0)) : std::nanf("");
+    s.voicePitch = r.Voiced() ? float(std::log2(r.frequency)) : std::nanf("");
     s.targetPitch = r.HasTarget() ? float(std::log2(r.targetFrequency)) : std::nanf("");
     if (m_readings.size() == kMaxReadings) m_readings.pop_front();
     m_readings.push_back(s);
@@ -131,4 +131,13 @@ bool CPitchTake::WriteSummary(QIODevice& out) const {
     QByteArray all = SummaryHeader();
     for (const PitchNoteSummary& s : Summary()) all += SummaryRow(s);
     return out.write(all) == all.size();
+}
+
+bool CPitchTake::Save(const QString& path, Csv which, QString* error) const {
+    return SaveWholeFile(
+        path,
+        [this, which](QIODevice& out) {
+            return which == Csv::Summary ? WriteSummary(out) : WriteTrace(out);
+        },
+        error);
 }

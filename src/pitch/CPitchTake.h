@@ -17,6 +17,7 @@
 // the whole take.
 #include <QByteArray>
 #include <QIODevice>
+#include <QString>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -26,7 +27,7 @@
 // What the trace draws of a reading, ready to draw: pitches in log2 Hz.
 struct TracePoint {
     double timeMs = 0.0;
-    float voice = 0.0f;   // in the octave of its target; NaN when unvoiced
+    float voice = 0.0f;   // where it is, not folded to its target; NaN when unvoiced
     float target = 0.0f;  // NaN without target
     int targetNote = -1;
     bool played = false;
@@ -65,6 +66,10 @@ public:
     // device would not take it all.
     bool WriteTrace(QIODevice& out) const;
     bool WriteSummary(QIODevice& out) const;
+    // One of them as the file `path`, written whole or not at all
+    // (base/WholeFile.h); false with the system's words in `error`.
+    enum class Csv { Trace, Summary };
+    bool Save(const QString& path, Csv which, QString* error) const;
     static QByteArray SummaryHeader();
     static QByteArray SummaryRow(const PitchNoteSummary& s);
 

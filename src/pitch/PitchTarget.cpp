@@ -16,18 +16,24 @@ double Frequency(int note, const PitchInputs& inputs) {
 }  // namespace
 
 int NearestNote(double frequency, const PitchInputs& inputs) {
-    // The equal-tempered guess, then its neighbours: a temperament moves a
-    // note by 32 cents at most (just intonation's D sharp), so the nearest
-    // is among the three.
-    const double guess = 69.0 + 12.0 * std::log2(frequency / inputs.baseFrequency);
-    const int centre = int(std::clamp(std::lround(guess), 0L, 127L));
-    int best = centre;
-    double bestCents = 1e9;
-    for (int n = std::max(0, centre - 1); n <= std::min(127, centre + 1); ++n) {
-        const double c = std::abs(CentsBetween(frequency, Frequency(n, inputs)));
-        if (c < bestCents) {
-            bestCents = c;
-            best = n;
+    // Every pitch class, each in the octave nearest to the voice: a
+    // temperament may move a note by up to 1200 cents (tuning.txt and Scala
+    // files allow it), so the equal-tempered guess says little. With D
+    // lowered by 180 cents, a voice on that D is 20 cents from C, and D is
+    // still the nearest note. The notes of one pitch class lie whole
+    // octaves apart, so its nearest is found by rounding.
+    const double voice = std::log2(frequency);
+    int best = 0;
+    double bestOctaves = 1e300;
+    for (int pc = 0; pc < 12; ++pc) {
+        const double c4 = std::log2(Frequency(60 + pc, inputs));
+        int note = 60 + pc + 12 * int(std::clamp(std::lround(voice - c4), -6L, 6L));
+        while (note > 127) note -= 12;
+        while (note < 0) note += 12;
+        const double octaves = std::abs(voice - std::log2(Frequency(note, inputs)));
+        if (octaves < bestOctaves) {
+            bestOctaves = octaves;
+            best = note;
         }
     }
     return best;

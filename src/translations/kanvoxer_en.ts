@@ -289,7 +289,7 @@ If you do not open them, the copy is kept as %2.</translation>
     </message>
     <message>
         <source>入力を使わない設定です。</source>
-        <translation>The input is set to not used.</translation>
+        <translation>No input: the audio system is set to “Not used”.</translation>
     </message>
     <message>
         <source>入力なし</source>
@@ -357,7 +357,7 @@ If you do not open them, the copy is kept as %2.</translation>
     <name>CRtAudioCapture</name>
     <message>
         <source>入力を使わない設定になっています。</source>
-        <translation>The input is set to not used.</translation>
+        <translation>No input: the audio system is set to “Not used”.</translation>
     </message>
     <message>
         <source>%1 を使えません。</source>
@@ -1727,6 +1727,14 @@ If you do not open them, the copy is kept as %2.</translation>
         <source>演奏</source>
         <translation>Playing</translation>
     </message>
+    <message>
+        <source>メモリ情報(%1)  再生</source>
+        <translation>Memory (%1) Playback</translation>
+    </message>
+    <message>
+        <source>メモリ情報(%1)  録音</source>
+        <translation>Memory (%1) Recording</translation>
+    </message>
 </context>
 <context>
     <name>MemoryDocument</name>
@@ -1896,6 +1904,14 @@ If you do not open them, the copy is kept as %2.</translation>
     <message>
         <source>MIDI 音源へのスケール・チューニングで送れるのは -64 から +63 セントまでです。次の音は MIDI 音源では範囲の端の値になります(内蔵音源と内蔵 GM 音源は正確に鳴らします): %1。</source>
         <translation>Scale tuning sent to a MIDI synthesizer covers -64 to +63 cents. These notes take the nearest end of that range on a MIDI synthesizer (the built-in synthesizers play them exactly): %1.</translation>
+    </message>
+    <message>
+        <source>%1 は全体が UTF-8 でも Shift_JIS でもないため、音律を書き足せません(%2 行目)。ファイル全体をどちらかの文字コードで保存し直してください。</source>
+        <translation>Cannot add the temperament: %1 is not UTF-8 or Shift_JIS throughout (line %2). Save the whole file again in one of the two encodings.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
 </context>
 <context>

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include "base/WholeFile.h"
 #include "tuning/ShiftJis.h"
 
 namespace {
@@ -18,17 +18,7 @@ constexpr qint64 kMaxCopiedBytes = 16 * 1024 * 1024;
 bool WriteUtf8(const QString& path, const QString& text, QString* error) {
     QString lf = text;
     lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    file.write(lf.toUtf8());
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(path, lf.toUtf8(), error);
 }
 
 // The shipped file's text; false with the reason when it cannot be read.

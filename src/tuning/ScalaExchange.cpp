@@ -4,22 +4,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "base/WholeFile.h"
 #include "tuning/CTemperamentTable.h"
+#include "tuning/ShiftJis.h"
 
 namespace {
 
 // Replaces `path` with `bytes` only once they are all on disk.
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
-        file.commit())
-        return true;
+    QString reason;
+    if (SaveWholeFile(path, bytes, &reason)) return true;
     if (error)
         *error = QCoreApplication::translate("Scala", "%1 に書き込めません: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
+                     .arg(QDir::toNativeSeparators(path), reason);
     return false;
 }
 
@@ -79,18 +77,39 @@ ScalaImportResult ImportScalaFiles(const QString& sclPath, const QString& kbmPat
         result.m_strError = error.Message();
         return result;
     }
-    t->m_strName = UniqueTemperamentName(t->m_strName, entries);
-
     if (definitionFile.isEmpty()) {
         result.m_strError =
             QCoreApplication::translate("Scala", "音律定義ファイルを置くフォルダがありません。");
         return result;
     }
+    // The user's file keeps its bytes and its encoding; the new lines follow
+    // in that encoding. A new file starts as the shipped one's text, in
+    // UTF-8 as the user's copies are (DataFiles.h).
     QByteArray file;
-    const QString start = QFileInfo::exists(definitionFile) ? definitionFile : shippedFile;
-    if (!start.isEmpty() && QFileInfo::exists(start) &&
-        !ReadDefinitions(start, &file, &result.m_strError))
-        return result;
+    TextEncoding encoding = TextEncoding::Utf8;
+    if (QFileInfo::exists(definitionFile)) {
+        if (!ReadDefinitions(definitionFile, &file, &result.m_strError)) return result;
+        int badLine = 0;
+        const std::optional<TextEncoding> own = EncodingToAppendIn(file, &badLine);
+        if (!own) {
+            result.m_strError =
+                QCoreApplication::translate(
+                    "Scala",
+                    "%1 は全体が UTF-8 でも Shift_JIS でもないため、音律を書き足せません(%2 "
+                    "行目)。ファイル全体をどちらかの文字コードで保存し直してください。")
+                    .arg(QDir::toNativeSeparators(definitionFile))
+                    .arg(badLine);
+            return result;
+        }
+        encoding = *own;
+    } else if (!shippedFile.isEmpty() && QFileInfo::exists(shippedFile)) {
+        if (!ReadDefinitions(shippedFile, &file, &result.m_strError)) return result;
+        file = DecodeUtf8OrShiftJis(file).toUtf8();
+    }
+    // A name goes into a Shift_JIS file only as far as the code page has its
+    // characters ("Pythagoréen" becomes "Pythagor_en").
+    if (encoding == TextEncoding::ShiftJis) t->m_strName = FitForShiftJis(t->m_strName);
+    t->m_strName = UniqueTemperamentName(t->m_strName, entries);
     CTemperamentTable table;
     table.ParseTemperaments(file);
     if (table.m_nTemperamentCount >= CTemperamentTable::kMaxTemperaments) {
@@ -101,7 +120,7 @@ ScalaImportResult ImportScalaFiles(const QString& sclPath, const QString& kbmPat
     }
     const QString source = kbmName.isEmpty() ? sclName : sclName + QStringLiteral(" + ") + kbmName;
     const QByteArray appended = AppendTemperamentDefinition(
-        file, QStringLiteral("Scala ファイル %1 から読み込み").arg(source),
+        file, encoding, QStringLiteral("Scala ファイル %1 から読み込み").arg(source),
         TemperamentDefinitionLine(t->m_strName, t->m_dCents));
     if (!QDir().mkpath(QFileInfo(definitionFile).absolutePath())) {
         result.m_strError =

@@ -23,10 +23,12 @@ struct ScalaImportResult {
 
 // Reads `sclPath` (and `kbmPath` unless empty), converts the scale, and
 // appends it to `definitionFile` (the user's own tuning.txt, UserTuningFile):
-// as it stands when it exists, else the definitions of `shippedFile` (may be
-// empty) start it. The file is replaced only once the new one has been
-// written whole, in UTF-8. `entries` are the names the dialog lists, which
-// the new name must not be shadowed by.
+// its bytes as they are and the new lines in its own encoding (UTF-8 or
+// Shift_JIS; a file that is neither throughout is refused, naming a line),
+// or, when it does not exist yet, the text of `shippedFile` (may be empty)
+// in UTF-8 starts it. The file is replaced only once the new one has been
+// written whole. `entries` are the names the dialog lists, which the new
+// name must not be shadowed by.
 ScalaImportResult ImportScalaFiles(const QString& sclPath, const QString& kbmPath,
                                    const QString& definitionFile, const QString& shippedFile,
                                    const QStringList& entries);

@@ -20,6 +20,10 @@ const char* const kPitchClassNames[12] = {"C",  "C♯", "D",  "D♯", "E",  "F",
 
 QString PitchClassName(int pc) { return QString::fromUtf8(kPitchClassNames[pc]); }
 
+// The separator of the lists in the warnings: "、" in Japanese, ", " in
+// English.
+QString ListSeparator() { return QCoreApplication::translate("Scala", "、"); }
+
 long long FloorDiv(long long a, long long b) {
     long long q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -164,7 +168,7 @@ std::optional<ScalaTemperament> ScalaToTemperament(const ScalaScale& scale,
                             "Scala",
                             "キーボード・マッピングで音の割り当てられていない鍵は平均律のままにしま"
                             "した: %1。")
-                            .arg(unmapped.join(QStringLiteral("、")));
+                            .arg(unmapped.join(ListSeparator()));
     if (!repeats) {
         if (std::abs(scale.Period() - 1200.0) > kSameCents)
             t.m_warnings
@@ -190,7 +194,7 @@ std::optional<ScalaTemperament> ScalaToTemperament(const ScalaScale& scale,
                    "MIDI 音源へのスケール・チューニングで送れるのは -64 から +63 "
                    "セントまでです。次の音は MIDI 音源では範囲の端の値になります(内蔵音源と内蔵 GM "
                    "音源は正確に鳴らします): %1。")
-                   .arg(outside.join(QStringLiteral("、")));
+                   .arg(outside.join(ListSeparator()));
     return t;
 }
 
@@ -224,6 +228,8 @@ std::optional<ScalaTemperament> ImportScala(QByteArrayView scl, const QString& s
     if (!t) {
         conversion.m_strFile = conversion.m_bInMapping ? kbmFileName : sclFileName;
         e = conversion;
+    } else {
+        t->m_bMapped = kbm != nullptr;
     }
     return t;
 }
@@ -263,21 +269,18 @@ QByteArray TemperamentDefinitionLine(const QString& name, const std::array<doubl
     return line;
 }
 
-QByteArray AppendTemperamentDefinition(const QByteArray& file, const QString& comment,
-                                       const QByteArray& definition) {
-    // The same rule as the reader's: valid UTF-8 (byte-order mark or not)
-    // stays as it is, anything else is Shift_JIS.
-    QByteArray out = DetectTextEncoding(file) == TextEncoding::Utf8
-                         ? file
-                         : DecodeText(file, TextEncoding::ShiftJis).toUtf8();
+QByteArray AppendTemperamentDefinition(const QByteArray& file, TextEncoding encoding,
+                                       const QString& comment, const QByteArray& definition) {
+    QByteArray out = file;
     const QByteArray lineEnd = out.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
     if (!out.isEmpty() && !out.endsWith('\n')) out += lineEnd;
     if (!out.isEmpty()) out += lineEnd;
     QString oneLine = comment;
     oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '))
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
-    out += "# " + oneLine.toUtf8() + lineEnd;
-    out += definition + lineEnd;
+    const QString lines = QStringLiteral("# ") + oneLine + QString::fromLatin1(lineEnd) +
+                          QString::fromUtf8(definition) + QString::fromLatin1(lineEnd);
+    out += encoding == TextEncoding::Utf8 ? lines.toUtf8() : EncodeShiftJis(lines);
     return out;
 }
 

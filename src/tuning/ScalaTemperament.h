@@ -33,6 +33,7 @@
 #include <optional>
 
 #include "tuning/ScalaFile.h"
+#include "tuning/ShiftJis.h"
 
 struct ScalaTemperament {
     QString m_strName;                  // as tuning.txt can hold it (TemperamentNameFromScala)
@@ -40,6 +41,9 @@ struct ScalaTemperament {
     // The base frequency the mapping has in mind: 440 for the standard one,
     // 415 for a mapping that puts A4 at 415 Hz.
     double m_dBaseFrequency = 440.0;
+    // A .kbm was read with the scale. A scale alone (the standard mapping)
+    // says nothing about the base frequency.
+    bool m_bMapped = false;
     // Reasons to look twice, one sentence each; the import goes ahead.
     QStringList m_warnings;
 };
@@ -86,13 +90,12 @@ QString UniqueTemperamentName(const QString& name, const QStringList& existing);
 // ("-5.865", "0.00"): a millionth of a cent, far below what anyone hears.
 QByteArray TemperamentDefinitionLine(const QString& name, const std::array<double, 12>& cents);
 
-// `file` (the bytes of the user's tuning.txt, possibly empty) with a comment
-// line and `definition` appended, in UTF-8 and with the line ends the file
-// already uses (CR LF when it has any, else LF). A file that is not valid
-// UTF-8 is a Shift_JIS one and is converted as a whole, so the result is one
-// encoding throughout.
-QByteArray AppendTemperamentDefinition(const QByteArray& file, const QString& comment,
-                                       const QByteArray& definition);
+// `file` (the bytes of the user's tuning.txt, possibly empty), unchanged,
+// with a comment line and `definition` (UTF-8) after it, in `encoding` (the
+// file's own: EncodingToAppendIn) and with the line ends the file already
+// uses (CR LF when it has any, else LF).
+QByteArray AppendTemperamentDefinition(const QByteArray& file, TextEncoding encoding,
+                                       const QString& comment, const QByteArray& definition);
 
 // A temperament as Scala files: a 12-note scale from C in cents with 2/1 as
 // period, and the standard mapping (degree 0 on C4, reference A4) whose

@@ -14,7 +14,7 @@ namespace {
 // replaced by `replacement` and skipped one byte at a time, so a stray byte
 // in a name costs one character, not the name.
 QByteArray Iconv(const char* to, const char* from, const QByteArray& input,
-                 const QByteArray& replacement, int inputUnit) {
+                 const QByteArray& replacement, int inputUnit, int* faults = nullptr) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return QByteArray();
     QByteArray out;
@@ -30,6 +30,7 @@ QByteArray Iconv(const char* to, const char* from, const QByteArray& input,
         if (r != size_t(-1)) break;
         if (errno == E2BIG) continue;
         // EILSEQ or EINVAL: skip one input unit.
+        if (faults) ++*faults;
         out.append(replacement);
         const size_t skip = std::min(inLeft, size_t(inputUnit));
         in += skip;
@@ -93,4 +94,47 @@ QString DecodeUtf8OrShiftJis(const QByteArray& bytes) {
     if (encoding == TextEncoding::Utf8 && HasUtf8ByteOrderMark(bytes))
         return QString::fromUtf8(bytes.mid(3));
     return DecodeText(bytes, encoding);
+}
+
+bool IsValidUtf8(const QByteArray& bytes) {
+    return DetectTextEncoding(bytes) == TextEncoding::Utf8;
+}
+
+bool IsValidShiftJis(const QByteArray& bytes) {
+    QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
+    if (decoder.isValid()) {
+        // The decoder works when its result is taken.
+        [[maybe_unused]] const QString text = decoder.decode(bytes);
+        return !decoder.hasError();
+    }
+    int faults = 0;
+    Iconv("UTF-8", "CP932", bytes, QByteArray(), 1, &faults);
+    return faults == 0;
+}
+
+std::optional<TextEncoding> EncodingToAppendIn(const QByteArray& bytes, int* badLine) {
+    if (IsValidUtf8(bytes)) return TextEncoding::Utf8;
+    if (IsValidShiftJis(bytes)) return TextEncoding::ShiftJis;
+    if (badLine) {
+        const QList<QByteArray> lines = bytes.split('\n');
+        int notUtf8 = 0;
+        *badLine = 0;
+        for (int i = 0; i < int(lines.size()) && *badLine == 0; ++i) {
+            const bool utf8 = IsValidUtf8(lines[i]);
+            if (!utf8 && !IsValidShiftJis(lines[i])) *badLine = i + 1;
+            if (!utf8 && notUtf8 == 0) notUtf8 = i + 1;
+        }
+        if (*badLine == 0) *badLine = notUtf8;
+    }
+    return std::nullopt;
+}
+
+QString FitForShiftJis(const QString& text, QChar replacement) {
+    QString out;
+    const QList<uint> codePoints = text.toUcs4();
+    for (uint c : codePoints) {
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        out += DecodeShiftJis(EncodeShiftJis(one)) == one ? one : QString(replacement);
+    }
+    return out;
 }

@@ -8,6 +8,7 @@
 // which would turn every backslash into one.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 QString DecodeShiftJis(const QByteArray& bytes);
 QByteArray EncodeShiftJis(const QString& text);
@@ -30,3 +31,23 @@ bool HasUtf8ByteOrderMark(const QByteArray& bytes);
 QString DecodeUtf8OrShiftJis(const QByteArray& bytes);
 // `bytes` (without a byte-order mark) decoded as `encoding`.
 QString DecodeText(const QByteArray& bytes, TextEncoding encoding);
+
+// Whether all of `bytes` decodes without a fault: as UTF-8 (a byte-order
+// mark included), or as Shift_JIS, where a sequence code page 932 leaves
+// unassigned (0x85 0x40) or cuts short (a lead byte at the end) is one.
+bool IsValidUtf8(const QByteArray& bytes);
+bool IsValidShiftJis(const QByteArray& bytes);
+
+// The encoding in which new lines go at the end of the text file `bytes`,
+// so that the file stays one encoding and its own bytes stay as they are:
+// UTF-8 when all of it is valid UTF-8 (an empty or ASCII file too), else
+// Shift_JIS when all of it is valid Shift_JIS. None for a file that is
+// neither, with `badLine` set to the line (from 1) to look at: the first
+// that is neither, else (each line is one or the other, but not all the
+// same) the first that is not UTF-8.
+std::optional<TextEncoding> EncodingToAppendIn(const QByteArray& bytes, int* badLine = nullptr);
+
+// `text` with every character that code page 932 lacks (é, 𝄞) turned into
+// `replacement`, so that it goes into a Shift_JIS file and reads back the
+// same.
+QString FitForShiftJis(const QString& text, QChar replacement = QLatin1Char('_'));

@@ -60,8 +60,8 @@ QRect StatusLabelRect(int line) {
     return QRect(QPoint(30, 10 + 20 * line), QPoint(107, 28 + 20 * line));
 }
 
-QRect StatusValueRect(int line, bool labelled) {
-    return QRect(QPoint(labelled ? 110 : 80, 10 + 20 * line), QPoint(369, 28 + 20 * line));
+QRect StatusValueRect(int line, bool labelled, int right) {
+    return QRect(QPoint(labelled ? 110 : 80, 10 + 20 * line), QPoint(right, 28 + 20 * line));
 }
 
 }  // namespace KeyboardGeometry

@@ -60,10 +60,15 @@ QPoint WhiteLabelPos(int k);  // k = 0..10
 QPoint BlackLabelPos(int n);  // n = 0..10
 
 // Status line i (0..3 the four status lines, 10 the help line): the label box
-// spans x 30..107 and the value box x 110..369, both y 10 + 20i .. 28 + 20i.
-// A line without a label has no label box, and its value box starts at 80.
+// spans x 30..107 and the value box x 110..`right`, both y 10 + 20i ..
+// 28 + 20i. A line without a label has no label box, and its value box
+// starts at 80. The value boxes end at x 369, unless a text needs more room
+// (the English "Built-in synthesizer (no audio output)"): then they reach
+// as far as that text needs, up to x 454, where the keyboard ends.
+constexpr int kStatusValueRight = 369;
+constexpr int kWidestStatusValueRight = 454;
 QRect StatusLabelRect(int line);
-QRect StatusValueRect(int line, bool labelled);
+QRect StatusValueRect(int line, bool labelled, int right = kStatusValueRight);
 constexpr int kMemoryStatusLine = 3;
 constexpr int kHelpLine = 10;
 

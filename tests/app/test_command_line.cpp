@@ -12,6 +12,7 @@ struct InformationCase {
     QStringList args;
     bool withoutDisplay;  // on the X11 platform with no display at all
 };
+void PrintTo(const InformationCase& row, std::ostream* os) { *os << row.name; }
 
 class InformationTest : public ::testing::TestWithParam<InformationCase> {};
 
@@ -55,6 +56,7 @@ struct UnknownCase {
     bool withoutDisplay;
     const char* option;  // the option the line names
 };
+void PrintTo(const UnknownCase& row, std::ostream* os) { *os << row.name; }
 
 void PrintTo(const UnknownCase& c, std::ostream* os) { *os << c.name; }
 

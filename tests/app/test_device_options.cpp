@@ -84,6 +84,7 @@ struct BadArgument {
     const char* argument;
     const char* told;  // what the line must hold besides the option's name
 };
+void PrintTo(const BadArgument& row, std::ostream* os) { *os << row.name; }
 
 void PrintTo(const BadArgument& b, std::ostream* os) { *os << b.argument; }
 

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 
 #include "app/ui/DialogLayout.h"
@@ -34,41 +36,68 @@ TEST(DialogLayout, UnitsComeFromTheFace) {
 }
 
 // A text wider than its control grows on the side its alignment leaves free
-// when nothing is in the way; otherwise its face gets smaller until it fits.
+// when nothing is in the way; otherwise its face gets smaller until it fits,
+// but never below 10 px: where that is not enough, it grows on the other
+// side, and where there is no room either, the dialog widens for it.
 TEST(DialogLayout, TextsGrowWhereThereIsRoomAndShrinkWhereThereIsNone) {
+    const QString text = QStringLiteral("音律定義ファイルの参照");
+    const int at12 = QFontMetrics(Face(12)).horizontalAdvance(text);
+    const int at10 = QFontMetrics(Face(10)).horizontalAdvance(text);
+    enum Neighbours { None, Right, Both };
+    enum Moves { Stays, GrowsRight, GrowsLeft, GrowsBoth, Widens };
     struct Row {
         const char* name;
         Qt::Alignment align;
-        QRect neighbour;  // empty: none
-        bool grows;
+        int width;  // the control's
+        Neighbours neighbours;
+        int smallest, largest;  // the face it ends with, in px
+        Moves moves;
     };
     const Row rows[] = {
-        {"left, room on the right", Qt::AlignLeft, QRect(), true},
-        {"right, room on the left", Qt::AlignRight, QRect(), true},
-        {"centred, room both ways", Qt::AlignHCenter, QRect(), true},
-        {"left, a control on the right", Qt::AlignLeft, QRect(305, 100, 50, 20), false},
+        {"left, room on the right", Qt::AlignLeft, at10 - 10, None, 12, 12, GrowsRight},
+        {"right, room on the left", Qt::AlignRight, at10 - 10, None, 12, 12, GrowsLeft},
+        {"centred, room both ways", Qt::AlignHCenter, at10 - 10, None, 12, 12, GrowsBoth},
+        {"a little too wide, a control on the right", Qt::AlignLeft, at12 - 2, Right, 10, 11,
+         Stays},
+        {"too wide at 10 px, a control on the right", Qt::AlignLeft, at10 - 10, Right, 10, 10,
+         GrowsLeft},
+        {"too wide at 10 px, controls on both sides", Qt::AlignLeft, at10 - 10, Both, 10, 10,
+         Widens},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QDialog dialog;
         dialog.setFont(Face(12));
         dialog.setFixedSize(400, 300);
-        auto* label = new QLabel(QStringLiteral("音律定義ファイルの参照"), &dialog);
+        auto* label = new QLabel(text, &dialog);
         label->setAlignment(row.align | Qt::AlignVCenter);
-        // 100 px for a text of about 120.
-        const QRect placed(200, 100, 100, 20);
+        const QRect placed(150, 100, row.width, 20);
         label->setGeometry(placed);
-        if (!row.neighbour.isEmpty()) (new QLabel(&dialog))->setGeometry(row.neighbour);
+        // Touching it on either side.
+        const QRect right(placed.right() + 1, 100, 30, 20), left(0, 100, placed.left(), 20);
+        auto* onTheRight = new QLabel(&dialog);
+        onTheRight->setGeometry(row.neighbours != None ? right : QRect(0, 200, 10, 10));
+        auto* onTheLeft = new QLabel(&dialog);
+        onTheLeft->setGeometry(row.neighbours == Both ? left : QRect(0, 200, 10, 10));
         FitDialogTexts(&dialog);
-        const int need = label->fontMetrics().horizontalAdvance(label->text());
-        EXPECT_GE(label->contentsRect().width(), need);
-        EXPECT_EQ(label->geometry() != placed, row.grows);
-        EXPECT_EQ(label->font().pixelSize() < 12, !row.grows);
-        if (row.align & Qt::AlignLeft) {
-            EXPECT_EQ(label->x(), placed.x());
-        }
-        if (row.align & Qt::AlignRight) {
-            EXPECT_EQ(label->geometry().right(), placed.right());
+
+        const QRect now = label->geometry();
+        EXPECT_GE(label->contentsRect().width(),
+                  label->fontMetrics().horizontalAdvance(label->text()));
+        const int pixels = QFontInfo(label->font()).pixelSize();
+        EXPECT_GE(pixels, row.smallest);
+        EXPECT_LE(pixels, row.largest);
+        EXPECT_EQ(now.left() < placed.left(), row.moves == GrowsLeft || row.moves == GrowsBoth);
+        EXPECT_EQ(now.right() > placed.right(),
+                  row.moves == GrowsRight || row.moves == GrowsBoth || row.moves == Widens);
+        EXPECT_EQ(dialog.width() > 400, row.moves == Widens);
+        EXPECT_FALSE(onTheRight->geometry().intersects(now));
+        EXPECT_FALSE(onTheLeft->geometry().intersects(now));
+        if (row.moves == Widens) {
+            // The control on the right moved over by as much as the dialog grew.
+            EXPECT_EQ(onTheRight->x() - right.x(), dialog.width() - 400);
+            EXPECT_EQ(onTheLeft->geometry(), left);
+            EXPECT_EQ(now.left(), placed.left());
         }
     }
 }
@@ -88,8 +117,8 @@ TEST(DialogLayout, ACheckBoxInALowRowKeepsItsFace) {
     EXPECT_EQ(box->font().pixelSize(), 12);
 }
 
-// A fixed cell whose widest text does not fit gets a smaller face; one that
-// holds it keeps its face.
+// A fixed cell whose widest text does not fit gets a smaller face, down to
+// 10 px; one that holds it keeps its face.
 TEST(DialogLayout, CellFaceShrinksUntilTheWidestTextFits) {
     for (int width : {12, 16, 40}) {
         SCOPED_TRACE(width);
@@ -107,7 +136,8 @@ TEST(DialogLayout, CellFaceShrinksUntilTheWidestTextFits) {
         } else {
             EXPECT_LT(cell->font().pixelSize(), 12);
         }
-        if (cell->font().pixelSize() > 8) {
+        EXPECT_GE(cell->font().pixelSize(), 10);
+        if (cell->font().pixelSize() > 10) {
             EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("-64")) + 1,
                       cell->contentsRect().width());
         }

@@ -7,15 +7,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -27,9 +30,17 @@
 #include "app/UrlRecorder.h"
 #include "app/ui/DialogCommands.h"
 #include "common/MessageRecorder.h"
+#include "memory/ui/CWarmUpDialog.h"
+#include "midi/CLoopbackMidiDevices.h"
+#include "midi/device/CFluidSynthOut.h"
 #include "pitch/CPushAudioCapture.h"
 #include "pitch/ui/PitchMeterCommand.h"
+#include "sound/CSteppedWaveOutDevice.h"
+#include "sound/InstrumentNames.h"
+#include "sound/WaveOutMessages.h"
+#include "tuning/CTemperamentTable.h"
 #include "tuning/DataFiles.h"
+#include "view/KeyboardGeometry.h"
 
 namespace {
 
@@ -84,6 +95,14 @@ void CheckTexts(QWidget* window, QStringList* misfits) {
         int flags = Qt::TextShowMnemonic;
         if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
             flags |= Qt::TextWordWrap;
+        // Nothing smaller than 10 px: where a text would need a smaller
+        // face, its control or window grows instead.
+        const QFontInfo face(w->font());
+        if (face.pixelSize() < 10)
+            *misfits << QStringLiteral("%1 / %2 \"%3\": drawn at %4 px")
+                            .arg(window->windowTitle(),
+                                 QString::fromLatin1(w->metaObject()->className()), text)
+                            .arg(face.pixelSize());
         const QSize need = w->fontMetrics().boundingRect(area, flags, text).size();
         if (need.width() > area.width() || need.height() > area.height())
             *misfits << QStringLiteral(
@@ -145,6 +164,102 @@ TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
     }
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+// The main window's status lines: every text the program puts there fits
+// its box, in the language the program runs in.
+TEST(StatusTexts, EveryStatusLineFitsItsTexts) {
+    MessageRecorder messages;
+    CLoopbackMidiDevices devices;
+    // An audio device that refuses the stream: the built-in synthesizer
+    // plays into nothing and says so on its line.
+    auto audio = std::make_unique<CSteppedWaveOutDevice>();
+    audio->SetRefuseFormat(true);
+    CRuziZidView v(&devices, std::move(audio));
+    v.OnCreate();
+    const QFontMetrics metrics(v.StatusFont());
+    QStringList misfits;
+    auto check = [&] {
+        for (int line :
+             {0, 1, 2, KeyboardGeometry::kMemoryStatusLine, KeyboardGeometry::kHelpLine}) {
+            const QString text = v.StatusLineText(line);
+            // The text starts 10 px in and keeps 2 px from the right edge.
+            const int room = v.StatusValueBox(line).width() - 12;
+            if (metrics.horizontalAdvance(text) > room)
+                misfits << QStringLiteral("line %1 \"%2\": the text needs %3 px, the box has %4")
+                               .arg(line)
+                               .arg(text)
+                               .arg(metrics.horizontalAdvance(text))
+                               .arg(room);
+        }
+    };
+    // MIDI Out: the General MIDI synthesizer, also without audio output,
+    // and no device.
+    for (const QString& out :
+         {CFluidSynthOut::DisplayName(), CFluidSynthOut::DisplayName() + NoAudioOutputMark(),
+          QCoreApplication::translate("CPerformance", "デハイスなし")}) {
+        v.m_strMidiOut = out;
+        check();
+    }
+    // The built-in synthesizer without audio output, and every General MIDI
+    // instrument.
+    ASSERT_TRUE(v.Audio().OnNullDevice());
+    v.m_bSynth = 1;
+    v.m_strInstrument = OriginalInstrumentName();
+    check();
+    v.m_bSynth = 0;
+    for (int program = 0; program < kInstrumentCount; ++program) {
+        v.m_strInstrument = InstrumentName(program);
+        check();
+    }
+    // Every shipped temperament.
+    CTemperamentTable table;
+    ASSERT_EQ(table.LoadTemperaments(QStringLiteral(KANVOXER_SOURCE_DIR "/data/tuning.txt")), 1);
+    for (int t = 0; t < table.EntryCount(); ++t) {
+        v.m_strTemperament = table.DisplayName(t);
+        check();
+    }
+    // Every mode with the last memory.
+    v.SelectMemory(7);
+    check();  // play
+    v.OnRecord();
+    check();  // record
+    v.OnRecord();
+    v.SelectMemory(7);
+    check();  // idle
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
+}
+
+// The warm-up window's starting notes, played and skipped, over the whole
+// MIDI range (so that the list scrolls): each row fits the list.
+TEST(WarmUpTexts, EveryStartingNoteFitsTheList) {
+    FrameUnderTest f;
+    ConnectDialogCommands(*f.frame, *f.view);
+    f.frame->show();
+    ASSERT_TRUE(f.frame->RunCommand(CommandId::WarmUp));
+    auto* d = f.frame->findChild<CWarmUpDialog*>();
+    ASSERT_NE(d, nullptr);
+    d->DirectionBox()->setCurrentIndex(0);  // up
+    d->LowNoteBox()->setCurrentIndex(0);
+    d->HighNoteBox()->setCurrentIndex(127);
+    QCoreApplication::processEvents();
+    QListWidget* list = d->StartingNotesList();
+    ASSERT_GT(list->count(), 100);
+    ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+    // The room a row's text has: the viewport less the item's margins.
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const int room = list->viewport()->width() - 2 * margin;
+    QStringList misfits;
+    for (int i = 0; i < list->count(); ++i) {
+        const QString text = list->item(i)->text();
+        const int need = list->fontMetrics().horizontalAdvance(text);
+        if (need > room)
+            misfits
+                << QStringLiteral("\"%1\": %2 px, the list has %3").arg(text).arg(need).arg(room);
+    }
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(list->item(list->count() - 1)->text().startsWith(QStringLiteral("G9")));
+    d->close();
 }
 
 }  // namespace

@@ -171,6 +171,7 @@ struct StateRow {
     int mode;    // 0 Idle, 1 Play, 2 Record
     int memory;  // selected memory index
 };
+void PrintTo(const StateRow& row, std::ostream* os) { *os << row.name; }
 
 const StateRow kStates[] = {{"Idle", 0, 0}, {"PlayMemory3", 1, 2}, {"RecordMemory3", 2, 2}};
 

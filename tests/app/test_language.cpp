@@ -16,11 +16,13 @@
 namespace {
 
 struct LanguageRow {
+    const char* name;
     const char* option;
     const char* setting;
     QStringList uiLanguages;
     UiLanguage expected;
 };
+void PrintTo(const LanguageRow& row, std::ostream* os) { *os << row.name; }
 
 class LanguageChoiceTest : public ::testing::TestWithParam<LanguageRow> {};
 
@@ -36,26 +38,27 @@ TEST_P(LanguageChoiceTest, StrongestChoiceWins) {
 using L = UiLanguage;
 const LanguageRow kRows[] = {
     // The desktop alone.
-    {"", "", {"ja-JP", "ja"}, L::Japanese},
-    {"", "", {"ja_JP.UTF-8"}, L::Japanese},
-    {"", "", {"en-US", "en"}, L::English},
-    {"", "", {"de-DE", "de"}, L::English},
-    {"", "", {"C"}, L::English},
-    {"", "", {}, L::English},
+    {"desktopJapanese", "", "", {"ja-JP", "ja"}, L::Japanese},
+    {"desktopJapanesePosix", "", "", {"ja_JP.UTF-8"}, L::Japanese},
+    {"desktopEnglish", "", "", {"en-US", "en"}, L::English},
+    {"desktopGerman", "", "", {"de-DE", "de"}, L::English},
+    {"desktopC", "", "", {"C"}, L::English},
+    {"desktopNone", "", "", {}, L::English},
     // LANGUAGE lists: the first language there is a translation for.
-    {"", "", {"fr-FR", "ja-JP"}, L::Japanese},
-    {"", "", {"fr-FR", "en-GB", "ja-JP"}, L::English},
+    {"languageListFrenchThenJapanese", "", "", {"fr-FR", "ja-JP"}, L::Japanese},
+    {"languageListEnglishBeforeJapanese", "", "", {"fr-FR", "en-GB", "ja-JP"}, L::English},
     // The profile over the desktop, the option over both.
-    {"", "en", {"ja-JP"}, L::English},
-    {"", "ja", {"en-US"}, L::Japanese},
-    {"en", "ja", {"ja-JP"}, L::English},
-    {"ja", "en", {"en-US"}, L::Japanese},
-    {"JA", "", {"en-US"}, L::Japanese},
+    {"settingEnglishOverDesktop", "", "en", {"ja-JP"}, L::English},
+    {"settingJapaneseOverDesktop", "", "ja", {"en-US"}, L::Japanese},
+    {"optionEnglishOverSetting", "en", "ja", {"ja-JP"}, L::English},
+    {"optionJapaneseOverSetting", "ja", "en", {"en-US"}, L::Japanese},
+    {"optionInCapitals", "JA", "", {"en-US"}, L::Japanese},
     // A setting that is none counts as not given.
-    {"", "fr", {"ja-JP"}, L::Japanese},
-    {"", " ", {"en-US"}, L::English},
+    {"settingFrenchCountsAsNone", "", "fr", {"ja-JP"}, L::Japanese},
+    {"settingBlankCountsAsNone", "", " ", {"en-US"}, L::English},
 };
-INSTANTIATE_TEST_SUITE_P(Language, LanguageChoiceTest, ::testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Language, LanguageChoiceTest, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Language, TheProfileSettingAsStored) {
     ClearProfile();

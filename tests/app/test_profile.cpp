@@ -14,6 +14,7 @@ struct StoredFrequency {
     const char* stored;  // nullptr: no value at all
     double read;
 };
+void PrintTo(const StoredFrequency& row, std::ostream* os) { *os << row.name; }
 
 const StoredFrequency kStored[] = {
     {"Missing", nullptr, 440.0},   {"Empty", "", 440.0},

@@ -17,6 +17,7 @@ struct SignalCase {
     const char* name;
     int signalNumber;
 };
+void PrintTo(const SignalCase& row, std::ostream* os) { *os << row.name; }
 
 class QuitSignalTest : public ::testing::TestWithParam<SignalCase> {};
 

@@ -40,6 +40,7 @@
 #include "pitch/CPushAudioCapture.h"
 #include "pitch/ui/PitchMeterCommand.h"
 #include "tuning/DataFiles.h"
+#include "tuning/ScalaTemperament.h"
 
 namespace {
 
@@ -208,6 +209,50 @@ TEST_F(EnglishFrame, TheViewsStatusTextsAreEnglish) {
     CheckEnglish(QStringLiteral("warm-up status"), WarmUpStatusText(0, 1, 5, 60), &japanese);
     CheckEnglish(QStringLiteral("MIDI Out"), f.view->m_strMidiOut, &japanese);
     EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
+}
+
+// English messages read as English: single spaces, English commas in a
+// list, and the meter's words for an input set to "Not used".
+TEST_F(EnglishFrame, MessagesReadAsEnglish) {
+    // A scale with keys the mapping leaves out and notes beyond the
+    // scale-tuning message's range: two warnings with lists.
+    const QByteArray scl =
+        "! wide.scl\nwide\n12\n!\n200.0\n300.0\n300.0\n400.0\n500.0\n600.0\n700.0\n800.0\n"
+        "900.0\n1000.0\n1100.0\n2/1\n";
+    const QByteArray kbm =
+        "! gaps.kbm\n12\n0\n127\n60\n69\n440.0\n12\n0\nx\n2\nx\n4\n5\n6\n7\n8\n9\n10\n11\n";
+    ScalaError error;
+    const auto t =
+        ImportScala(scl, QStringLiteral("wide.scl"), &kbm, QStringLiteral("gaps.kbm"), &error);
+    ASSERT_TRUE(t) << error.Message().toStdString();
+    ASSERT_EQ(t->m_warnings.size(), 2) << t->m_warnings.join(QLatin1Char('\n')).toStdString();
+
+    struct Row {
+        const char* name;
+        QString shown;
+        QString expected;  // empty: only no Japanese punctuation and no double space
+    };
+    const Row rows[] = {
+        {"playingWithoutName", MemoryStatusText(1, 0, QString()), "Memory (1) Playback"},
+        {"recordingWithoutName", MemoryStatusText(2, 0, QString()), "Memory (1) Recording"},
+        {"playingWithName", MemoryStatusText(1, 0, QStringLiteral("scale")),
+         "Memory (1) scale Playback"},
+        {"unmappedKeys", t->m_warnings[0], {}},
+        {"outOfRange", t->m_warnings[1], {}},
+        {"inputNotUsed",
+         QCoreApplication::translate("CRtAudioCapture", "入力を使わない設定になっています。"),
+         QStringLiteral("No input: the audio system is set to “Not used”.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.expected.isEmpty()) {
+            EXPECT_EQ(row.shown.toStdString(), row.expected.toStdString());
+        }
+        EXPECT_FALSE(row.shown.contains(QStringLiteral("  "))) << row.shown.toStdString();
+        EXPECT_FALSE(row.shown.contains(kJapanese)) << row.shown.toStdString();
+    }
+    EXPECT_TRUE(t->m_warnings[0].contains(QStringLiteral("C♯, D♯")))
+        << t->m_warnings[0].toStdString();
 }
 
 // What a screen reader hears of the keyboard, in English, for a held chord.

@@ -187,6 +187,7 @@ struct ReadCase {
     std::vector<Problem> problems = {};
     bool isDocument = true;
 };
+void PrintTo(const ReadCase& row, std::ostream* os) { *os << row.name; }
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 

@@ -30,6 +30,7 @@ struct Case {
     Events stored;            // relative form expected in the memory
     int memoryPitchClass;     // expected afterwards (the memory starts with 5)
 };
+void PrintTo(const Case& row, std::ostream* os) { *os << row.name; }
 
 const Case kCases[] = {
     {"C4E4G4",

@@ -44,6 +44,7 @@ struct StepsCase {
     std::vector<int> offsets;  // of the exercise's notes
     const char* steps;
 };
+void PrintTo(const StepsCase& row, std::ostream* os) { *os << row.name; }
 
 class WarmUpSteps : public ::testing::TestWithParam<StepsCase> {};
 

@@ -65,6 +65,7 @@ struct MemoryCase {
     std::vector<std::pair<uint32_t, uint32_t>> events;  // relative words, ms
     int firstPitchClass;
 };
+void PrintTo(const MemoryCase& row, std::ostream* os) { *os << row.name; }
 
 const MemoryCase kMemories[] = {
     {"Triad",
@@ -216,6 +217,7 @@ struct ReadCase {
     // Channel messages read: (ms, bytes as hex).
     std::vector<std::pair<double, const char*>> notes;
 };
+void PrintTo(const ReadCase& row, std::ostream* os) { *os << row.name; }
 
 QByteArray Track(const char* events) {
     const QByteArray body = Hex(events);
@@ -331,6 +333,7 @@ struct RefusedCase {
     QByteArray file;
     const char* message;
 };
+void PrintTo(const RefusedCase& row, std::ostream* os) { *os << row.name; }
 
 const RefusedCase kRefused[] = {
     {"Empty", QByteArray(), "Standard MIDI File ではありません。"},

@@ -41,11 +41,13 @@ TEST_F(DeviceDialogTest, ControlsAndTexts) {
         EXPECT_EQ(d.OkButton()->text(), QStringLiteral("OK"));
         EXPECT_TRUE(d.OkButton()->isDefault());
         EXPECT_EQ(d.CancelButton()->text(), QStringLiteral("キャンセル"));
-        EXPECT_EQ(Entries(d.InList()), QStringList({"In A", "In B"}));
+        // "なし" first, always: the way back to no MIDI In.
+        EXPECT_EQ(Entries(d.InList()), QStringList({QStringLiteral("なし"), "In A", "In B"}));
         EXPECT_EQ(Entries(d.OutList()), QStringList({"Out A", "Out B"}));
-        EXPECT_EQ(d.InList()->currentIndex(), 0);
+        EXPECT_EQ(d.InList()->currentIndex(), 1);
         EXPECT_EQ(d.OutList()->currentIndex(), 0);
-        EXPECT_EQ(d.InList()->itemData(1).value<uint32_t>(), 1u);
+        EXPECT_EQ(d.InList()->itemData(0).value<uint32_t>(), 0xFFFFFFFFu);
+        EXPECT_EQ(d.InList()->itemData(2).value<uint32_t>(), 1u);
     });
     CMidiDeviceDialog::RunCommand(*view);
 }
@@ -67,7 +69,7 @@ TEST_F(DeviceDialogTest, OkStoresCancelKeepsBothReconnect) {
         view->m_nMidiOutDevice = 0;
         const int resets = devices.ResetCount();
         DriveNextDialog<CMidiDeviceDialog>([&](CMidiDeviceDialog& d) {
-            d.InList()->setCurrentIndex(1);
+            d.InList()->setCurrentIndex(2);  // In B, after "なし"
             d.OutList()->setCurrentIndex(1);
             WidgetInput::MouseClick(c.ok ? d.OkButton() : d.CancelButton());
         });
@@ -144,6 +146,41 @@ TEST_F(DeviceDialogTest, NoInputDevice) {
     EXPECT_FALSE(devices.InOpen());
     EXPECT_TRUE(devices.OutOpen());
     EXPECT_TRUE(view->m_midiPort.IsOutOpen());
+}
+
+// "なし" is offered with ports too: choosing it closes the MIDI In, and the
+// next opening of the dialog shows it chosen; a port chosen again opens.
+TEST_F(DeviceDialogTest, NoneClosesTheInputAndAPortOpensItAgain) {
+    const struct {
+        const char* name;
+        int pick;  // entry chosen
+        uint32_t stored;
+        bool inOpen;
+        int shownNext;  // the entry selected at the next opening
+    } rows[] = {{"none", 0, 0xFFFFFFFFu, false, 0},
+                {"portAgain", 1, 0u, true, 1},
+                {"secondPort", 2, 1u, true, 2},
+                {"noneAgain", 0, 0xFFFFFFFFu, false, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DriveNextDialog<CMidiDeviceDialog>([&](CMidiDeviceDialog& d) {
+            d.InList()->setCurrentIndex(row.pick);
+            WidgetInput::MouseClick(d.OkButton());
+        });
+        CMidiDeviceDialog::RunCommand(*view);
+        EXPECT_EQ(view->m_nMidiInDevice, row.stored);
+        EXPECT_EQ(devices.InOpen(), row.inOpen);
+        EXPECT_EQ(devices.InStarted(), row.inOpen);
+        EXPECT_TRUE(devices.OutOpen());
+        int shown = -1;
+        DriveNextDialog<CMidiDeviceDialog>([&](CMidiDeviceDialog& d) {
+            shown = d.InList()->currentIndex();
+            d.reject();
+        });
+        CMidiDeviceDialog::RunCommand(*view);
+        EXPECT_EQ(shown, row.shownNext);
+        EXPECT_EQ(devices.InOpen(), row.inOpen);
+    }
 }
 
 TEST_F(DeviceDialogTest, NoOutputDeviceLeavesTheListEmpty) {

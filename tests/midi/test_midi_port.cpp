@@ -87,6 +87,7 @@ struct FailureCase {
     const char* message;
     bool resultZero;
 };
+void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.name; }
 
 class SysExFailure : public PortFixture, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -103,6 +103,7 @@ struct FrequencyCase {
     double hz;
     const char* data;
 };
+void PrintTo(const FrequencyCase& row, std::ostream* os) { *os << row.name; }
 
 const FrequencyCase kFrequencies[] = {
     {"A440", 440.0, "45 00 00"},

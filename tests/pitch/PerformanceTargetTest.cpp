@@ -21,6 +21,7 @@ struct ModeCase {
     int synth;    // m_bSynth
     bool record;  // Record mode (else Idle)
 };
+void PrintTo(const ModeCase& row, std::ostream* os) { *os << row.name; }
 
 class MarkedKeys : public PerformanceTarget, public testing::WithParamInterface<ModeCase> {};
 

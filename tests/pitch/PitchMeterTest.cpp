@@ -7,15 +7,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "common/FileSizeLimit.h"
 #include "common/SyntheticVoice.h"
 #include "pitch/CPitchMeter.h"
 #include "pitch/CPushAudioCapture.h"
+#include "pitch/CSampleRing.h"
 #include "pitch/CTargetSource.h"
 #include "sound/CNoteMap.h"
 #include "sound/Synthesizer.h"
@@ -201,6 +206,120 @@ TEST(PitchMeter, ALogThatCannotBeWrittenIsToldAndTheMeterListensOn) {
     std::vector<PitchReading> readings;
     meter.TakeReadings(readings);
     EXPECT_GT(readings.size(), 50u);
+}
+
+// The ring's gap stays where the samples were dropped: after the ones
+// written before it, before the ones written after the reader took it.
+TEST(SampleRing, AGapKeepsItsPlace) {
+    CSampleRing ring(8);
+    const std::vector<float> a{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, b{11, 12, 13}, c{14, 15};
+    std::vector<float> out(16);
+    EXPECT_EQ(ring.Write(a.data(), a.size()), 8u);  // 9 and 10 dropped
+    EXPECT_EQ(ring.Read(out.data(), 4), 4u);
+    EXPECT_EQ(ring.TakeGap(), 0u);                  // 5..8 come first
+    EXPECT_EQ(ring.Write(b.data(), b.size()), 0u);  // joins the gap, though there is room
+    EXPECT_EQ(ring.Read(out.data(), 16), 4u);
+    EXPECT_EQ(out[3], 8.0f);
+    EXPECT_EQ(ring.TakeGap(), 5u);
+    EXPECT_EQ(ring.TakeGap(), 0u);
+    EXPECT_EQ(ring.Write(c.data(), c.size()), 2u);
+    EXPECT_EQ(ring.Read(out.data(), 16), 2u);
+    EXPECT_EQ(out[0], 14.0f);
+}
+
+// The tracker thread stalls (here in the target source's clock) while the
+// device goes on: the ring fills and the rest is dropped. The readings keep
+// the sound's time: the samples still in the ring first, then silence for
+// the dropped ones, then what came after.
+std::atomic<bool> g_stall{false};
+std::atomic<bool> g_stalled{false};
+uint32_t StallingClock() {
+    while (g_stall) {
+        g_stalled = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+TEST(PitchMeter, AfterAnOverflowTheReadingsKeepTheSoundsTime) {
+    CPitchMeter meter(std::make_shared<CTargetSource>(&StallingClock));
+    auto owned = std::make_unique<CPushAudioCapture>();
+    CPushAudioCapture* device = owned.get();
+    ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
+    g_stall = true;
+    g_stalled = false;
+    // 0.5 s of A3, 2 s of E4, 2 s of C#5: the ring (3 s) takes A3 and E4 and
+    // half a second of C#5; the rest of it is dropped.
+    device->Push(Voice(220.0, 0.5));
+    ASSERT_TRUE(WaitUntil([] { return g_stalled.load(); }));
+    device->Push(Voice(330.0, 2.0));
+    device->Push(Voice(550.0, 2.0));
+    g_stall = false;
+    ASSERT_TRUE(WaitUntil([&] { return meter.ProcessedSamples() >= 4.5 * 44100; }));
+    // Then A4 from 4.5 s on.
+    Feed(meter, device, Voice(440.0, 1.0));
+    std::vector<PitchReading> readings;
+    meter.TakeReadings(readings);
+    meter.Stop();
+    ASSERT_FALSE(readings.empty());
+
+    const struct {
+        double ms;
+        double hz;  // 0: silence
+    } expected[] = {{300, 220.0}, {1500, 330.0}, {2700, 550.0}, {3800, 0.0}, {5000, 440.0}};
+    for (const auto& e : expected) {
+        const PitchReading& r = *std::min_element(
+            readings.begin(), readings.end(), [&](const PitchReading& x, const PitchReading& y) {
+                return std::abs(x.timeMs - e.ms) < std::abs(y.timeMs - e.ms);
+            });
+        SCOPED_TRACE(e.ms);
+        EXPECT_NEAR(r.timeMs, e.ms, 5.0);
+        if (e.hz == 0.0) {
+            EXPECT_FALSE(r.Voiced()) << r.frequency;
+        } else {
+            EXPECT_NEAR(r.frequency, e.hz, e.hz * 0.01);
+        }
+    }
+}
+
+// A disk that fills up while the meter logs: the log stops with the
+// system's words, its last row is whole, and the meter listens on.
+TEST(PitchMeter, ALogOnAFullDiskStopsAfterAWholeRow) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("take.csv"));
+    // About 30 bytes a row, 400 rows a second: full after a fraction of it.
+    constexpr long long kLimit = 2000;
+    auto targets = std::make_shared<CTargetSource>();
+    targets->Mark(57, 1);
+    CPitchMeter meter(targets);
+    meter.SetLogPath(path);
+    auto owned = std::make_unique<CPushAudioCapture>();
+    CPushAudioCapture* device = owned.get();
+    const std::vector<float> voice = Voice(220.0, 1.0);
+    std::vector<PitchReading> readings;
+    QString told;
+    {
+        const ScopedFileSizeLimit limit(kLimit);
+        ASSERT_TRUE(limit.IsSet());
+        ASSERT_TRUE(meter.Start(std::move(owned), nullptr));
+        device->Push(voice);
+        const bool processed = WaitUntil([&] { return meter.ProcessedSamples() >= voice.size(); });
+        meter.TakeReadings(readings);
+        told = meter.TakeLogError();
+        meter.Stop();
+        ASSERT_TRUE(processed);
+    }
+    EXPECT_GT(readings.size(), 350u);  // all of the second, logged or not
+    EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << told.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    EXPECT_LE(log.size(), kLimit);
+    ASSERT_TRUE(log.endsWith('\n')) << log.right(40).toStdString();
+    const QList<QByteArray> rows = log.trimmed().split('\n');
+    EXPECT_EQ(rows[0], PitchCsvHeader().trimmed());
+    EXPECT_GT(rows.size(), 10);
+    for (const QByteArray& row : rows) EXPECT_EQ(row.count(','), 4) << row.toStdString();
 }
 
 // The built-in synthesizer, rendered as the view renders it, read by the

@@ -45,6 +45,7 @@ struct NeedleCase {
     double cents, green, amber;
     QColor expected;
 };
+void PrintTo(const NeedleCase& row, std::ostream* os) { *os << row.name; }
 
 class NeedleZones : public testing::TestWithParam<NeedleCase> {};
 
@@ -111,7 +112,7 @@ PitchReading Reading(double ms, int target, double targetHz, bool played, double
     return r;
 }
 
-TEST(PitchTrace, TargetsAreLinesAndTheVoiceACurveInTheTargetsOctave) {
+TEST(PitchTrace, TargetsAreLinesAndTheVoiceACurveWhereItIs) {
     CPitchTake take;
     const double a4 = 440.0, c5 = 523.251;
     // 0..5 s: A4 played, sung 10 cents sharp. 5..10 s: C5 the nearest note,
@@ -137,13 +138,13 @@ TEST(PitchTrace, TargetsAreLinesAndTheVoiceACurveInTheTargetsOctave) {
     EXPECT_EQ(QColor(image.pixel(trace.XForTime(6000), trace.YForFrequency(c5) + 1)),
               CPitchTrace::kNearestTarget);
     EXPECT_EQ(at(2500, a4 * std::exp2(10.0 / 1200)), CPitchTrace::kVoice);
-    // The low voice is drawn in its target's octave, just under the line.
-    EXPECT_EQ(at(8000, c5 * std::exp2(-20.0 / 1200)), CPitchTrace::kVoice);
-    EXPECT_NE(at(8000, c5 / 2), CPitchTrace::kVoice);
-    // The breath leaves a gap in the curve (the line shows through).
-    EXPECT_NE(at(7050, c5 * std::exp2(-20.0 / 1200)), CPitchTrace::kVoice);
-    // Both notes fit the axis; 10 s end at the right edge.
-    EXPECT_LT(trace.Low(), std::log2(a4));
+    // The low voice is drawn where it sings, an octave under the line.
+    EXPECT_EQ(at(8000, c5 / 2 * std::exp2(-20.0 / 1200)), CPitchTrace::kVoice);
+    EXPECT_NE(at(8000, c5 * std::exp2(-20.0 / 1200)), CPitchTrace::kVoice);
+    // The breath leaves a gap in the curve.
+    EXPECT_NE(at(7050, c5 / 2 * std::exp2(-20.0 / 1200)), CPitchTrace::kVoice);
+    // The notes and the low voice fit the axis; 10 s end at the right edge.
+    EXPECT_LT(trace.Low(), std::log2(c5 / 2 * std::exp2(-20.0 / 1200)));
     EXPECT_GT(trace.High(), std::log2(c5));
     EXPECT_EQ(trace.XForTime(take.LastTimeMs()), trace.width() - 6 - 1);
 }

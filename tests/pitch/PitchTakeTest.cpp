@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QLocale>
+#include <cmath>
 
 #include "pitch/CPitchTake.h"
 
@@ -33,6 +34,7 @@ struct RowCase {
     PitchReading reading;
     const char* row;
 };
+void PrintTo(const RowCase& row, std::ostream* os) { *os << row.name; }
 
 class CsvRows : public testing::TestWithParam<RowCase> {};
 
@@ -115,6 +117,47 @@ TEST(PitchTake, TraceHoldsEveryReadingAndClearForgets) {
     EXPECT_TRUE(take.Empty());
     EXPECT_TRUE(take.Summary().empty());
 }
+
+// The trace draws the voice where it is; only the cents fold the octave. A
+// steady 220 Hz stays at 220 Hz whichever A is played.
+struct TraceCase {
+    const char* name;
+    double voice;  // Hz; 0: unvoiced
+    int target;    // -1: none
+    double targetHz;
+    int octave;  // of the voice against the target
+};
+void PrintTo(const TraceCase& row, std::ostream* os) { *os << row.name; }
+
+class TracePoints : public testing::TestWithParam<TraceCase> {};
+
+TEST_P(TracePoints, HoldTheVoiceWhereItIs) {
+    const TraceCase& c = GetParam();
+    PitchReading r = Voiced(100.0, c.target, -2.0, c.voice);
+    r.targetFrequency = c.targetHz;
+    r.octave = c.octave;
+    CPitchTake take;
+    take.Add(r);
+    const TracePoint p = take.PointAt(0);
+    if (c.voice > 0.0) {
+        EXPECT_FLOAT_EQ(p.voice, float(std::log2(c.voice)));
+    } else {
+        EXPECT_TRUE(std::isnan(p.voice));
+    }
+    if (c.target >= 0) {
+        EXPECT_FLOAT_EQ(p.target, float(std::log2(c.targetHz)));
+    } else {
+        EXPECT_TRUE(std::isnan(p.target));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PitchTake, TracePoints,
+                         testing::Values(TraceCase{"targetInTheSameOctave", 220.0, 57, 220.0, 0},
+                                         TraceCase{"targetAnOctaveUp", 220.0, 69, 440.0, -1},
+                                         TraceCase{"targetTwoOctavesDown", 880.0, 45, 110.0, 3},
+                                         TraceCase{"noTarget", 220.0, -1, 0.0, 0},
+                                         TraceCase{"unvoiced", 0.0, 69, 440.0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PitchTake, AFullDiskIsReported) {
     CPitchTake take;

@@ -26,6 +26,13 @@ PitchInputs Pythagorean() {
     return in;
 }
 
+// Equal temperament with one pitch class moved by `cents`.
+PitchInputs Moved(int pitchClass, double cents) {
+    PitchInputs in;
+    in.cents[size_t(pitchClass)] = cents;
+    return in;
+}
+
 double Hz(int note, const PitchInputs& in, double cents = 0.0) {
     return NoteFrequency(note, in.baseFrequency, in.cents.data(), in.shift) *
            std::exp2(cents / 1200.0);
@@ -44,6 +51,7 @@ struct TargetCase {
     int octave;
     double cents;
 };
+void PrintTo(const TargetCase& row, std::ostream* os) { *os << row.name; }
 
 class TargetTable : public testing::TestWithParam<TargetCase> {};
 
@@ -78,6 +86,13 @@ const TargetCase kTargets[] = {
     // In Pythagorean tuning D# is 11.73 cents low: 40 cents above it is
     // still D# (E is 1.96 cents high, 60.3 cents away).
     {"nearest_in_temperament",    Pythagorean(),  {},                0,      Hz(63, Pythagorean(), 40.0),   true, 63, false, 0, 40.0},
+    // A temperament may move a note by up to 1200 cents: the nearest note
+    // is the nearest of every pitch class. A voice exactly on a D lowered by
+    // 180 cents is D, not C +20.
+    {"nearest_d_lowered_180",     Moved(2, -180), {},                0,      Hz(62, Moved(2, -180)),        true, 62, false, 0, 0.0},
+    {"nearest_c_below_lowered_d", Moved(2, -180), {},                0,      Hz(60, Equal(), 5.0),          true, 60, false, 0, 5.0},
+    {"nearest_a_raised_1200",     Moved(9, 1200), {},                0,      880.0 * std::exp2(3.0 / 1200), true, 69, false, 0, 3.0},
+    {"nearest_c_lowered_1200",    Moved(0, -1200), {},               0,      Hz(60, Moved(0, -1200), -7.0), true, 60, false, 0, -7.0},
     {"played_sounding",           Equal(),        Sounding(60),      5000,   Hz(60, Equal(), -8.0),         true, 60, true, 0, -8.0},
     {"played_far_from_voice",     Equal(),        Sounding(60),      5000,   Hz(64, Equal()),               true, 60, true, 0, 400.0},
     {"played_octave_below",       Equal(),        Sounding(69),      0,      Hz(57, Equal(), 5.0),          true, 69, true, -1, 5.0},

@@ -35,6 +35,7 @@ struct VoiceCase {
     Vowel vowel;
     double sampleRate;
 };
+void PrintTo(const VoiceCase& row, std::ostream* os) { *os << row.name; }
 
 Recipe RecipeFor(const VoiceCase& c) {
     Recipe s;
@@ -106,6 +107,7 @@ struct NoiseCase {
     const char* name;
     double rms;
 };
+void PrintTo(const NoiseCase& row, std::ostream* os) { *os << row.name; }
 
 class NoPitchTable : public testing::TestWithParam<NoiseCase> {};
 
@@ -137,6 +139,7 @@ struct StepCase {
     const char* name;
     double from, to;  // Hz
 };
+void PrintTo(const StepCase& row, std::ostream* os) { *os << row.name; }
 
 class StepTable : public testing::TestWithParam<StepCase> {};
 

@@ -117,6 +117,7 @@ struct LeadCase {
     uint32_t frames;
     uint32_t stepMs;
 };
+void PrintTo(const LeadCase& row, std::ostream* os) { *os << row.name; }
 
 class LeadTest : public AudioEngineTest, public ::testing::WithParamInterface<LeadCase> {};
 
@@ -142,6 +143,7 @@ struct FallbackCase {
     void (*arrange)(CSteppedWaveOutDevice&);
     int box;  // 0: none
 };
+void PrintTo(const FallbackCase& row, std::ostream* os) { *os << row.name; }
 
 class FallbackTest : public AudioEngineTest, public ::testing::WithParamInterface<FallbackCase> {};
 

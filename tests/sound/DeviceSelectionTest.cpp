@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -17,6 +18,7 @@ struct ApiCase {
     bool ok;
     AudioApi api;
 };
+void PrintTo(const ApiCase& row, std::ostream* os) { *os << '"' << row.text << '"'; }
 
 class ParseAudioApiTest : public ::testing::TestWithParam<ApiCase> {};
 
@@ -35,7 +37,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseAudioApiTest,
                                            ApiCase{" JACK ", true, AudioApi::Jack},
                                            ApiCase{"", false, AudioApi::Alsa},
                                            ApiCase{"oss", false, AudioApi::Alsa},
-                                           ApiCase{"jackd", false, AudioApi::Alsa}));
+                                           ApiCase{"jackd", false, AudioApi::Alsa}),
+                         // The text as the name: " JACK " -> "_JACK_", "" -> "empty".
+                         [](const auto& info) {
+                             std::string name = info.param.text;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name.empty() ? std::string("empty") : name;
+                         });
 
 TEST(AudioApiTest, NamesRoundTrip) {
     for (AudioApi api :

@@ -17,6 +17,7 @@ struct PitchCase {
     double expectedHz;  // 0: take it from the pitch rule
     double toleranceCents;
 };
+void PrintTo(const PitchCase& row, std::ostream* os) { *os << row.name; }
 
 class PitchTest : public ::testing::TestWithParam<PitchCase> {};
 

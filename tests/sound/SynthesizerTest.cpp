@@ -81,6 +81,7 @@ struct LifeCase {
     uint32_t n;
     std::vector<std::pair<int, Expect>> expected;
 };
+void PrintTo(const LifeCase& row, std::ostream* os) { *os << row.name; }
 
 class NoteLifeTest : public ::testing::TestWithParam<LifeCase> {};
 
@@ -215,6 +216,7 @@ struct GainCase {
     int partial;
     double db;
 };
+void PrintTo(const GainCase& row, std::ostream* os) { *os << row.name; }
 
 class PartialGainTest : public ::testing::TestWithParam<GainCase> {};
 
@@ -248,6 +250,7 @@ struct ConvertCase {
     double value;
     std::vector<uint8_t> frame;
 };
+void PrintTo(const ConvertCase& row, std::ostream* os) { *os << row.name; }
 
 class ClipAndConvertTest : public ::testing::TestWithParam<ConvertCase> {};
 

@@ -93,6 +93,7 @@ struct StaleCase {
     const char* name;
     uint32_t flags;
 };
+void PrintTo(const StaleCase& row, std::ostream* os) { *os << row.name; }
 
 class RequeueIgnoresTest : public WaveOutStreamTest,
                            public ::testing::WithParamInterface<StaleCase> {};
@@ -152,6 +153,7 @@ struct FailureCase {
     bool queryOk, openOk, primeOk;
     int box;  // 0: none
 };
+void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.name; }
 
 class StartFailureTest : public WaveOutStreamTest,
                          public ::testing::WithParamInterface<FailureCase> {};
@@ -220,6 +222,7 @@ struct FormatCase {
     WaveFormat format;
     bool accepted;
 };
+void PrintTo(const FormatCase& row, std::ostream* os) { *os << row.name; }
 
 class DeviceFormatTest : public ::testing::TestWithParam<FormatCase> {};
 

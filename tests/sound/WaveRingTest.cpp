@@ -16,6 +16,7 @@ struct FramesCase {
     uint32_t ms;
     uint32_t frames;
 };
+void PrintTo(const FramesCase& row, std::ostream* os) { *os << row.name; }
 
 class FramesForMillisecondsTest : public ::testing::TestWithParam<FramesCase> {};
 
@@ -60,6 +61,7 @@ struct SetCase {
     uint32_t buffer;
     uint32_t offset;
 };
+void PrintTo(const SetCase& row, std::ostream* os) { *os << row.name; }
 
 class RingPositionSetTest : public ::testing::TestWithParam<SetCase> {};
 
@@ -100,6 +102,7 @@ struct BytesToCase {
     uint32_t to;
     int32_t bytes;
 };
+void PrintTo(const BytesToCase& row, std::ostream* os) { *os << row.name; }
 
 class BytesToTest : public ::testing::TestWithParam<BytesToCase> {};
 
@@ -131,6 +134,7 @@ struct CopyCase {
     uint32_t atFrames;
     uint32_t count;
 };
+void PrintTo(const CopyCase& row, std::ostream* os) { *os << row.name; }
 
 class CopyIntoRingTest : public ::testing::TestWithParam<CopyCase> {};
 

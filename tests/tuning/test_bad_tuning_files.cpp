@@ -16,6 +16,7 @@ struct BadFile {
     int entries;        // definitions expected
     double firstC;      // cents of C in the first definition (if any)
 };
+void PrintTo(const BadFile& row, std::ostream* os) { *os << row.name; }
 
 QByteArray Random(int n) {
     std::mt19937 gen(7);

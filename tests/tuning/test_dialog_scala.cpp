@@ -4,6 +4,7 @@
 // highlighted temperament goes out as a .scl and a .kbm that import again.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -111,14 +112,51 @@ TEST_F(ScalaDialogTest, ImportAppendsAndHighlightsTheNewEntry) {
               QStringLiteral("「Quarter-comma_meantone,_E-flat_to_G-sharp」を音律に加えました。"));
     EXPECT_TRUE(messages.details[0].contains(QStringLiteral("415 Hz")));
 
-    // The file as it was, now in UTF-8, with the definition after it.
+    // The file's bytes as they were, Shift_JIS, with the definition after
+    // them in Shift_JIS too.
     const QByteArray after = Bytes(definitions);
-    EXPECT_TRUE(QString::fromUtf8(after).startsWith(DecodeShiftJis(before)));
+    EXPECT_TRUE(after.startsWith(before));
+    EXPECT_TRUE(IsValidShiftJis(after));
     CTemperamentTable table;
     ASSERT_EQ(table.LoadTemperaments(definitions), 1);
     ASSERT_EQ(table.m_nTemperamentCount, 4);
     EXPECT_NEAR(table.Cents(4)[1], -13.686, 0.001);
-    EXPECT_TRUE(after.contains("# Scala ファイル meantone.scl + meantone.kbm から読み込み"));
+    EXPECT_TRUE(DecodeShiftJis(after).contains(
+        QStringLiteral("# Scala ファイル meantone.scl + meantone.kbm から読み込み")));
+}
+
+// The base frequency is pointed out only where a keyboard mapping puts A4
+// elsewhere than the current base frequency: a scale alone sets none.
+TEST_F(ScalaDialogTest, OnlyAMappingElsewhereTellsItsBaseFrequency) {
+    const struct {
+        const char* name;
+        const char* kbmFrequency;  // A4 in the .kbm; null: the scale alone
+        bool told;
+    } rows[] = {{"scaleAlone", nullptr, false},
+                {"mappingAt415", "415.0", true},
+                {"mappingAtTheBaseFrequency", "442.5", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir files;
+        ASSERT_TRUE(files.isValid());
+        const QString scl = files.filePath(QStringLiteral("meantone.scl"));
+        ASSERT_TRUE(QFile::copy(kScala + QStringLiteral("meantone_quarter.scl"), scl));
+        if (row.kbmFrequency) {
+            QFile kbm(files.filePath(QStringLiteral("meantone.kbm")));
+            ASSERT_TRUE(kbm.open(QIODevice::WriteOnly));
+            kbm.write(
+                Bytes(kScala + QStringLiteral("a415.kbm")).replace("415.0", row.kbmFrequency));
+        }
+        view->m_dBaseFrequency = 442.5;
+        MessageRecorder messages;
+        Click(&CTemperamentSelect::ImportScalaButton, {scl});
+        const bool told = !messages.details.isEmpty() &&
+                          messages.details[0].contains(QStringLiteral("基準音(A4)"));
+        EXPECT_EQ(told, row.told) << messages.details.join(QLatin1Char('\n')).toStdString();
+        if (row.told) {
+            EXPECT_TRUE(messages.details[0].contains(QStringLiteral("415 Hz")));
+        }
+    }
 }
 
 TEST_F(ScalaDialogTest, ARefusedFileLeavesTheDefinitionsAsTheyWere) {
@@ -171,6 +209,106 @@ TEST_F(ScalaDialogTest, ExportWritesAScaleAndAMappingThatImportAgain) {
     EXPECT_EQ(lastProposed, QStringLiteral("1_4comma.scl"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("1_4comma.scl"))));
 }
+
+// The user's tuning.txt keeps its bytes and its encoding: the new lines go
+// after them in UTF-8 or Shift_JIS, whichever the whole file is; a file that
+// is neither is refused and left alone, naming the line to look at. (A
+// Latin-1 byte in a UTF-8 file once made the whole file Shift_JIS, decoded
+// and written back as mojibake.)
+struct AppendCase {
+    const char* name;
+    QByteArray file;
+    const char* description;  // of the scale imported
+    bool imported;
+    TextEncoding encoding;  // of the new lines
+    const char* newName;    // the new entry's name
+    int badLine;            // the line a refusal names
+};
+void PrintTo(const AppendCase& row, std::ostream* os) { *os << row.name; }
+
+const QByteArray kPythagorean = "ピタゴラス音律 -5.87 7.82 -1.96\n";
+const QByteArray kCp932Pythagorean = EncodeShiftJis(QString::fromUtf8(kPythagorean));
+// "Werckmeister_é" saved by a Latin-1 editor: 0xE9 then a tab, which is
+// neither UTF-8 nor Shift_JIS.
+const QByteArray kLatin1Line = "Werckmeister_\xE9\t1 2\n";
+
+const AppendCase kAppends[] = {
+    {"utf8", "# mine\n" + kPythagorean, "meantone", true, TextEncoding::Utf8, "meantone", 0},
+    {"empty", "", "meantone", true, TextEncoding::Utf8, "meantone", 0},
+    {"shiftJis", "# mine\r\n" + kCp932Pythagorean, "meantone", true, TextEncoding::ShiftJis,
+     "meantone", 0},
+    {"shiftJisAndANameTheCodePageLacks", kCp932Pythagorean, "Pythagoréen", true,
+     TextEncoding::ShiftJis, "Pythagor_en", 0},
+    {"utf8AndALatin1Line", "# mine\n" + kPythagorean + kLatin1Line + "X 1\n", "meantone", false,
+     TextEncoding::Utf8, "", 3},
+    // Each line one or the other: the first that is not UTF-8.
+    {"utf8ThenShiftJis", kPythagorean + "# 2\n" + kCp932Pythagorean, "meantone", false,
+     TextEncoding::Utf8, "", 3},
+};
+
+class ScalaAppend : public testing::TestWithParam<AppendCase> {};
+
+TEST_P(ScalaAppend, KeepsTheFileAndItsEncoding) {
+    const AppendCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString scl = dir.filePath(QStringLiteral("scale.scl"));
+    QByteArray scale = Bytes(kScala + QStringLiteral("meantone_quarter.scl"));
+    scale.replace("Quarter-comma meantone, E-flat to G-sharp", c.description);
+    {
+        QFile f(scl);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(scale);
+    }
+    const QString user = dir.filePath(QStringLiteral("tuning.txt"));
+    {
+        QFile f(user);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.file);
+    }
+    const ScalaImportResult r = ImportScalaFiles(scl, QString(), user, QString(), {});
+    const QByteArray after = Bytes(user);
+    if (!c.imported) {
+        EXPECT_FALSE(r.m_bImported);
+        EXPECT_EQ(r.m_strError,
+                  QStringLiteral("%1 は全体が UTF-8 でも Shift_JIS でもないため、音律を書き足せませ"
+                                 "ん(%2 行目)。ファイル全体をどちらかの文字コードで保存し直して"
+                                 "ください。")
+                      .arg(QDir::toNativeSeparators(user))
+                      .arg(c.badLine));
+        EXPECT_EQ(after, c.file);
+        return;
+    }
+    ASSERT_TRUE(r.m_bImported) << r.m_strError.toStdString();
+    EXPECT_EQ(r.m_temperament.m_strName, QString::fromUtf8(c.newName));
+    ASSERT_TRUE(after.startsWith(c.file));
+    const QByteArray added = after.mid(c.file.size());
+    const QString lineEnd = c.file.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString expected = (c.file.isEmpty() ? QString() : lineEnd) +
+                             QStringLiteral("# Scala ファイル scale.scl から読み込み") + lineEnd +
+                             QString::fromUtf8(TemperamentDefinitionLine(
+                                 r.m_temperament.m_strName, r.m_temperament.m_dCents)) +
+                             lineEnd;
+    if (c.encoding == TextEncoding::Utf8) {
+        EXPECT_TRUE(IsValidUtf8(after));
+        EXPECT_EQ(QString::fromUtf8(added), expected);
+    } else {
+        EXPECT_FALSE(IsValidUtf8(after));
+        EXPECT_TRUE(IsValidShiftJis(after));
+        EXPECT_EQ(DecodeShiftJis(added), expected);
+    }
+    // Read back as the dialog reads it: the old entries as they were, the
+    // new one last.
+    CTemperamentTable table;
+    ASSERT_EQ(table.LoadTemperaments(user), 1);
+    if (c.file.contains(kPythagorean) || c.file.contains(kCp932Pythagorean)) {
+        EXPECT_EQ(table.DisplayName(1), QStringLiteral("ピタゴラス音律"));
+    }
+    EXPECT_EQ(table.DisplayName(table.EntryCount() - 1), QString::fromUtf8(c.newName));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalaExchange, ScalaAppend, testing::ValuesIn(kAppends),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Where the import writes in the program: the user's own copy, started from
 // the shipped file, and a mapping found beside the scale in any case.

@@ -58,6 +58,7 @@ struct GoodFile {
     double baseFrequency;
     int warnings;
 };
+void PrintTo(const GoodFile& row, std::ostream* os) { *os << row.name; }
 
 // Cents of the equal temperament with every value moved: a test of where the
 // reference lies.
@@ -207,6 +208,7 @@ TEST_P(ScalaGoodFile, ImportsAsTheFormatDefines) {
         EXPECT_NEAR(t->m_dCents[pc], f.cents[pc], 1e-6) << "pitch class " << pc;
     EXPECT_EQ(t->m_strName, QString::fromUtf8(f.temperamentName));
     EXPECT_NEAR(t->m_dBaseFrequency, f.baseFrequency, 1e-6);
+    EXPECT_EQ(t->m_bMapped, !f.kbm.isEmpty());
     EXPECT_EQ(t->m_warnings.size(), f.warnings)
         << t->m_warnings.join(QStringLiteral("\n")).toStdString();
 }
@@ -227,6 +229,7 @@ TEST(ScalaReader, QuarterCommaMeantoneFixture) {
     for (size_t pc = 0; pc < 12; ++pc) EXPECT_NEAR(t->m_dCents[pc], expected[pc], 0.001);
     EXPECT_EQ(t->m_strName, QStringLiteral("Quarter-comma_meantone,_E-flat_to_G-sharp"));
     EXPECT_DOUBLE_EQ(t->m_dBaseFrequency, 415.0);
+    EXPECT_TRUE(t->m_bMapped);
     EXPECT_TRUE(t->m_warnings.isEmpty());
 }
 
@@ -254,6 +257,7 @@ struct BadFile {
     const char* kbm;  // null: none
     const char* message;
 };
+void PrintTo(const BadFile& row, std::ostream* os) { *os << (row.kbm ? row.kbm : row.scl); }
 
 const BadFile kBadFiles[] = {
     {"bad/seven_notes.scl", nullptr,

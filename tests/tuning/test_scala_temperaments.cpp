@@ -207,22 +207,24 @@ TEST(ScalaTemperaments, ATemperamentWithAOffZeroSoundsTheSameOnEveryKey) {
 // --- the name rule and the line for tuning.txt -----------------------------
 
 struct NameCase {
+    const char* label;
     const char* description;
     const char* baseName;
     const char* name;
 };
+void PrintTo(const NameCase& row, std::ostream* os) { *os << row.label; }
 
 const NameCase kNames[] = {
-    {"1/4-comma meantone", "meanquar", "1/4-comma_meantone"},
-    {"  padded\tand tabbed  ", "x", "padded_and_tabbed"},
-    {"", "my scale", "my_scale"},
-    {"   ", "", "Scala"},
-    {"#12 tone", "x", "＃12_tone"},
-    {"全角　スペース", "x", "全角_スペース"},
-    {"bell\x07ring", "x", "bell_ring"},
-    {"x#", "y", "x#"},
-    {"\xEF\xBB\xBF\xEF\xBB\xBF 1/4-comma meantone", "x", "1/4-comma_meantone"},
-    {"\xEF\xBB\xBF", "my\xEF\xBB\xBF scale", "my_scale"},
+    {"description", "1/4-comma meantone", "meanquar", "1/4-comma_meantone"},
+    {"blanksAround", "  padded\tand tabbed  ", "x", "padded_and_tabbed"},
+    {"noDescription", "", "my scale", "my_scale"},
+    {"neitherDescriptionNorFile", "   ", "", "Scala"},
+    {"leadingHash", "#12 tone", "x", "＃12_tone"},
+    {"fullWidthSpace", "全角　スペース", "x", "全角_スペース"},
+    {"controlCharacter", "bell\x07ring", "x", "bell_ring"},
+    {"hashAtTheEnd", "x#", "y", "x#"},
+    {"byteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF 1/4-comma meantone", "x", "1/4-comma_meantone"},
+    {"byteOrderMarkInFileName", "\xEF\xBB\xBF", "my\xEF\xBB\xBF scale", "my_scale"},
 };
 
 class ScalaName : public ::testing::TestWithParam<NameCase> {};
@@ -234,7 +236,8 @@ TEST_P(ScalaName, FollowsTheRule) {
         QString::fromUtf8(c.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ScalaName, ::testing::ValuesIn(kNames));
+INSTANTIATE_TEST_SUITE_P(Names, ScalaName, ::testing::ValuesIn(kNames),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ScalaTemperaments, LongNamesAreCutWholeCharacters) {
     EXPECT_EQ(TemperamentNameFromScala(QString(300, QLatin1Char('a')), QString()).size(),
@@ -275,34 +278,39 @@ TEST(ScalaTemperaments, DefinitionLineReadsBackThroughTheDefinitionFileReader) {
     for (size_t pc = 0; pc < 12; ++pc) EXPECT_NEAR(table.Cents(1)[pc], cents[pc], 1e-6);
 }
 
-TEST(ScalaTemperaments, AppendingToTheShiftJisFileMakesOneUtf8File) {
+// A Shift_JIS file stays Shift_JIS: its bytes as they were, the new lines
+// in the same encoding.
+TEST(ScalaTemperaments, AppendingToTheShiftJisFileKeepsItShiftJis) {
     QFile file(QString::fromUtf8(kShippedFile));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray shipped = file.readAll();
+    ASSERT_EQ(EncodingToAppendIn(shipped), TextEncoding::ShiftJis);
     const QByteArray line = TemperamentDefinitionLine(QStringLiteral("純正律_5"), Cents{});
-    const QByteArray appended =
-        AppendTemperamentDefinition(shipped, QStringLiteral("Scala ファイル just.scl から"), line);
+    const QByteArray appended = AppendTemperamentDefinition(
+        shipped, TextEncoding::ShiftJis, QStringLiteral("Scala ファイル just.scl から"), line);
 
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(appended);
-    EXPECT_FALSE(utf8.hasError());
-    EXPECT_TRUE(text.startsWith(DecodeShiftJis(shipped)));
-    EXPECT_TRUE(appended.endsWith("\r\n\r\n# Scala ファイル just.scl から\r\n" + line + "\r\n"));
+    ASSERT_TRUE(appended.startsWith(shipped));
+    const QByteArray added = appended.mid(shipped.size());
+    EXPECT_TRUE(IsValidShiftJis(appended));
+    EXPECT_EQ(DecodeShiftJis(added),
+              QStringLiteral("\r\n# Scala ファイル just.scl から\r\n") + QString::fromUtf8(line) +
+                  QStringLiteral("\r\n"));
     EXPECT_EQ(appended.count('\n'), appended.count("\r\n"));
 
     CTemperamentTable before, after;
     before.ParseTemperaments(shipped);
     after.ParseTemperaments(appended);
     ASSERT_EQ(after.m_nTemperamentCount, before.m_nTemperamentCount + 1);
-    EXPECT_EQ(after.Name(after.m_nTemperamentCount), QStringLiteral("純正律_5").toUtf8());
+    EXPECT_EQ(after.DisplayName(after.m_nTemperamentCount), QStringLiteral("純正律_5"));
 }
 
 TEST(ScalaTemperaments, AppendingKeepsLineEndsAndClosesALastLine) {
-    EXPECT_EQ(AppendTemperamentDefinition({}, QStringLiteral("c"), "A\t1"),
+    const TextEncoding utf8 = TextEncoding::Utf8;
+    EXPECT_EQ(AppendTemperamentDefinition({}, utf8, QStringLiteral("c"), "A\t1"),
               QByteArray("# c\nA\t1\n"));
-    EXPECT_EQ(AppendTemperamentDefinition("X 1", QStringLiteral("c"), "A\t1"),
+    EXPECT_EQ(AppendTemperamentDefinition("X 1", utf8, QStringLiteral("c"), "A\t1"),
               QByteArray("X 1\n\n# c\nA\t1\n"));
-    EXPECT_EQ(AppendTemperamentDefinition("X 1\r\n", QStringLiteral("c\nd"), "A\t1"),
+    EXPECT_EQ(AppendTemperamentDefinition("X 1\r\n", utf8, QStringLiteral("c\nd"), "A\t1"),
               QByteArray("X 1\r\n\r\n# c d\r\nA\t1\r\n"));
 }
 

@@ -32,6 +32,7 @@ struct DispatchCase {
     int recorded;                    // recording count after (starts empty)
     int firstPitchClass;             // of the recording (starts at 5)
 };
+void PrintTo(const DispatchCase& row, std::ostream* os) { *os << row.name; }
 
 const DispatchCase kCases[] = {
     {"IdleSynthOn", Idle, true, kOn, false, {{61, 100}}, {{61, 1}}, {{61, 1}}, 50, 0, 5},

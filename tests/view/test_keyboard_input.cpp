@@ -60,6 +60,7 @@ struct Key {
     int qtKey;
     int note;
 };
+void PrintTo(const Key& row, std::ostream* os) { *os << row.name; }
 
 // Each key by its X keycode (with a Qt key the layout might give it instead)
 // and by its Qt key alone, as where there is no scan code.

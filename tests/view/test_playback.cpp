@@ -95,6 +95,7 @@ struct ShiftCase {
     int firstPitchClass;
     int shift;
 };
+void PrintTo(const ShiftCase& row, std::ostream* os) { *os << row.name; }
 
 class TuningShiftCases : public PlaybackFixture, public ::testing::WithParamInterface<ShiftCase> {};
 

@@ -197,6 +197,7 @@ struct StopCase {
     int synth;
     std::function<void(RecordingPerformance&)> stop;
 };
+void PrintTo(const StopCase& row, std::ostream* os) { *os << row.name; }
 
 class WarmUpStop : public WarmUpFixture, public ::testing::WithParamInterface<StopCase> {};
 
@@ -253,6 +254,7 @@ struct KeyCase {
     int synth;
     bool fromMidiIn;
 };
+void PrintTo(const KeyCase& row, std::ostream* os) { *os << row.name; }
 
 class WarmUpKeys : public WarmUpFixture, public ::testing::WithParamInterface<KeyCase> {};
 

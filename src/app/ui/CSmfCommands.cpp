@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QSaveFile>
 #include <algorithm>
 #include <mutex>
 
 #include "app/CRuziZidDoc.h"
 #include "app/MessageBox.h"
 #include "app/ui/FileDialogs.h"
+#include "base/WholeFile.h"
 #include "memory/SmfFile.h"
 #include "memory/SmfMemory.h"
 #include "midi/CTuningSender.h"
@@ -25,12 +25,9 @@ QString Filter() {
 }
 
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
-        file.commit())
-        return true;
-    *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    QString reason;
+    if (SaveWholeFile(path, bytes, &reason)) return true;
+    *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
     return false;
 }
 

@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr int kSmallestPixelSize = 8;
+// The smallest face a text is drawn in: below it, a control or its dialog
+// grows instead.
+constexpr int kSmallestPixelSize = 10;
 
 // a * b / c rounded to the nearest integer, halves away from zero, as the
 // original platform's dialog mapping rounds.
@@ -61,8 +63,10 @@ bool HasRoom(QWidget* w, const QRect& wanted) {
 }
 
 // Wider on the side the text's alignment leaves free: a left-aligned text
-// grows to the right, a right-aligned one to the left, a centred one both ways.
-bool GrowToText(QWidget* w) {
+// grows to the right, a right-aligned one to the left, a centred one both
+// ways; or, with `otherSide`, on the side it is aligned to (a left-aligned
+// text moves left), where a centred one cannot grow.
+bool GrowToText(QWidget* w, bool otherSide = false) {
     const int need = Need(w).width();
     const QRect now = w->geometry();
     if (need <= now.width() || Need(w).height() > now.height()) return false;
@@ -70,6 +74,10 @@ bool GrowToText(QWidget* w) {
     if (auto* label = qobject_cast<QLabel*>(w)) align = label->alignment();
     if (w->layoutDirection() == Qt::RightToLeft && !(align & Qt::AlignHCenter))
         align = (align & Qt::AlignRight) ? Qt::AlignLeft : Qt::AlignRight;
+    if (otherSide) {
+        if (align & Qt::AlignHCenter) return false;
+        align = (align & Qt::AlignRight) ? Qt::AlignLeft : Qt::AlignRight;
+    }
     const int extra = need - now.width();
     QRect wanted = now;
     if (align & Qt::AlignRight)
@@ -81,6 +89,35 @@ bool GrowToText(QWidget* w) {
     if (!HasRoom(w, wanted)) return false;
     w->setGeometry(wanted);
     return true;
+}
+
+// The last resort for a control that lies on its dialog: the dialog grows
+// by what the text still lacks, as if a column that wide were put in at the
+// control's right edge. Controls right of it move over, controls across it
+// widen, and the control takes the column. Example: a check box 20 px too
+// narrow at x 24..119 makes its dialog 20 px wider, the controls from x 120
+// on move 20 px right, and a list across the dialog grows by 20 px.
+void WidenDialogFor(QWidget* w) {
+    QWidget* dialog = w->parentWidget();
+    if (!dialog || !dialog->isWindow()) return;
+    const int extra = Need(w).width() - w->width();
+    if (extra <= 0) return;
+    const int column = w->geometry().right() + 1;
+    for (QObject* o : dialog->children()) {
+        auto* sibling = qobject_cast<QWidget*>(o);
+        if (!sibling || sibling == w || sibling->isWindow()) continue;
+        QRect g = sibling->geometry();
+        if (g.left() >= column)
+            g.translate(extra, 0);
+        else if (g.right() >= column)
+            g.setRight(g.right() + extra);
+        sibling->setGeometry(g);
+    }
+    w->setGeometry(w->geometry().adjusted(0, 0, extra, 0));
+    if (dialog->minimumWidth() == dialog->maximumWidth())
+        dialog->setFixedWidth(dialog->width() + extra);
+    else
+        dialog->resize(dialog->width() + extra, dialog->height());
 }
 
 void ShrinkUntil(QWidget* w, const std::function<bool()>& fits) {
@@ -134,6 +171,8 @@ void FitDialogTexts(QWidget* dialog) {
         if (Fits(w)) continue;
         if (GrowToText(w)) continue;
         ShrinkUntil(w, [w] { return Fits(w); });
+        if (Fits(w) || GrowToText(w) || GrowToText(w, true)) continue;
+        WidenDialogFor(w);
     }
 }
 

@@ -43,10 +43,13 @@ QSize DialogSize(int cx, int cy);
 // or check box whose text is wider than the control grows, on the side its
 // alignment leaves free, where no other control and no dialog edge is in the
 // way; one that still does not fit (or is too low for its text) gets a
-// smaller face, down to 8 px.
+// smaller face, down to 10 px and no smaller. One that does not fit even
+// so grows on either side where there is room, and else the dialog widens
+// to make room for it. No text is drawn smaller than 10 px: below that it
+// no longer reads.
 void FitDialogTexts(QWidget* dialog);
 
 // For a cell of a fixed size whose text changes (the temperament dialog's
-// cents): shrinks the cell's face until `widest`, the widest text it will
-// show, fits. Nothing changes when it fits already.
+// cents): shrinks the cell's face, down to 10 px, until `widest`, the
+// widest text it will show, fits. Nothing changes when it fits already.
 void FitCellFont(QLabel* cell, const QString& widest);

@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <algorithm>
 
 #include "app/ui/DialogLayout.h"
 #include "memory/NoteName.h"
@@ -19,6 +21,8 @@ namespace {
 constexpr int kLabelX = 7, kLabelWidth = 48;
 constexpr int kFieldX = 57, kFieldWidth = 64;
 constexpr int kRowY = 7, kRowPitch = 16, kRowHeight = 13;
+// The list and the window are at least this wide, and wider where the
+// list's widest row needs it (ListWidth).
 constexpr int kListX = 128, kListWidth = 85;
 constexpr int kDialogWidth = 220, kDialogHeight = 222;
 constexpr int kStatusY = 186, kButtonY = 201, kButtonWidth = 50, kButtonHeight = 14;
@@ -44,6 +48,29 @@ QString DurationText(int64_t micros) {
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The list's width in dialog units: its widest row ("C#9 音域外のため飛ばし
+// ます", 151 px at 12 px; a number of three digits before a note name) with
+// the row's margins, the frame and the scroll bar, at least kListWidth.
+int ListWidth(const QListWidget* list) {
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int note = 0; note < 128; ++note) {
+        widest = std::max(widest,
+                          metrics.horizontalAdvance(
+                              CWarmUpDialog::tr("%1 音域外のため飛ばします").arg(NoteName(note))));
+        widest = std::max(widest, metrics.horizontalAdvance(
+                                      CWarmUpDialog::tr("%1: %2").arg(888).arg(NoteName(note))));
+    }
+    const QStyle* style = list->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const int pixels = widest + 2 * margin + 2 * list->frameWidth() +
+                       style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    // Pixels to units, rounded up, and one more: each edge is rounded on
+    // its own (DialogRect).
+    const int unit = MeasureDialogBaseUnits(list->font()).x;
+    return std::max(kListWidth, (pixels * 4 + unit - 1) / unit + 1);
+}
+
 }  // namespace
 
 CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
@@ -52,7 +79,6 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
     setWindowTitle(tr("ウォームアップ"));
     setFont(DialogFont());
     setModal(false);
-    setFixedSize(DialogSize(kDialogWidth, kDialogHeight));
 
     int row = 0;
     auto addLabel = [this, &row](const QString& text) {
@@ -120,21 +146,24 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
     m_countIn =
         addCountSpin(tr("カウント"), "countIn", 0, S::kMaxCountInBeats, QT_TR_N_NOOP(" 拍"));
 
-    auto* listLabel = new QLabel(tr("開始音"), this);
-    listLabel->setGeometry(DialogRect(kListX, kRowY, kListWidth, kRowHeight));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("startingNotes"));
+    const int listWidth = ListWidth(m_list);
+    const int dialogWidth = kDialogWidth + listWidth - kListWidth;
+    setFixedSize(DialogSize(dialogWidth, kDialogHeight));
+    auto* listLabel = new QLabel(tr("開始音"), this);
+    listLabel->setGeometry(DialogRect(kListX, kRowY, listWidth, kRowHeight));
     // From the second row down to the last setting.
     const int listTop = kRowY + kRowPitch;
     const int listBottom = kRowY + (row - 1) * kRowPitch + kRowHeight;
-    m_list->setGeometry(DialogRect(kListX, listTop, kListWidth, listBottom - listTop));
+    m_list->setGeometry(DialogRect(kListX, listTop, listWidth, listBottom - listTop));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setAccessibleName(listLabel->text());  // a list takes no name from a buddy
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
-    m_status->setGeometry(DialogRect(kLabelX, kStatusY, kDialogWidth - 2 * kLabelX, kRowHeight));
+    m_status->setGeometry(DialogRect(kLabelX, kStatusY, dialogWidth - 2 * kLabelX, kRowHeight));
 
     m_start = new QPushButton(tr("開始"), this);
     m_start->setObjectName(QStringLiteral("startStop"));
@@ -144,7 +173,7 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
     m_close = new QPushButton(tr("閉じる"), this);
     m_close->setObjectName(QStringLiteral("close"));
     m_close->setGeometry(
-        DialogRect(kDialogWidth - kLabelX - kButtonWidth, kButtonY, kButtonWidth, kButtonHeight));
+        DialogRect(dialogWidth - kLabelX - kButtonWidth, kButtonY, kButtonWidth, kButtonHeight));
     m_close->setAutoDefault(false);
     connect(m_close, &QPushButton::clicked, this, &CWarmUpDialog::reject);
 

@@ -109,11 +109,9 @@ void CMidiDeviceDialog::ShowTuningMethod() {
 void CMidiDeviceDialog::FillInDevices() {
     m_comboIn->clear();
     const uint32_t n = m_pDevices ? m_pDevices->InCount() : 0;
-    int selected = -1;
-    if (n == 0) {
-        m_comboIn->addItem(tr("なし"), QVariant::fromValue(kNoMidiDevice));
-        selected = 0;
-    }
+    // "なし" first, with ports too: the way back to listening to none.
+    m_comboIn->addItem(tr("なし"), QVariant::fromValue(kNoMidiDevice));
+    int selected = *m_pnInDevice == kNoMidiDevice || n == 0 ? 0 : -1;
     for (uint32_t d = 0; d < n; ++d) {
         QString name;
         m_pDevices->InName(d, &name);  // a failed query leaves an empty entry

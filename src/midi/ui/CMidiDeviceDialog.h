@@ -3,10 +3,12 @@
 // from the device layer's lists. OK stores the selections into the view's
 // device numbers; closing the dialog in any way reconnects the ports.
 //
-// Each entry carries its device number (entry index = device number); the
-// In list offers "なし" (0xFFFFFFFF: no input) only when there is no MIDI In
-// device at all. A stored number that names no entry any more (the list has
-// shrunk) selects nothing, and OK then leaves that number as it is.
+// Each entry carries its device number. The In list begins with "なし"
+// (0xFFFFFFFF: no input), with or without ports, so that a user can stop
+// listening to a port; its ports follow (entry index = device number + 1).
+// The Out list holds the ports alone (entry index = device number). A stored
+// number that names no entry any more (the list has shrunk) selects
+// nothing, and OK then leaves that number as it is.
 //
 // Under the two lists, "チューニング方式": how the selected MIDI Out device
 // is retuned (midi/CTuningSender.h), GS scale tuning unless chosen otherwise,

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -255,16 +254,10 @@ bool CPitchMeterWindow::Save(const QString& title, const QString& suffix, bool s
         path = ChooseFile(this, request, proposed);
     }
     if (path.isEmpty()) return false;
-    // Written whole or not at all: an old file of that name is never left
-    // half overwritten.
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         (summary ? m_take.WriteSummary(file) : m_take.WriteTrace(file)) &&
-                         file.commit();
-    if (!written) {
-        ShowMessage(tr("ファイルに保存できませんでした。"), MessageIcon::Error,
-                    path + QLatin1Char('\n') + file.errorString());
-        return false;
-    }
-    return true;
+    QString reason;
+    if (m_take.Save(path, summary ? CPitchTake::Csv::Summary : CPitchTake::Csv::Trace, &reason))
+        return true;
+    ShowMessage(tr("ファイルに保存できませんでした。"), MessageIcon::Error,
+                QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason);
+    return false;
 }

@@ -4,6 +4,8 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "memory/NoteName.h"
 #include "pitch/CPitchTake.h"
@@ -125,15 +127,19 @@ void CPitchTrace::DrawGrid() {
     QFont small = font();
     small.setPixelSize(10);
     p.setFont(small);
-    const int first = NearestNote(std::exp2(m_dLow), m_inputs);
-    const int last = NearestNote(std::exp2(m_dHigh), m_inputs);
-    // Every note named while there is room, else the white keys only.
-    const bool crowded = (last - first) > 14;
-    for (int n = first; n <= last; ++n) {
+    // Every note's place: a temperament may move a note past its
+    // neighbours (up to 1200 cents), so the notes in view need not be one
+    // run of numbers.
+    std::vector<std::pair<int, int>> shown;  // note, y
+    for (int n = 0; n < 128; ++n) {
         const double hz =
             NoteFrequency(n, m_inputs.baseFrequency, m_inputs.cents.data(), m_inputs.shift);
         const int y = YForFrequency(hz);
-        if (y < plot.top() || y > plot.bottom()) continue;
+        if (y >= plot.top() && y <= plot.bottom()) shown.emplace_back(n, y);
+    }
+    // Every note named while there is room, else the white keys only.
+    const bool crowded = shown.size() > 15;
+    for (const auto& [n, y] : shown) {
         p.fillRect(plot.left(), y, plot.width(), 1, kGrid);
         static const bool kWhite[12] = {true,  false, true,  false, true,  true,
                                         false, true,  false, true,  false, true};

@@ -1,9 +1,9 @@
 #pragma once
 // The last 10 seconds of a take: the target notes as horizontal lines (a
 // played note darker than the nearest note of the temperament), and the
-// voice as a curve, drawn in the octave of its target so that a voice an
-// octave below its note still runs along the note's line. The newest
-// moment is at the right edge. The pitch axis follows what is shown (at
+// voice as a curve where it is: a voice an octave below its note runs an
+// octave below the note's line (only the needle's cents fold the octave).
+// The newest moment is at the right edge. The pitch axis follows what is shown (at
 // least 7 semitones), with a faint line and a name for every note of the
 // temperament in view.
 //

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -270,7 +271,10 @@ void CTemperamentSelect::OnImportScala() {
     const QString target =
         m_strDefinitionFile.isEmpty() ? UserTuningFile(&error) : m_strDefinitionFile;
     if (target.isEmpty()) {
-        ShowMessage(tr("Scala ファイルを読み込めませんでした。"), MessageIcon::Exclamation, error);
+        const QString copy = UserTuningFilePath();
+        ShowMessage(
+            tr("Scala ファイルを読み込めませんでした。"), MessageIcon::Exclamation,
+            copy.isEmpty() ? error : QDir::toNativeSeparators(copy) + QLatin1Char('\n') + error);
         return;
     }
     const ScalaImportResult result =
@@ -287,7 +291,7 @@ void CTemperamentSelect::OnImportScala() {
     const ScalaTemperament& t = result.m_temperament;
     m_list->setCurrentRow(m_table.FindEntry(t.m_strName));
     QStringList notes = t.m_warnings;
-    if (std::abs(t.m_dBaseFrequency - m_pView->m_dBaseFrequency) > 0.005)
+    if (t.m_bMapped && std::abs(t.m_dBaseFrequency - m_pView->m_dBaseFrequency) > 0.005)
         notes << tr("このファイルは基準音(A4)を %1 Hz としています。基準音の設定で変えられます。")
                      .arg(FormatGeneral(t.m_dBaseFrequency, 7));
     if (!notes.isEmpty())

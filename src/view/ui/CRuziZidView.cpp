@@ -1,6 +1,7 @@
 #include "view/ui/CRuziZidView.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,9 +10,9 @@
 #include <utility>
 
 #include "app/CProfile.h"
-#include "midi/ui/CMidiDeviceDialog.h"
 #include "memory/MemoryCommands.h"
 #include "midi/NoteEvent.h"
+#include "midi/ui/CMidiDeviceDialog.h"
 #include "view/KeyboardGeometry.h"
 #include "view/ui/CViewAccessible.h"
 
@@ -299,7 +300,8 @@ void CRuziZidView::DrawMemoryStatus() {
         QMetaObject::invokeMethod(this, [this] { DrawMemoryStatus(); }, Qt::QueuedConnection);
         return;
     }
-    update(StatusLabelRect(kMemoryStatusLine) | StatusValueRect(kMemoryStatusLine, true));
+    // All four lines: a longer text may widen every box.
+    update(StatusLinesRect());
     NotifyAccessibility();
     emit modeChanged();
 }
@@ -328,7 +330,7 @@ void CRuziZidView::WarmUpChanged() {
         m_nStartMark = note;
         update(StartMarkRect(m_nStartMark));
     }
-    update(StatusLabelRect(kMemoryStatusLine) | StatusValueRect(kMemoryStatusLine, true));
+    update(StatusLinesRect());
     NotifyAccessibility();
     emit warmUpChanged();
 }
@@ -352,25 +354,63 @@ void CRuziZidView::DrawView(QPainter& dc) {
     dc.fillRect(rect(), kBackground);
     dc.save();
     dc.setFont(m_font);
-    DrawStatusLine(0, kMidiOutLabel, m_strMidiOut, dc);
-    // The built-in source says when its sound goes nowhere or comes later.
-    DrawStatusLine(1, kInstrumentLabel,
-                   m_bSynth ? m_strInstrument + m_pAudio->StatusMark() : m_strInstrument, dc);
-    DrawStatusLine(2, kTemperamentLabel, m_strTemperament, dc);
+    DrawStatusLine(0, kMidiOutLabel, dc);
+    DrawStatusLine(1, kInstrumentLabel, dc);
+    DrawStatusLine(2, kTemperamentLabel, dc);
     DrawMemoryStatus(dc);
     DrawKeyboard(dc);
-    DrawStatusLine(kHelpLine, nullptr, tr(kHelpText), dc);
+    DrawStatusLine(kHelpLine, nullptr, dc);
     // Keys whose notes sound keep their markers across a repaint.
     DrawMarkers(dc);
     dc.restore();
 }
 
-void CRuziZidView::DrawStatusLine(int index, const char* label, const QString& value,
-                                  QPainter& dc) {
+QString CRuziZidView::StatusLineText(int line) const {
+    switch (line) {
+        case 0:
+            return m_strMidiOut;
+        case 1:
+            // The built-in source says when its sound goes nowhere or comes
+            // later.
+            return m_bSynth ? m_strInstrument + m_pAudio->StatusMark() : m_strInstrument;
+        case 2:
+            return m_strTemperament;
+        case kMemoryStatusLine:
+            return MemoryStatusLine();
+        case kHelpLine:
+            return tr(kHelpText);
+    }
+    return QString();
+}
+
+int CRuziZidView::StatusValueRight() const {
+    // The text starts 10 px in; a box grown for it keeps 6 px after it, as
+    // the 10 px before it balance (the advance is rounded, and the text may
+    // reach half a pixel further).
+    const QFontMetrics metrics(m_font);
+    int right = kStatusValueRight;
+    for (int line = 0; line <= kMemoryStatusLine; ++line)
+        right = std::max(right, StatusValueRect(line, true).left() + 16 +
+                                    metrics.horizontalAdvance(StatusLineText(line)));
+    return std::min(right, kWidestStatusValueRight);
+}
+
+QRect CRuziZidView::StatusValueBox(int line) const {
+    // The help line has no box drawn: its text may run on to where the
+    // keyboard ends.
+    return line == kHelpLine ? StatusValueRect(line, false, kWidestStatusValueRight)
+                             : StatusValueRect(line, true, StatusValueRight());
+}
+
+QRect CRuziZidView::StatusLinesRect() {
+    return StatusLabelRect(0) | StatusValueRect(kMemoryStatusLine, true, kWidestStatusValueRight);
+}
+
+void CRuziZidView::DrawStatusLine(int index, const char* label, QPainter& dc) {
     dc.save();
     dc.setFont(m_font);
     const QRect labelBox = StatusLabelRect(index);
-    const QRect valueBox = StatusValueRect(index, label != nullptr);
+    const QRect valueBox = StatusValueBox(index);
     if (label) {
         dc.fillRect(labelBox, kLabelBox);
         Draw3dRect(dc, labelBox, kBoxFrame, kBlack);
@@ -382,9 +422,12 @@ void CRuziZidView::DrawStatusLine(int index, const char* label, const QString& v
     if (label)
         dc.drawText(labelBox.adjusted(0, 2, 0, 0),
                     Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, tr(label));
-    // 10 px in from the left edge, 2 px below the top and in from the right.
-    dc.drawText(valueBox.adjusted(10, 2, -2, 0),
-                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, value);
+    // 10 px in from the left edge, 2 px below the top and in from the right;
+    // a text too long even for the widest box ends in "…".
+    const QRect textBox = valueBox.adjusted(10, 2, -2, 0);
+    dc.drawText(
+        textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        dc.fontMetrics().elidedText(StatusLineText(index), Qt::ElideRight, textBox.width()));
     dc.restore();
 }
 
@@ -403,7 +446,7 @@ QString CRuziZidView::MemoryStatusLine() const {
 }
 
 void CRuziZidView::DrawMemoryStatus(QPainter& dc) {
-    DrawStatusLine(kMemoryStatusLine, kMemoryLabel, MemoryStatusLine(), dc);
+    DrawStatusLine(kMemoryStatusLine, kMemoryLabel, dc);
 }
 
 void CRuziZidView::DrawKeyboard(QPainter& dc) {

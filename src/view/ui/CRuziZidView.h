@@ -63,6 +63,13 @@ public:
     // The status line's text for the mode and memory (or the warm-up's
     // step), as drawn. UI thread.
     QString MemoryStatusLine() const;
+    // A status line's text as drawn (0..3 the labelled lines, kHelpLine the
+    // help) and the box its value is drawn in: the four labelled boxes share
+    // one right edge, x 369 or as far as their widest text needs, up to
+    // x 454; the help line, which has no box drawn, reaches x 454. A text
+    // longer still ends in "…". UI thread.
+    QString StatusLineText(int line) const;
+    QRect StatusValueBox(int line) const;
 
     void DrawMemoryStatus() override;
     void DrawView() override;
@@ -122,7 +129,11 @@ protected:
 private:
     void DrawView(QPainter& dc);
     // `label`: a text marked for translation; null for a line without one.
-    void DrawStatusLine(int index, const char* label, const QString& value, QPainter& dc);
+    void DrawStatusLine(int index, const char* label, QPainter& dc);
+    // The right edge the four labelled value boxes share.
+    int StatusValueRight() const;
+    // The four labelled lines, as far right as their boxes may reach.
+    static QRect StatusLinesRect();
     void DrawMemoryStatus(QPainter& dc);
     void DrawKeyboard(QPainter& dc);
     void DrawMarkers(QPainter& dc);

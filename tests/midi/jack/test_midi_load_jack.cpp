@@ -23,6 +23,7 @@ struct LoadCase {
     int mode;   // 0 Idle, 1 Play, 2 Record
     int synth;  // the sound source
 };
+void PrintTo(const LoadCase& row, std::ostream* os) { *os << row.name; }
 
 class MidiInLoad : public ::testing::TestWithParam<LoadCase> {};
 
