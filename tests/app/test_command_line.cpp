@@ -58,8 +58,6 @@ struct UnknownCase {
 };
 void PrintTo(const UnknownCase& row, std::ostream* os) { *os << row.name; }
 
-void PrintTo(const UnknownCase& c, std::ostream* os) { *os << c.name; }
-
 class UnknownOptionTest : public ::testing::TestWithParam<UnknownCase> {};
 
 TEST_P(UnknownOptionTest, OneLineOnStandardErrorAndStatusTwo) {

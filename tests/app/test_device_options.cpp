@@ -86,8 +86,6 @@ struct BadArgument {
 };
 void PrintTo(const BadArgument& row, std::ostream* os) { *os << row.name; }
 
-void PrintTo(const BadArgument& b, std::ostream* os) { *os << b.argument; }
-
 const BadArgument kBad[] = {
     {"UnknownMidi", "--midi-api=coremidi", "(alsa, jack, all)"},
     {"UnknownAudio", "--audio-api=asio", "(pulse, alsa, jack, null)"},

@@ -189,8 +189,6 @@ struct ReadCase {
 };
 void PrintTo(const ReadCase& row, std::ostream* os) { *os << row.name; }
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
-
 const Snapshot kTriad = Make({{0x007F0090, 0},
                               {0x007F0490, 500},
                               {0x007F0790, 1000},

@@ -1,6 +1,7 @@
 #include "pitch/ui/CPitchMeterWindow.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
