@@ -52,6 +52,20 @@ public:
         m_process.terminate();
         m_process.waitForFinished(10000);
     }
+    // Kills the server as a crash would (SIGKILL), and waits for the process.
+    void Kill() {
+        Signal(true);
+        m_process.waitForFinished(10000);
+    }
+    // Stops (SIGTERM) or kills (SIGKILL) the server and returns at once,
+    // while it may still be going; Stop or Kill waits for it.
+    void Signal(bool kill) {
+        if (m_process.state() == QProcess::NotRunning) return;
+        if (kill)
+            m_process.kill();
+        else
+            m_process.terminate();
+    }
     const std::string& Name() const { return m_name; }
 
 private:

@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <exception>
+#include <optional>
 #include <vector>
 
+#include "sound/device/CJackClients.h"
 #include "sound/device/RtAudioApis.h"
 
 namespace {
@@ -77,6 +79,10 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
             QCoreApplication::translate("CRtAudioCapture", "入力を使わない設定になっています。");
     for (const int system : apis) {
         const auto api = RtAudio::Api(system);
+        // A JACK input's client is ours to watch: RtAudio does not hear of
+        // its server's end (see CJackClients).
+        std::optional<CJackClients::OwnerScope> owned;
+        if (api == RtAudio::UNIX_JACK) owned.emplace(this);
         std::unique_ptr<RtAudio> rt = Make(api);
         if (!rt) {
             if (cause.isEmpty())
@@ -110,6 +116,12 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
                 continue;
             }
             if (chosen < 0) {
+                // RtAudio lists no JACK device when no server runs.
+                if (count == 0 && api == RtAudio::UNIX_JACK && !CJackClients::ServerAnswers()) {
+                    cause = QCoreApplication::translate("CRtAudioCapture",
+                                                        "JACK サーバーが動いていません。");
+                    continue;
+                }
                 if (count == 0) {
                     cause = QCoreApplication::translate("CRtAudioCapture",
                                                         "%1 に入力デバイスがありません。")
@@ -164,6 +176,7 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
             cause = QString::fromStdString(e.what());
         }
     }
+    CJackClients::Release(this);
     if (error) *error = cause;
     return false;
 }
@@ -177,8 +190,8 @@ int CRtAudioCapture::Callback(void*, void* input, unsigned int frames, double, u
 }
 
 void CRtAudioCapture::Close() {
-    // A JACK server that has gone is left to RtAudio's own closing.
-    CloseRtAudio(std::move(m_pRtAudio));
+    // The input of a JACK server that has gone is set aside, never closed.
+    CloseRtAudio(std::move(m_pRtAudio), this);
     m_pSink = nullptr;
     m_strName.clear();
 }

@@ -15,12 +15,11 @@
 //   200 ms, looks for a recorded error or a JACK server that has shut down,
 //   and calls `onLost` once. It takes only m_watchLock, to sleep.
 //
-// A JACK stream has a watching client of its own on the same server, whose
-// shutdown callback (a JACK thread; it only sets a flag) tells that the
-// server has gone. A JACK stream whose server has died is never closed:
-// libjack would talk to a server that is no longer there, and RtAudio closes
-// such a stream on a thread of its own already. It is set aside for the life
-// of the process, with its watching client.
+// A JACK stream's client is opened for this object (CJackClients), which
+// tells when its server has gone; RtAudio then leaves the stream alone. A
+// JACK stream whose server has died is never closed: libjack would talk to
+// a server that is no longer there. It is set aside for the life of the
+// process.
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -32,7 +31,6 @@
 #include <vector>
 
 class RtAudio;
-struct _jack_client;
 
 class CRtAudioOutput {
 public:
@@ -90,11 +88,6 @@ private:
     std::unique_ptr<RtAudio> m_pRtAudio;
     int m_nOpenedApi = 0;
     unsigned int m_nPeriodFrames = 0;
-    void OpenJackWatch();
-    static void OnJackShutdown(void* self);
-
-    _jack_client* m_pJackWatch = nullptr;  // JACK streams only
-    std::atomic<bool> m_bJackGone{false};  // set by the watching client's shutdown callback
     mutable std::mutex m_errorLock;        // m_strError (UI and watch threads)
     QString m_strError;
 

@@ -1,23 +1,20 @@
 #include "sound/device/RtAudioApis.h"
 
 #include <RtAudio.h>
-#include <jack/jack.h>
 
 #include <exception>
 #include <mutex>
 
-namespace {
+#include "sound/device/CJackClients.h"
 
-struct SetAsideStreams {
-    std::vector<std::unique_ptr<RtAudio>> streams;
-    std::vector<jack_client_t*> watches;
-};
+namespace {
 
 std::mutex g_setAsideLock;
 
-SetAsideStreams& SetAside() {
-    static auto* list = new SetAsideStreams;
-    return *list;
+void SetAside(std::unique_ptr<RtAudio> rt) {
+    static auto* streams = new std::vector<std::unique_ptr<RtAudio>>;
+    std::lock_guard<std::mutex> guard(g_setAsideLock);
+    streams->push_back(std::move(rt));
 }
 
 }  // namespace
@@ -51,28 +48,14 @@ AudioApi AudioApiOfRtAudio(int api) {
     }
 }
 
-bool JackServerAnswers() {
-    jack_status_t status;
-    jack_client_t* probe = jack_client_open("kanvoxer-probe", JackNoStartServer, &status);
-    if (!probe) return false;
-    jack_client_close(probe);
-    return true;
-}
-
-void SetAsideDeadJackStream(std::unique_ptr<RtAudio> rt, void* watch) {
-    std::lock_guard<std::mutex> guard(g_setAsideLock);
-    if (rt) SetAside().streams.push_back(std::move(rt));
-    if (watch) SetAside().watches.push_back(static_cast<jack_client_t*>(watch));
-}
-
-bool CloseRtAudio(std::unique_ptr<RtAudio> rt, bool jackGone) {
+bool CloseRtAudio(std::unique_ptr<RtAudio> rt, const void* owner) {
     if (!rt) return true;
-    if (rt->getCurrentApi() == RtAudio::UNIX_JACK && (jackGone || !JackServerAnswers())) {
-        SetAsideDeadJackStream(std::move(rt));
+    const bool jack = rt->getCurrentApi() == RtAudio::UNIX_JACK;
+    if (jack && (CJackClients::IsGone(owner) || !CJackClients::ServerAnswers())) {
+        SetAside(std::move(rt));
+        CJackClients::Release(owner);
         return true;
     }
-    // A server that goes from here on finds the stream stopped, and RtAudio
-    // then leaves the closing to us.
     bool closed = true;
     try {
         if (rt->isStreamRunning()) rt->abortStream();
@@ -80,5 +63,11 @@ bool CloseRtAudio(std::unique_ptr<RtAudio> rt, bool jackGone) {
     } catch (const std::exception&) {
         closed = false;
     }
+    // A server that went meanwhile found libjack left alone (CJackClients),
+    // but the client's own threads may still be on their way out of the
+    // stream's callbacks.
+    if (jack && CJackClients::IsGone(owner))
+        SetAside(std::move(rt));
+    CJackClients::Release(owner);
     return closed;
 }
