@@ -321,11 +321,14 @@ int CFluidSynthOut::AudioCallback(void* output, void*, unsigned frames, double, 
     // Counted before the flag is read: OnAudioLost sets the flag and then
     // waits for the count to reach 0.
     device->m_nInCallback.fetch_add(1);
+    const int channels = std::max(int(device->m_pAudio->Channels()), 1);
     if (!device->m_bStreamHalted.load()) {
-        // Interleaved stereo: left at even, right at odd positions.
-        fluid_synth_write_float(device->m_pSynth, int(frames), buffer, 0, 2, buffer, 1, 2);
+        // Interleaved stereo: left at even, right at odd positions. A mono
+        // device gets the right channel.
+        fluid_synth_write_float(device->m_pSynth, int(frames), buffer, 0, channels, buffer,
+                                channels - 1, channels);
     } else {
-        std::fill(buffer, buffer + 2 * frames, 0.0f);
+        std::fill(buffer, buffer + size_t(channels) * frames, 0.0f);
     }
     device->m_nInCallback.fetch_sub(1);
     return 0;

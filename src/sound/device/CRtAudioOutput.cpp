@@ -79,7 +79,8 @@ bool CRtAudioOutput::Open(const std::vector<int>& apis, const Format& format, Ca
             }
             RtAudio::StreamParameters output;
             output.deviceId = rt->getDefaultOutputDevice();
-            output.nChannels = format.channels;
+            const unsigned int has = rt->getDeviceInfo(output.deviceId).outputChannels;
+            output.nChannels = has > 0 ? std::min(format.channels, has) : format.channels;
             RtAudio::StreamOptions options;
             options.streamName = format.streamName;
             if (api == RtAudio::LINUX_ALSA)
@@ -87,6 +88,7 @@ bool CRtAudioOutput::Open(const std::vector<int>& apis, const Format& format, Ca
             unsigned int frames = format.periodFrames;
             rt->openStream(&output, nullptr, RtAudioFormat(format.sampleFormat), format.rate,
                            &frames, callback, user, &options, &StreamError);
+            m_nChannels.store(output.nChannels, std::memory_order_release);
             rt->startStream();
             m_pRtAudio = std::move(rt);
             m_nOpenedApi = api;
@@ -98,6 +100,7 @@ bool CRtAudioOutput::Open(const std::vector<int>& apis, const Format& format, Ca
             StartWatch(std::move(onLost));
             return true;
         } catch (const std::exception& e) {
+            m_nChannels = 0;
             // No server, no device, a busy device or another rate: try the next.
             CJackClients::Release(this);
             why << name + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()).trimmed();
@@ -176,5 +179,6 @@ bool CRtAudioOutput::Close() {
     const bool closed = CloseRtAudio(std::move(m_pRtAudio), this);
     m_nOpenedApi = 0;
     m_nPeriodFrames = 0;
+    m_nChannels = 0;
     return closed;
 }

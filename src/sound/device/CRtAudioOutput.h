@@ -38,6 +38,8 @@ public:
     using Callback = int (*)(void* output, void* input, unsigned int frames, double streamTime,
                              unsigned int status, void* user);
     struct Format {
+        // At most this many: a device with fewer output channels gets as
+        // many as it has (one for a mono device).
         unsigned int channels = 1;
         unsigned long sampleFormat = 0;  // RTAUDIO_SINT16, RTAUDIO_FLOAT32
         unsigned int rate = 44100;
@@ -64,6 +66,9 @@ public:
     int OpenedApi() const { return m_nOpenedApi; }
     // Frames per callback as the audio system granted them.
     unsigned int PeriodFrames() const { return m_nPeriodFrames; }
+    // The interleaved channels of the callback's buffer; 0 while closed. Set
+    // before the stream starts: the callback may read it.
+    unsigned int Channels() const { return m_nChannels.load(std::memory_order_acquire); }
     // True once the audio system has taken the running stream away. Any thread.
     bool IsLost() const { return m_bLost.load(std::memory_order_acquire); }
     // The audio system's words for the failed Open or the lost stream.
@@ -88,6 +93,7 @@ private:
     std::unique_ptr<RtAudio> m_pRtAudio;
     int m_nOpenedApi = 0;
     unsigned int m_nPeriodFrames = 0;
+    std::atomic<unsigned int> m_nChannels{0};
     mutable std::mutex m_errorLock;        // m_strError (UI and watch threads)
     QString m_strError;
 
