@@ -12,6 +12,7 @@
 #include <new>
 
 #include "app/MessageBox.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/CNullWaveOutDevice.h"
 #include "sound/WaveOutMessages.h"
 
@@ -201,8 +202,7 @@ void CAudioEngine::OnDeviceLost() {
     const QString reason = m_pDevice->LastError();
     StopAudio();
     SwitchToNullDevice();
-    ShowMessage(WaveOutMessageText(kMsgWaveDeviceLost), MessageIcon::Error,
-                WaveOutDetail(reason, ReopenHint()));
+    AudioOutputNotices::Report(AudioSynth::BuiltIn, AudioProblem::Lost, reason);
 }
 
 bool CAudioEngine::ReopenDevice() {

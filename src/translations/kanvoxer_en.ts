@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>AudioOutputNotices</name>
+    <message>
+        <source>オリジナル音源と内蔵 GM 音源のオーディオ出力装置を開けませんでした</source>
+        <translation>The built-in synthesizer and the built-in GM synthesizer could not open the audio output</translation>
+    </message>
+    <message>
+        <source>オリジナル音源と内蔵 GM 音源のオーディオ出力装置が使えなくなりました。音は鳴りません</source>
+        <translation>The built-in synthesizer and the built-in GM synthesizer lost their audio output. They make no sound</translation>
+    </message>
+</context>
+<context>
     <name>CAboutBox</name>
     <message>
         <source>カンヴォクサ のバージョン情報</source>
@@ -336,6 +347,10 @@
     <message>
         <source>%1 に入力デバイスがありません。</source>
         <translation>%1 has no input device.</translation>
+    </message>
+    <message>
+        <source>JACK サーバーが動いていません。</source>
+        <translation>The JACK server is not running.</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/MessageRecorder.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/CQueuedWaveNotify.h"
 #include "sound/CSteppedWaveOutDevice.h"
 #include "sound/SoundTestSupport.h"
@@ -338,6 +339,7 @@ TEST_F(AdaptiveLeadTest, ALateRenderThreadLeavesSilenceAndGrowsTheLead) {
 TEST_F(AdaptiveLeadTest, ALostDeviceFallsBackToTheNullDeviceAndComesBack) {
     Play();
     device->Lose(QStringLiteral("jack: JACK サーバーが終了しました"));
+    AudioOutputNotices::Flush();  // not waiting for the other synthesizer's report
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts[0], WaveOutMessageText(kMsgWaveDeviceLost));
     EXPECT_TRUE(messages.details[0].contains(QStringLiteral("JACK サーバーが終了しました")));

@@ -338,4 +338,16 @@ TEST(PitchJack, AServerThatGoesAwayStopsOnlyTheMeter) {
     qputenv("JACK_DEFAULT_SERVER", shared);
 }
 
+// No JACK server of that name runs: the meter says so, not that JACK has
+// no input device.
+TEST(PitchJack, WithoutAServerTheMeterSaysTheServerIsNotRunning) {
+    const QByteArray shared = qgetenv("JACK_DEFAULT_SERVER");
+    qputenv("JACK_DEFAULT_SERVER", "kanvoxer-nobody-runs-this");
+    CRtAudioCapture capture(AudioApi::Jack);
+    QString error;
+    EXPECT_FALSE(capture.Open(nullptr, &error));
+    EXPECT_EQ(error, QString::fromUtf8("JACK サーバーが動いていません。"));
+    qputenv("JACK_DEFAULT_SERVER", shared);
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include "pitch/CPitchMeter.h"
 #include "pitch/CTargetSource.h"
 #include "pitch/device/CRtAudioCapture.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/CQueuedWaveNotify.h"
 #include "sound/SoundTestSupport.h"
 #include "sound/device/CRtAudioWaveOutDevice.h"
@@ -165,6 +166,11 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
             // The sends of a vanished server fail quietly.
             midiOut->SendShort(0x007890);
             gm->SendShort(0x007890);
+            // The user is told once, of both synthesizers.
+            EXPECT_TRUE(PumpUntil([&] { return !messages.texts.isEmpty(); }, 10000));
+            EXPECT_EQ(messages.texts,
+                      QStringList{QString::fromUtf8("オリジナル音源と内蔵 GM 音源のオーディオ出力装置"
+                                                    "が使えなくなりました。音は鳴りません")});
         }
 
         watchdog.Arm(seconds(20), "closing everything of the vanished server");
@@ -176,6 +182,7 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
         engine->StopAudio();
         engine.reset();
         QCoreApplication::processEvents();
+        AudioOutputNotices::Flush();  // what this round reported stays in it
         server.Stop();
         watchdog.Disarm();
     }

@@ -14,6 +14,7 @@
 #include "common/JackNoteProbe.h"
 #include "common/JackServer.h"
 #include "common/MessageRecorder.h"
+#include "sound/AudioOutputNotices.h"
 #include "common/PrivateJackServer.h"
 #include "midi/device/CRtMidiDevices.h"
 #include "sound/CQueuedWaveNotify.h"
@@ -124,6 +125,9 @@ TEST(NoteToSoundJack, TheStreamFallsBackWhenItsServerGoesAndReopens) {
 
     jack.Stop();
     ASSERT_TRUE(PumpFor([&] { return engine.OnNullDevice(); })) << "the loss was not noticed";
+    // One box, a second after the loss (the time the other synthesizer has
+    // to report its own).
+    ASSERT_TRUE(PumpFor([&] { return !messages.texts.isEmpty(); }, 10));
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts[0], WaveOutMessageText(kMsgWaveDeviceLost));
     EXPECT_TRUE(messages.details[0].contains(QStringLiteral("JACK")));
