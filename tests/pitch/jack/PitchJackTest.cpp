@@ -26,6 +26,7 @@
 #include "common/JackServer.h"
 #include "common/PerformanceFixture.h"
 #include "common/SyntheticVoice.h"
+#include "common/Watchdog.h"
 #include "midi/NoteEvent.h"
 #include "pitch/CPitchMeter.h"
 #include "pitch/device/CRtAudioCapture.h"
@@ -328,6 +329,10 @@ TEST(PitchJack, AServerThatGoesAwayStopsOnlyTheMeter) {
         ASSERT_TRUE(meter.Start(std::make_unique<CRtAudioCapture>(AudioApi::Jack), &error))
             << error.toStdString();
         ASSERT_TRUE(WaitUntil([&] { return meter.ProcessedSamples() > 44100 / 4; }));
+        // Closing the input raced RtAudio's own closing thread here once,
+        // and hung: the watchdog prints every thread's stack and fails.
+        Watchdog watchdog;
+        watchdog.Arm(seconds(30), "the meter with its JACK server gone");
         jackd.terminate();
         ASSERT_TRUE(jackd.waitForFinished(10000));
         EXPECT_TRUE(WaitUntil([&] { return meter.GetState() == CPitchMeter::State::Lost; }));
