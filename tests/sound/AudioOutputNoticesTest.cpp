@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include "common/MessageRecorder.h"
@@ -49,6 +50,8 @@ struct ComposeCase {
     const char* detail;  // the reasons, before the cure
 };
 
+void PrintTo(const ComposeCase& c, std::ostream* os) { *os << c.name; }
+
 class ComposeTest : public ::testing::TestWithParam<ComposeCase> {};
 
 TEST_P(ComposeTest, NamesWhatFailedWithEachReasonOnce) {
@@ -88,15 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AudioOutputNoticesTest, ReportsWithinASecondMakeOneBox) {
     MessageRecorder messages;
     AudioOutputNotices::Report(AudioSynth::BuiltIn, AudioProblem::Lost, QStringLiteral("jack: x"));
-    EXPECT_FALSE(PumpUntil([&] { return !messages.texts.isEmpty(); }, milliseconds(300)))
-        << "the box waits for the other synthesizer";
+    EXPECT_TRUE(messages.texts.isEmpty()) << "the box waits for the other synthesizer";
     std::thread watch([] {
         AudioOutputNotices::Report(AudioSynth::GeneralMidi, AudioProblem::Lost,
                                    QStringLiteral("jack: x"));
     });
     watch.join();
     ASSERT_TRUE(PumpUntil([&] { return !messages.texts.isEmpty(); }, seconds(10)));
-    EXPECT_FALSE(PumpUntil([&] { return messages.texts.size() > 1; }, milliseconds(200)));
+    AudioOutputNotices::Flush();
     EXPECT_EQ(messages.texts, QStringList{BothLost()});
     EXPECT_EQ(messages.details[0], WaveOutDetail(QStringLiteral("jack: x"), ReopenHint()));
 

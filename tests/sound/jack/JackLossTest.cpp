@@ -49,6 +49,17 @@ bool PumpUntil(F done, int ms) {
     return true;
 }
 
+// Waits for `done` without running the UI thread's queue; false after `ms`.
+template <class F>
+bool WaitWithoutEvents(F done, int ms) {
+    const auto end = steady_clock::now() + milliseconds(ms);
+    while (!done()) {
+        if (steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+}
+
 // The index of the first port whose name starts with `prefix`; -1 for none.
 template <class Name>
 int PortIndex(uint32_t count, Name name, const QString& prefix) {
@@ -152,25 +163,26 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
         }
         if (timing.waitForNotice) {
             // Each client learns it in its own way: the built-in stream's
-            // watch posts the lost notice, the General MIDI stream moves to
-            // its null device, the meter hears nothing for a second.
-            EXPECT_TRUE(PumpUntil(
+            // watch marks it lost (the notice waits in the UI thread's
+            // queue), the General MIDI stream moves to its null device, the
+            // meter hears nothing for a second.
+            EXPECT_TRUE(WaitWithoutEvents(
                 [&] {
-                    return engine->OnNullDevice() && gm->OnNullDevice() &&
+                    return engine->Device().IsLost() && gm->OnNullDevice() &&
                            meter.GetState() == CPitchMeter::State::Lost;
                 },
                 10000))
-                << "built-in on the null device " << engine->OnNullDevice()
-                << ", General MIDI " << gm->OnNullDevice() << ", meter state "
-                << int(meter.GetState());
-            // The sends of a vanished server fail quietly.
-            midiOut->SendShort(0x007890);
-            gm->SendShort(0x007890);
-            // The user is told once, of both synthesizers.
-            EXPECT_TRUE(PumpUntil([&] { return !messages.texts.isEmpty(); }, 10000));
+                << "built-in lost " << engine->Device().IsLost() << ", General MIDI "
+                << gm->OnNullDevice() << ", meter state " << int(meter.GetState());
+            // Both reports wait in the queue: the user is told once, of both.
+            EXPECT_TRUE(PumpUntil([&] { return engine->OnNullDevice(); }, 10000));
+            AudioOutputNotices::Flush();
             EXPECT_EQ(messages.texts,
                       QStringList{QString::fromUtf8("オリジナル音源と内蔵 GM 音源のオーディオ出力装置"
                                                     "が使えなくなりました。音は鳴りません")});
+            // The sends of a vanished server fail quietly.
+            midiOut->SendShort(0x007890);
+            gm->SendShort(0x007890);
         }
 
         watchdog.Arm(seconds(20), "closing everything of the vanished server");
