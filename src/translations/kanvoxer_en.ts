@@ -367,6 +367,10 @@
         <source>JACK サーバーが終了しました</source>
         <translation>the JACK server has stopped</translation>
     </message>
+    <message>
+        <source>JACK サーバーが動いていません</source>
+        <translation>the JACK server is not running</translation>
+    </message>
 </context>
 <context>
     <name>CRuziZidDoc</name>

@@ -132,7 +132,10 @@ TEST(AudioOutputNoticesTest, NoAudioOutputAtStartIsOneBoxForBoth) {
         EXPECT_TRUE(gm.OnNullDevice());
         ASSERT_TRUE(PumpUntil([&] { return !messages.texts.isEmpty(); }, seconds(10)));
         EXPECT_EQ(messages.texts, QStringList{BothOpenFailed()});
-        EXPECT_TRUE(messages.details[0].contains(QStringLiteral("jack: ")));
+        // Each stream was told the same: the reason once.
+        EXPECT_TRUE(messages.details[0].startsWith(
+            QString::fromUtf8("jack: JACK サーバーが動いていません\n\n")))
+            << messages.details[0].toStdString();
         EXPECT_TRUE(messages.details[0].contains(QStringLiteral("--audio-api")));
         engine.StopAudio();
     }

@@ -73,8 +73,13 @@ bool CRtAudioOutput::Open(const std::vector<int>& apis, const Format& format, Ca
             if (rt->getCurrentApi() != api) continue;
             rt->showWarnings(false);
             if (rt->getDeviceCount() == 0) {
+                // RtAudio lists no JACK device when no server runs.
                 why << name + QStringLiteral(": ") +
-                           QCoreApplication::translate("CRtAudioOutput", "出力装置がありません");
+                           (api == RtAudio::UNIX_JACK && !CJackClients::ServerAnswers()
+                                ? QCoreApplication::translate("CRtAudioOutput",
+                                                              "JACK サーバーが動いていません")
+                                : QCoreApplication::translate("CRtAudioOutput",
+                                                              "出力装置がありません"));
                 continue;
             }
             RtAudio::StreamParameters output;
