@@ -17,6 +17,7 @@ using OpenFn = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, .
 using CloseFn = int (*)(jack_client_t*);
 using DeactivateFn = int (*)(jack_client_t*);
 using OnShutdownFn = void (*)(jack_client_t*, JackShutdownCallback, void*);
+using PortUnregisterFn = int (*)(jack_client_t*, jack_port_t*);
 
 // libjack's own functions, behind ours.
 struct Library {
@@ -24,6 +25,7 @@ struct Library {
     CloseFn close;
     DeactivateFn deactivate;
     OnShutdownFn onShutdown;
+    PortUnregisterFn portUnregister;
 };
 
 template <class F>
@@ -39,7 +41,8 @@ F Next(const char* name) {
 const Library& Jack() {
     static const Library library{Next<OpenFn>("jack_client_open"), Next<CloseFn>("jack_client_close"),
                                  Next<DeactivateFn>("jack_deactivate"),
-                                 Next<OnShutdownFn>("jack_on_shutdown")};
+                                 Next<OnShutdownFn>("jack_on_shutdown"),
+                                 Next<PortUnregisterFn>("jack_port_unregister")};
     return library;
 }
 
@@ -143,6 +146,11 @@ jack_client_t* jack_client_open(const char* name, jack_options_t options, jack_s
 }
 
 int jack_client_close(jack_client_t* client) { return CloseClient(client); }
+
+int jack_port_unregister(jack_client_t* client, jack_port_t* port) {
+    if (Client* c = Find(client); c && c->gone.load(std::memory_order_acquire)) return 0;
+    return Jack().portUnregister(client, port);
+}
 
 int jack_deactivate(jack_client_t* client) {
     if (Client* c = Find(client); c && c->gone.load(std::memory_order_acquire)) return 0;

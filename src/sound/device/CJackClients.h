@@ -1,8 +1,8 @@
 #pragma once
 // Every JACK client of the program, its own and those RtAudio and RtMidi open
 // inside their calls, passes through here: the program defines
-// jack_client_open, jack_client_close, jack_deactivate and jack_on_shutdown
-// itself (the dynamic linker finds the executable's before libjack's, also
+// jack_client_open, jack_client_close, jack_deactivate, jack_port_unregister
+// and jack_on_shutdown itself (the dynamic linker finds the executable's before libjack's, also
 // for the libraries' calls) and hands each to libjack in turn.
 //
 // Why: libjack takes no client opens and closes from several threads at
@@ -11,8 +11,9 @@
 // So:
 //  - opens, closes and the server probe run one at a time, under one lock;
 //  - every client gets a shutdown notice of ours, so each knows when its
-//    server has gone; such a client is never deactivated or closed again,
-//    only kept for the life of the process (reachable, not a leak);
+//    server has gone; such a client is never deactivated, closed or asked
+//    to unregister a port again, only kept for the life of the process
+//    (reachable, not a leak);
 //  - an audio stream opened inside an OwnerScope does not hear its server's
 //    shutdown through RtAudio's own callback: RtAudio would close the stream
 //    on a thread of its own, racing the owner's Close and its destruction of
