@@ -529,7 +529,8 @@ int main(int argc, char** argv) {
         Print(EngineAlone(probe, kPiano, "engine alone, piano (1)", o.notes));
         // Goal: both one period (5.8 ms) and at most 1 ms more.
         std::printf("note-ons at a period's first frame, from the note-on's frame:\n");
-        Print(BuiltIn(probe, o.kanvoxer, {}, "built-in, default lead", o.notes, Phases::PeriodStart));
+        Print(
+            BuiltIn(probe, o.kanvoxer, {}, "built-in, default lead", o.notes, Phases::PeriodStart));
         Print(GeneralMidi(probe, kSquareLead, "General MIDI, square lead (81)", o.notes,
                           Phases::PeriodStart));
     }

@@ -21,7 +21,7 @@ QString GeneralMidiName() { return QCoreApplication::translate("CFluidSynthOut",
 QString SingleText(AudioSynth who, AudioProblem problem) {
     if (who == AudioSynth::BuiltIn)
         return WaveOutMessageText(problem == AudioProblem::OpenFailed ? kMsgWaveOpenFailed
-                                                                     : kMsgWaveDeviceLost);
+                                                                      : kMsgWaveDeviceLost);
     return problem == AudioProblem::OpenFailed
                ? QCoreApplication::translate("CFluidSynthOut",
                                              "内蔵 GM 音源のオーディオ出力装置を開けませんでした")
@@ -90,8 +90,8 @@ void AudioOutputNotices::Flush() {
         if (!kind[0] && !kind[1]) continue;
         const std::optional<QString> builtIn = kind[0], generalMidi = kind[1];
         kind = {};
-        const Box box = Compose(problem, builtIn ? &*builtIn : nullptr,
-                                generalMidi ? &*generalMidi : nullptr);
+        const Box box =
+            Compose(problem, builtIn ? &*builtIn : nullptr, generalMidi ? &*generalMidi : nullptr);
         ShowMessage(box.text, MessageIcon::Error, box.detail);
     }
 }

@@ -332,7 +332,8 @@ void CAudioEngine::OnPeriod(uint32_t played, uint32_t frames) {
                 m_whoRenders.compare_exchange_strong(asked, Renderer::Thread);
             }
         } else if (m_whoRenders.load(std::memory_order_relaxed) == Renderer::Thread &&
-                   (m_nQuietFrames += frames) >= kQuietSecondsToShrink * m_waveFormat.m_nSamplesPerSec) {
+                   (m_nQuietFrames += frames) >=
+                       kQuietSecondsToShrink * m_waveFormat.m_nSamplesPerSec) {
             // Quiet for 30 s: half the lead (8820 -> 4410 frames), never less
             // than a period; at one period the callback renders again.
             m_nQuietFrames = 0;

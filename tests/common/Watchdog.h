@@ -6,6 +6,7 @@
 // The stacks come from gdb attached to the process (gdb -p; tools/setup.sh
 // installs it), else from the kernel's view of each thread (its name, the
 // wait channel and the system call it sits in).
+#include <dirent.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -101,8 +101,8 @@ private:
                 continue;
             }
             const auto deadline = m_deadline;
-            if (m_wake.wait_until(lock, deadline) == std::cv_status::no_timeout ||
-                !m_bArmed || m_deadline != deadline)
+            if (m_wake.wait_until(lock, deadline) == std::cv_status::no_timeout || !m_bArmed ||
+                m_deadline != deadline)
                 continue;
             std::fprintf(stderr, "\nwatchdog: %s did not finish within %lld s; every thread:\n",
                          m_what.c_str(), static_cast<long long>(m_limit.count()));

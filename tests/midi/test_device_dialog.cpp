@@ -9,10 +9,10 @@
 
 #include "common/DialogViewFixture.h"
 #include "common/MessageRecorder.h"
-#include "sound/AudioOutputNotices.h"
 #include "common/ModalDriver.h"
 #include "common/WidgetInput.h"
 #include "midi/ui/CMidiDeviceDialog.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/CSteppedWaveOutDevice.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "common/MessageRecorder.h"
-#include "sound/AudioOutputNotices.h"
 #include "midi/GsScaleTuning.h"
 #include "midi/NoteEvent.h"
 #include "midi/device/CFluidSynthOut.h"
 #include "midi/test_fluidsynth_pitch.h"
+#include "sound/AudioOutputNotices.h"
 #include "tuning/BaseFrequency.h"
 #include "tuning/CTemperamentTable.h"
 #include "tuning/ScaleTuning.h"

@@ -58,8 +58,8 @@ TEST_P(ComposeTest, NamesWhatFailedWithEachReasonOnce) {
     const ComposeCase& c = GetParam();
     const QString b = QString::fromUtf8(c.builtIn ? c.builtIn : "");
     const QString g = QString::fromUtf8(c.generalMidi ? c.generalMidi : "");
-    const AudioOutputNotices::Box box =
-        AudioOutputNotices::Compose(c.problem, c.builtIn ? &b : nullptr, c.generalMidi ? &g : nullptr);
+    const AudioOutputNotices::Box box = AudioOutputNotices::Compose(
+        c.problem, c.builtIn ? &b : nullptr, c.generalMidi ? &g : nullptr);
     EXPECT_EQ(box.text, c.text());
     const QString cure = c.problem == AudioProblem::OpenFailed ? AudioApiHint() : ReopenHint();
     EXPECT_EQ(box.detail, WaveOutDetail(QString::fromUtf8(c.detail), cure));
@@ -67,22 +67,23 @@ TEST_P(ComposeTest, NamesWhatFailedWithEachReasonOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ComposeTest,
-    ::testing::Values(
-        ComposeCase{"BuiltInAlone", AudioProblem::OpenFailed, "pulse: refused", nullptr,
-                    [] { return WaveOutMessageText(kMsgWaveOpenFailed); }, "pulse: refused"},
-        ComposeCase{"GeneralMidiAloneLost", AudioProblem::Lost, nullptr, "jack: gone",
-                    [] {
-                        return QString::fromUtf8("内蔵 GM 音源のオーディオ出力装置が使えなくなり"
-                                                 "ました。音は鳴りません");
-                    },
-                    "jack: gone"},
-        ComposeCase{"BothTheSameReason", AudioProblem::Lost, "jack: gone", "jack: gone", &BothLost,
-                    "jack: gone"},
-        ComposeCase{"BothOwnReasons", AudioProblem::OpenFailed, "pulse: refused", "alsa: busy",
-                    &BothOpenFailed,
-                    "オリジナル音源: pulse: refused\n内蔵 GM 音源: alsa: busy"},
-        ComposeCase{"BothOneWithoutWords", AudioProblem::OpenFailed, "", "alsa: busy",
-                    &BothOpenFailed, "内蔵 GM 音源: alsa: busy"}),
+    ::testing::Values(ComposeCase{"BuiltInAlone", AudioProblem::OpenFailed, "pulse: refused",
+                                  nullptr, [] { return WaveOutMessageText(kMsgWaveOpenFailed); },
+                                  "pulse: refused"},
+                      ComposeCase{"GeneralMidiAloneLost", AudioProblem::Lost, nullptr, "jack: gone",
+                                  [] {
+                                      return QString::fromUtf8(
+                                          "内蔵 GM 音源のオーディオ出力装置が使えなくなり"
+                                          "ました。音は鳴りません");
+                                  },
+                                  "jack: gone"},
+                      ComposeCase{"BothTheSameReason", AudioProblem::Lost, "jack: gone",
+                                  "jack: gone", &BothLost, "jack: gone"},
+                      ComposeCase{"BothOwnReasons", AudioProblem::OpenFailed, "pulse: refused",
+                                  "alsa: busy", &BothOpenFailed,
+                                  "オリジナル音源: pulse: refused\n内蔵 GM 音源: alsa: busy"},
+                      ComposeCase{"BothOneWithoutWords", AudioProblem::OpenFailed, "", "alsa: busy",
+                                  &BothOpenFailed, "内蔵 GM 音源: alsa: busy"}),
     [](const ::testing::TestParamInfo<ComposeCase>& info) { return std::string(info.param.name); });
 
 // A report waits for the other synthesizer's, also from another thread (the

@@ -39,10 +39,10 @@ F Next(const char* name) {
 }
 
 const Library& Jack() {
-    static const Library library{Next<OpenFn>("jack_client_open"), Next<CloseFn>("jack_client_close"),
-                                 Next<DeactivateFn>("jack_deactivate"),
-                                 Next<OnShutdownFn>("jack_on_shutdown"),
-                                 Next<PortUnregisterFn>("jack_port_unregister")};
+    static const Library library{
+        Next<OpenFn>("jack_client_open"), Next<CloseFn>("jack_client_close"),
+        Next<DeactivateFn>("jack_deactivate"), Next<OnShutdownFn>("jack_on_shutdown"),
+        Next<PortUnregisterFn>("jack_port_unregister")};
     return library;
 }
 
@@ -64,7 +64,8 @@ struct Client {
 std::recursive_mutex g_openLock;
 std::mutex g_registryLock;  // the list below; never held while calling libjack
 std::vector<Client*>& Registry() {
-    static auto* clients = new std::vector<Client*>;  // never destroyed: kept clients stay reachable
+    static auto* clients =
+        new std::vector<Client*>;  // never destroyed: kept clients stay reachable
     return *clients;
 }
 thread_local const void* t_pOwner = nullptr;

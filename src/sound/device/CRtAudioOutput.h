@@ -94,7 +94,7 @@ private:
     int m_nOpenedApi = 0;
     unsigned int m_nPeriodFrames = 0;
     std::atomic<unsigned int> m_nChannels{0};
-    mutable std::mutex m_errorLock;        // m_strError (UI and watch threads)
+    mutable std::mutex m_errorLock;  // m_strError (UI and watch threads)
     QString m_strError;
 
     // The first error RtAudio reported on the running stream: written once by

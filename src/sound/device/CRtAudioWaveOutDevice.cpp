@@ -90,8 +90,10 @@ uint32_t CRtAudioWaveOutDevice::Take(uint8_t* out, uint32_t frames, uint32_t cha
     if (channels == 1) return m_queue.Consume(out, frames * m_nBlockAlign, done) / m_nBlockAlign;
     uint32_t taken = 0;
     while (taken < frames) {
-        const uint32_t want = std::min<uint32_t>(frames - taken, uint32_t(m_mono.size()) / m_nBlockAlign);
-        const uint32_t got = m_queue.Consume(m_mono.data(), want * m_nBlockAlign, done) / m_nBlockAlign;
+        const uint32_t want =
+            std::min<uint32_t>(frames - taken, uint32_t(m_mono.size()) / m_nBlockAlign);
+        const uint32_t got =
+            m_queue.Consume(m_mono.data(), want * m_nBlockAlign, done) / m_nBlockAlign;
         // 16-bit frames: 2 bytes each, repeated for every channel.
         uint8_t* to = out + size_t(taken) * m_nBlockAlign * channels;
         for (uint32_t k = 0; k < got; ++k)

@@ -66,8 +66,7 @@ bool CloseRtAudio(std::unique_ptr<RtAudio> rt, const void* owner) {
     // A server that went meanwhile found libjack left alone (CJackClients),
     // but the client's own threads may still be on their way out of the
     // stream's callbacks.
-    if (jack && CJackClients::IsGone(owner))
-        SetAside(std::move(rt));
+    if (jack && CJackClients::IsGone(owner)) SetAside(std::move(rt));
     CJackClients::Release(owner);
     return closed;
 }

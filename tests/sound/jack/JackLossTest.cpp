@@ -14,8 +14,8 @@
 #include <chrono>
 #include <csignal>
 #include <iterator>
-#include <string>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "common/JackMidiPeer.h"
@@ -143,7 +143,9 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
 
         // Everything runs: the streams play and the meter hears.
         ASSERT_TRUE(PumpUntil(
-            [&] { return engine->Device().PlayedFrames() > 2048 && meter.ProcessedSamples() > 2048; },
+            [&] {
+                return engine->Device().PlayedFrames() > 2048 && meter.ProcessedSamples() > 2048;
+            },
             10000));
         midiOut->SendShort(0x407890);
 
@@ -177,9 +179,9 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
             // Both reports wait in the queue: the user is told once, of both.
             EXPECT_TRUE(PumpUntil([&] { return engine->OnNullDevice(); }, 10000));
             AudioOutputNotices::Flush();
-            EXPECT_EQ(messages.texts,
-                      QStringList{QString::fromUtf8("オリジナル音源と内蔵 GM 音源のオーディオ出力装置"
-                                                    "が使えなくなりました。音は鳴りません")});
+            EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8(
+                                          "オリジナル音源と内蔵 GM 音源のオーディオ出力装置"
+                                          "が使えなくなりました。音は鳴りません")});
             // The sends of a vanished server fail quietly.
             midiOut->SendShort(0x007890);
             gm->SendShort(0x007890);
