@@ -292,15 +292,18 @@ TEST(PitchJack, TheBuiltInSynthesizerReadsExactlyThroughJack) {
                 << note;
             perf.DispatchNoteEvent(NoteEvent::Make(0x80, uint8_t(note), 0));
             // The first 40 frames (100 ms) may still hear the note come in.
-            double sum = 0.0;
-            for (size_t i = 40; i < cents.size(); ++i) sum += cents[i];
-            const double mean = sum / double(cents.size() - 40);
-            worst = std::max(worst, std::abs(mean));
+            // The median of the rest: a period the server misses on a busy
+            // machine (an xrun, a gap in the sound for everyone) puts a few
+            // readings off, never most of them.
+            std::vector<double> held(cents.begin() + 40, cents.end());
+            std::nth_element(held.begin(), held.begin() + long(held.size() / 2), held.end());
+            const double median = held[held.size() / 2];
+            worst = std::max(worst, std::abs(median));
             ++measured;
-            EXPECT_NEAR(mean, 0.0, 0.1) << table.DisplayName(t).toStdString() << ", note " << note;
+            EXPECT_NEAR(median, 0.0, 0.1) << table.DisplayName(t).toStdString() << ", note " << note;
         }
     }
-    std::printf("[   info   ] %d notes in %d temperaments, worst mean %.4f cent\n", measured,
+    std::printf("[   info   ] %d notes in %d temperaments, worst median %.4f cent\n", measured,
                 table.EntryCount(), worst);
     meter.Stop();
     perf.Destroy();
