@@ -112,6 +112,7 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
             std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack), &source, &notify);
         target = engine.get();
         engine->StartAudio(CAudioEngine::kAdaptiveLead, CAudioEngine::RenderDriver::Thread);
+        if (engine->OnNullDevice()) AudioOutputNotices::Flush();  // for the reason
         ASSERT_FALSE(engine->OnNullDevice()) << messages.details.join(" / ").toStdString();
         source.Press(69);
 
