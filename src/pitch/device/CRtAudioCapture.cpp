@@ -151,11 +151,14 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
             for (unsigned int r : {48000u, 44100u})
                 if (rates.empty() || rates.front() != r) rates.push_back(r);
             bool opened = false;
+            auto session = std::make_unique<RtAudioSession>();
+            session->callback = &CRtAudioCapture::Callback;
+            session->user = this;
             for (unsigned int rate : rates) {
                 unsigned int frames = kCallbackFrames;
                 try {
                     rt->openStream(nullptr, &input, RTAUDIO_FLOAT32, rate, &frames,
-                                   &CRtAudioCapture::Callback, this, &options);
+                                   &RtAudioSession::Run, session.get(), &options);
                     m_dSampleRate = rate;
                     opened = true;
                     break;
@@ -170,6 +173,7 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
             m_strName = ApiDisplayName(AudioApiOfRtAudio(api)) + QStringLiteral(": ") +
                         QString::fromStdString(info.name);
             m_pRtAudio = std::move(rt);
+            m_pSession = std::move(session);
             return true;
         } catch (const std::exception& e) {
             m_pSink = nullptr;
@@ -191,7 +195,7 @@ int CRtAudioCapture::Callback(void*, void* input, unsigned int frames, double, u
 
 void CRtAudioCapture::Close() {
     // The input of a JACK server that has gone is set aside, never closed.
-    CloseRtAudio(std::move(m_pRtAudio), this);
+    CloseRtAudio(std::move(m_pRtAudio), this, std::move(m_pSession));
     m_pSink = nullptr;
     m_strName.clear();
 }

@@ -32,6 +32,8 @@ constexpr std::chrono::milliseconds kWatchInterval{200};
 
 }  // namespace
 
+CRtAudioOutput::CRtAudioOutput() = default;
+
 CRtAudioOutput::~CRtAudioOutput() { Close(); }
 
 QString CRtAudioOutput::ApiName(int api) {
@@ -67,6 +69,9 @@ bool CRtAudioOutput::Open(const std::vector<int>& apis, const Format& format, Ca
         std::optional<CJackClients::OwnerScope> owned;
         if (api == RtAudio::UNIX_JACK) owned.emplace(this);
         try {
+            // Before the RtAudio object, so that it outlives a stream closed
+            // by the object's destruction.
+            auto session = std::make_unique<RtAudioSession>();
             auto rt = std::make_unique<RtAudio>(RtAudio::Api(api));
             // RtAudio falls back to another API when the one asked for cannot
             // be used; the order of trying is ours to keep.
@@ -91,11 +96,16 @@ bool CRtAudioOutput::Open(const std::vector<int>& apis, const Format& format, Ca
             if (api == RtAudio::LINUX_ALSA)
                 options.flags |= RTAUDIO_ALSA_USE_DEFAULT;  // the user's default PCM, mixed
             unsigned int frames = format.periodFrames;
+            session->callback = callback;
+            session->user = user;
+            session->outputFrameBytes =
+                size_t(output.nChannels) * (format.sampleFormat == RTAUDIO_FLOAT32 ? 4 : 2);
             rt->openStream(&output, nullptr, RtAudioFormat(format.sampleFormat), format.rate,
-                           &frames, callback, user, &options, &StreamError);
+                           &frames, &RtAudioSession::Run, session.get(), &options, &StreamError);
             m_nChannels.store(output.nChannels, std::memory_order_release);
             rt->startStream();
             m_pRtAudio = std::move(rt);
+            m_pSession = std::move(session);
             m_nOpenedApi = api;
             m_nPeriodFrames = frames;
             {
@@ -181,7 +191,7 @@ QString CRtAudioOutput::LastError() const {
 bool CRtAudioOutput::Close() {
     StopWatch();
     if (!m_pRtAudio) return true;
-    const bool closed = CloseRtAudio(std::move(m_pRtAudio), this);
+    const bool closed = CloseRtAudio(std::move(m_pRtAudio), this, std::move(m_pSession));
     m_nOpenedApi = 0;
     m_nPeriodFrames = 0;
     m_nChannels = 0;

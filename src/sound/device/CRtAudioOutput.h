@@ -31,6 +31,7 @@
 #include <vector>
 
 class RtAudio;
+struct RtAudioSession;
 
 class CRtAudioOutput {
 public:
@@ -47,7 +48,7 @@ public:
         const char* streamName = "kanvoxer";
     };
 
-    CRtAudioOutput() = default;
+    CRtAudioOutput();
     ~CRtAudioOutput();  // closes
     CRtAudioOutput(const CRtAudioOutput&) = delete;
     CRtAudioOutput& operator=(const CRtAudioOutput&) = delete;
@@ -91,6 +92,7 @@ private:
     bool LookForLoss();
 
     std::unique_ptr<RtAudio> m_pRtAudio;
+    std::unique_ptr<RtAudioSession> m_pSession;  // what the open stream's callback reaches
     int m_nOpenedApi = 0;
     unsigned int m_nPeriodFrames = 0;
     std::atomic<unsigned int> m_nChannels{0};

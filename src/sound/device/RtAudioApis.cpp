@@ -2,8 +2,10 @@
 
 #include <RtAudio.h>
 
+#include <cstring>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include "sound/device/CJackClients.h"
 
@@ -11,10 +13,12 @@ namespace {
 
 std::mutex g_setAsideLock;
 
-void SetAside(std::unique_ptr<RtAudio> rt) {
+void SetAside(std::unique_ptr<RtAudio> rt, std::unique_ptr<RtAudioSession> session) {
     static auto* streams = new std::vector<std::unique_ptr<RtAudio>>;
+    static auto* sessions = new std::vector<std::unique_ptr<RtAudioSession>>;
     std::lock_guard<std::mutex> guard(g_setAsideLock);
     streams->push_back(std::move(rt));
+    if (session) sessions->push_back(std::move(session));
 }
 
 }  // namespace
@@ -48,11 +52,33 @@ AudioApi AudioApiOfRtAudio(int api) {
     }
 }
 
-bool CloseRtAudio(std::unique_ptr<RtAudio> rt, const void* owner) {
+int RtAudioSession::Run(void* output, void* input, unsigned int frames, double time,
+                        unsigned int status, void* self) {
+    auto* session = static_cast<RtAudioSession*>(self);
+    // Counted before the flag is read: End clears the flag, then waits for
+    // the count to reach 0.
+    session->inside.fetch_add(1);
+    int result = 0;
+    if (session->live.load())
+        result = session->callback(output, input, frames, time, status, session->user);
+    else if (output)
+        std::memset(output, 0, size_t(frames) * session->outputFrameBytes);
+    session->inside.fetch_sub(1);
+    return result;
+}
+
+void RtAudioSession::End() {
+    live.store(false);
+    while (inside.load() != 0) std::this_thread::yield();
+}
+
+bool CloseRtAudio(std::unique_ptr<RtAudio> rt, const void* owner,
+                  std::unique_ptr<RtAudioSession> session) {
+    if (session) session->End();
     if (!rt) return true;
     const bool jack = rt->getCurrentApi() == RtAudio::UNIX_JACK;
     if (jack && (CJackClients::IsGone(owner) || !CJackClients::ServerAnswers())) {
-        SetAside(std::move(rt));
+        SetAside(std::move(rt), std::move(session));
         CJackClients::Release(owner);
         return true;
     }
@@ -66,7 +92,7 @@ bool CloseRtAudio(std::unique_ptr<RtAudio> rt, const void* owner) {
     // A server that went meanwhile found libjack left alone (CJackClients),
     // but the client's own threads may still be on their way out of the
     // stream's callbacks.
-    if (jack && CJackClients::IsGone(owner)) SetAside(std::move(rt));
+    if (jack && CJackClients::IsGone(owner)) SetAside(std::move(rt), std::move(session));
     CJackClients::Release(owner);
     return closed;
 }

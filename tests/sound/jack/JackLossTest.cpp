@@ -192,13 +192,16 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
         meter.Stop();
         midiIn.reset();
         midiOut.reset();
-        peer.reset();
         gm.reset();
         engine->StopAudio();
         engine.reset();
         QCoreApplication::processEvents();
         AudioOutputNotices::Flush();  // what this round reported stays in it
         server.Stop();
+        // The test's own peer last, once the server has ended: it is no part
+        // of the program, and libjack crashes when a port is unregistered
+        // while its server dies.
+        peer.reset();
         watchdog.Disarm();
     }
 }
