@@ -55,6 +55,14 @@ public:
             // Polled: the server has no way to tell that it is ready.
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        // The server answers a moment before its driver's ports are there;
+        // a stream opened then finds no output device.
+        while (!HasPlaybackPorts()) {
+            if (m_process.state() == QProcess::NotRunning ||
+                std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         return m_process.state() == QProcess::Running;
     }
     // Stops the server the way a user's would go away (SIGTERM), and waits
@@ -79,6 +87,16 @@ public:
             m_process.terminate();
     }
     const std::string& Name() const { return m_name; }
+
+    // True once the dummy driver's playback ports are registered.
+    static bool HasPlaybackPorts() {
+        jack_status_t status;
+        jack_client_t* c = jack_client_open("kvx-ports-probe", JackNoStartServer, &status);
+        if (!c) return false;
+        const bool there = jack_port_by_name(c, "system:playback_1") != nullptr;
+        jack_client_close(c);
+        return there;
+    }
 
 private:
     std::string m_name;
