@@ -106,8 +106,13 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
         QObject ui;
         CAudioEngine* target = nullptr;
         CQueuedWaveNotify notify(
-            &ui, [&target](WaveHeader* h) { target->OnWaveDone(h); },
-            [&target] { target->OnDeviceLost(); });
+            &ui,
+            [&target](WaveHeader* h) {
+                if (target) target->OnWaveDone(h);
+            },
+            [&target] {
+                if (target) target->OnDeviceLost();
+            });
         auto engine = std::make_unique<CAudioEngine>(
             std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack), &source, &notify);
         target = engine.get();
@@ -194,6 +199,8 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
         midiOut.reset();
         gm.reset();
         engine->StopAudio();
+        // Notices still queued for it find no engine.
+        target = nullptr;
         engine.reset();
         QCoreApplication::processEvents();
         AudioOutputNotices::Flush();  // what this round reported stays in it
