@@ -7,7 +7,9 @@
 //                   a hardware MIDI port delivers it) to its first sample, on
 //                   JACK's frame clock, give median, p95 and max; the audio
 //                   interface's own output latency, the same for everyone,
-//                   comes on top. For
+//                   comes on top. Then once more with every note-on at a
+//                   period's first frame, counted from that frame (goal for
+//                   both synthesizers: one period, 1 ms more at most). For
 //                     - the built-in synthesizer, the real executable started
 //                       with --midi-api=jack --audio-api=jack (default lead,
 //                       and --lead=200);
@@ -33,7 +35,10 @@
 //
 //   bench_note_to_sound [--kanvoxer=PATH] [--before=PATH] [--notes=N]
 //                       [--seconds=S] [--only=latency,underruns,memory,start]
-//                       [--start-args=ARG,ARG...]
+//                       [--start-args=ARG,ARG...] [--display=:N]
+//
+//   --display puts the executable's window on that X server (painting the
+//   keys as a user sees them) instead of offscreen.
 #include <fluidsynth.h>
 #include <jack/jack.h>
 #include <signal.h>
@@ -81,6 +86,7 @@ struct Options {
     int seconds = 60;
     std::set<std::string> only;
     QStringList startArgs;  // the program's arguments for the start figure
+    QString display;        // an X server for the program's window; none: offscreen
     bool Wants(const char* part) const { return only.empty() || only.count(part); }
 };
 
@@ -196,16 +202,28 @@ void Print(const Latency& l) {
     std::fflush(stdout);
 }
 
-// Plays `notes` notes, 0.4 s apart (a 200 ms lead must fit), each at
-// another phase of the period (97 frames on, modulo the period), and times
-// them from the key press (see JackNoteProbe).
+// Where in the period the notes come, and what their times count from.
+enum class Phases {
+    // Each at another phase of the period (97 frames on, modulo the period),
+    // timed from the key press (see JackNoteProbe).
+    All,
+    // Each note-on at a period's first frame, timed from that frame: a
+    // receiver that answers in the next period takes one period.
+    PeriodStart,
+};
+
+// Plays `notes` notes, 0.4 s apart (a 200 ms lead must fit).
 Latency Measure(JackNoteProbe& probe, const std::string& what, int notes, uint8_t key,
-                float threshold) {
+                float threshold, Phases phases = Phases::All) {
     const uint32_t rate = probe.Rate(), period = probe.Period();
     std::vector<JackNoteProbe::Shot> shots;
-    const uint32_t first = rate / 2, spacing = rate * 2 / 5;
+    // Both whole periods, so that a press at a period's first frame is
+    // delivered at the next one's.
+    const uint32_t first = (rate / 2) / period * period;
+    const uint32_t spacing = (rate * 2 / 5) / period * period;
     for (int i = 0; i < notes; ++i) {
-        const uint32_t on = first + uint32_t(i) * spacing + (uint32_t(i) * 97) % period;
+        const uint32_t phase = phases == Phases::All ? (uint32_t(i) * 97) % period : 0;
+        const uint32_t on = first + uint32_t(i) * spacing + phase;
         shots.push_back({on, on + rate / 10, key, on + rate / 4});
     }
     const int xruns = probe.Xruns();
@@ -213,25 +231,29 @@ Latency Measure(JackNoteProbe& probe, const std::string& what, int notes, uint8_
     WaitFor([&] { return probe.Done(); }, 3.0 * notes + 30);
     Latency l;
     l.what = what;
+    // The note-on itself reaches the graph a period after the press.
+    const int64_t from = phases == Phases::PeriodStart ? int64_t(period) : 0;
     for (int64_t f : probe.Latencies(threshold)) {
         if (f < 0)
             ++l.missed;
         else
-            l.ms.push_back(double(f) * 1000.0 / rate);
+            l.ms.push_back(double(f - from) * 1000.0 / rate);
     }
     l.xruns = probe.Xruns() - xruns;
     return l;
 }
 
 // The real executable's built-in synthesizer.
+QString g_display;  // Options::display, for the program's window
+
 Latency BuiltIn(JackNoteProbe& probe, const QString& path, const QStringList& extra,
-                const std::string& what, int notes) {
+                const std::string& what, int notes, Phases phases = Phases::All) {
     // The last run's client must be gone, or this one's would get another name.
     WaitFor([&] { return !PortExists(probe.Client(), "kanvoxer:outport 0"); }, 30);
     Program program;
     QStringList args = {"--midi-api=jack", "--audio-api=jack"};
     args << extra;
-    if (!program.Start(path, args)) return {what + " (did not start)", {}, notes, 0};
+    if (!program.Start(path, args, g_display)) return {what + " (did not start)", {}, notes, 0};
     // Ready when its stream's port is there and its MIDI In reads the probe.
     if (!WaitFor(
             [&] {
@@ -242,12 +264,13 @@ Latency BuiltIn(JackNoteProbe& probe, const QString& path, const QStringList& ex
     }
     probe.ListenTo("kanvoxer", false);
     WaitFor([] { return false; }, 0.5);  // let the start settle
-    return Measure(probe, what, notes, 69, 0.0f);
+    return Measure(probe, what, notes, 69, 0.0f, phases);
 }
 
 // The General MIDI synthesizer as the program plays it: MIDI In on JACK,
 // dispatch, MIDI Out device 0 with its JACK stream.
-Latency GeneralMidi(JackNoteProbe& probe, uint8_t program, const std::string& what, int notes) {
+Latency GeneralMidi(JackNoteProbe& probe, uint8_t program, const std::string& what, int notes,
+                    Phases phases = Phases::All) {
     CRtMidiDevices system({RtMidi::UNIX_JACK});
     CCombinedMidiDevices devices(&system, CFluidSynthOut::DisplayName(), [](IMidiNotify* n) {
         return CFluidSynthOut::Open(n, CFluidSynthOut::AudioApi::Jack, kTimGm6mb);
@@ -269,7 +292,7 @@ Latency GeneralMidi(JackNoteProbe& probe, uint8_t program, const std::string& wh
     } else {
         probe.ListenTo("kanvoxer-gm", false);
         WaitFor([] { return false; }, 0.5);
-        l = Measure(probe, what, notes, 69, 1e-4f);
+        l = Measure(probe, what, notes, 69, 1e-4f, phases);
     }
     perf.Destroy();
     return l;
@@ -465,6 +488,8 @@ int main(int argc, char** argv) {
             o.notes = a.mid(8).toInt();
         else if (a.startsWith("--seconds="))
             o.seconds = a.mid(10).toInt();
+        else if (a.startsWith("--display="))
+            o.display = a.mid(10);
         else if (a.startsWith("--start-args="))
             o.startArgs = a.mid(13).split(',', Qt::SkipEmptyParts);
         else if (a.startsWith("--only="))
@@ -473,11 +498,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: %s [--kanvoxer=PATH] [--before=PATH] [--notes=N] "
                          "[--seconds=S] [--only=latency,underruns,memory,start] "
-                         "[--start-args=ARG,...]\n",
+                         "[--start-args=ARG,...] [--display=:N]\n",
                          argv[0]);
             return 2;
         }
     }
+    g_display = o.display;
     Server server;
     if (!server.Start()) {
         std::fprintf(stderr, "the benchmark's JACK server did not start\n");
@@ -501,6 +527,12 @@ int main(int argc, char** argv) {
         Print(EngineAlone(probe, kSquareLead, "engine alone, square lead (81)", o.notes));
         Print(GeneralMidi(probe, kPiano, "General MIDI, piano (1)", o.notes));
         Print(EngineAlone(probe, kPiano, "engine alone, piano (1)", o.notes));
+        // Goal: both one period (5.8 ms) and at most 1 ms more.
+        std::printf("note-ons at a period's first frame, from the note-on's frame:\n");
+        Print(
+            BuiltIn(probe, o.kanvoxer, {}, "built-in, default lead", o.notes, Phases::PeriodStart));
+        Print(GeneralMidi(probe, kSquareLead, "General MIDI, square lead (81)", o.notes,
+                          Phases::PeriodStart));
     }
     if (o.Wants("underruns")) {
         std::printf("underruns:\n");

@@ -19,6 +19,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsmf-dev                     # libsmf: the second reader of the program's MIDI files
   jackd2                         # jackd and jack_lsp: the private JACK server
+  gdb                            # the JACK tests' watchdog: every thread's stack when one hangs
   procps                         # pgrep: is another JACK server running?
   locales                        # localedef: the number tests under a decimal-comma locale
   clang libclang-rt-dev          # the fuzzers (libFuzzer is clang's), one version

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "app/MessageBox.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/CNullWaveOutDevice.h"
 #include "sound/WaveOutMessages.h"
 
@@ -103,7 +104,9 @@ bool CAudioEngine::TryStart(bool quiet) {
     m_nPlayedSeen = 0;
     m_nLeadFrames = 0;
     m_nPeriodFrames = 0;
-    m_bCallbackRenders = true;
+    m_whoRenders = Renderer::Callback;
+    m_nQuietFrames = 0;
+    m_bWasBehind = false;
     m_bLeadChanged = false;
     m_bXrun = false;
     m_bRendered = false;
@@ -161,8 +164,7 @@ void CAudioEngine::RunAdaptiveThread() {
         while (sem_wait(&m_periodSignal) != 0 && errno == EINTR) {
         }
         if (!m_bSynthRunning) break;
-        if (m_bCallbackRenders.load(std::memory_order_acquire)) continue;
-        AdaptivePass();
+        ThreadPass();
     }
     m_nSynthThreadId = 0;
 }
@@ -200,8 +202,7 @@ void CAudioEngine::OnDeviceLost() {
     const QString reason = m_pDevice->LastError();
     StopAudio();
     SwitchToNullDevice();
-    ShowMessage(WaveOutMessageText(kMsgWaveDeviceLost), MessageIcon::Error,
-                WaveOutDetail(reason, ReopenHint()));
+    AudioOutputNotices::Report(AudioSynth::BuiltIn, AudioProblem::Lost, reason);
 }
 
 bool CAudioEngine::ReopenDevice() {
@@ -222,7 +223,7 @@ bool CAudioEngine::ReopenDevice() {
 
 uint32_t CAudioEngine::LeadFrames() const {
     if (!m_bAdaptive) return m_nFixedLeadFrames;
-    return m_bCallbackRenders.load(std::memory_order_acquire)
+    return m_whoRenders.load(std::memory_order_acquire) == Renderer::Callback
                ? m_nPeriodFrames.load(std::memory_order_relaxed)
                : m_nLeadFrames.load(std::memory_order_relaxed);
 }
@@ -268,7 +269,7 @@ void CAudioEngine::OnPeriod(uint32_t played, uint32_t frames) {
 
     if (!m_bAdaptive) {
         if (xrun || behind) m_nUnderruns.fetch_add(1, std::memory_order_relaxed);
-    } else if (m_bCallbackRenders.load(std::memory_order_relaxed)) {
+    } else if (m_whoRenders.load(std::memory_order_acquire) == Renderer::Callback) {
         if (xrun) m_nUnderruns.fetch_add(1, std::memory_order_relaxed);
         // An xrun grows the lead only when this callback's rendering may
         // have caused it: when it took a quarter of a period or more lately.
@@ -296,7 +297,9 @@ void CAudioEngine::OnPeriod(uint32_t played, uint32_t frames) {
             m_nLeadFrames.store(lead, std::memory_order_relaxed);
             m_bLeadChanged.store(true, std::memory_order_relaxed);
             m_nPlayedSeen = played;
-            m_bCallbackRenders.store(false, std::memory_order_release);
+            m_nQuietFrames = 0;
+            m_bWasBehind = false;
+            m_whoRenders.store(Renderer::Thread, std::memory_order_release);
             sem_post(&m_periodSignal);
         }
     } else {
@@ -312,14 +315,37 @@ void CAudioEngine::OnPeriod(uint32_t played, uint32_t frames) {
         m_nPlayedSeen = played;
         if (xrun) m_nUnderruns.fetch_add(1, std::memory_order_relaxed);
         // Here the callback only posts and clears: an xrun is not of its
-        // making, but the thread falling behind is.
+        // making, but the thread falling behind is. One stall makes the
+        // thread fall behind for as many periods as it lasts: the lead
+        // doubles once for it.
+        const uint32_t most = m_waveFormat.FramesForMilliseconds(kMaxAdaptiveLeadMs);
+        const uint32_t lead = m_nLeadFrames.load(std::memory_order_relaxed);
         if (behind) {
             m_nUnderruns.fetch_add(1, std::memory_order_relaxed);
-            const uint32_t most = m_waveFormat.FramesForMilliseconds(kMaxAdaptiveLeadMs);
-            m_nLeadFrames.store(std::min(2 * m_nLeadFrames.load(std::memory_order_relaxed), most),
-                                std::memory_order_relaxed);
+            m_nQuietFrames = 0;
+            if (!m_bWasBehind) {
+                m_nLeadFrames.store(std::min(2 * lead, most), std::memory_order_relaxed);
+                m_bLeadChanged.store(true, std::memory_order_relaxed);
+                // A hand-back not yet made is called off: the thread keeps
+                // the rendering.
+                Renderer asked = Renderer::HandingBack;
+                m_whoRenders.compare_exchange_strong(asked, Renderer::Thread);
+            }
+        } else if (m_whoRenders.load(std::memory_order_relaxed) == Renderer::Thread &&
+                   (m_nQuietFrames += frames) >=
+                       kQuietSecondsToShrink * m_waveFormat.m_nSamplesPerSec) {
+            // Quiet for 30 s: half the lead (8820 -> 4410 frames), never less
+            // than a period; at one period the callback renders again.
+            m_nQuietFrames = 0;
+            const uint32_t halved = std::max(lead / 2, frames);
+            m_nLeadFrames.store(halved, std::memory_order_relaxed);
             m_bLeadChanged.store(true, std::memory_order_relaxed);
+            if (halved <= frames) {
+                m_nRenderPeakNs = 0;
+                m_whoRenders.store(Renderer::HandingBack, std::memory_order_relaxed);
+            }
         }
+        m_bWasBehind = behind;
         sem_post(&m_periodSignal);
     }
     m_nInPeriod.fetch_sub(1);
@@ -363,10 +389,26 @@ void CAudioEngine::RenderRange(uint32_t from, uint32_t to) {
 // The render thread's passes
 
 void CAudioEngine::RenderStep() {
-    if (m_bAdaptive)
+    if (!m_bAdaptive)
+        FixedStep();
+    else if (m_driver == RenderDriver::Manual)
         AdaptivePass();
     else
-        FixedStep();
+        ThreadPass();
+}
+
+void CAudioEngine::ThreadPass() {
+    Renderer who = m_whoRenders.load(std::memory_order_acquire);
+    if (who == Renderer::HandingBack &&
+        m_whoRenders.compare_exchange_strong(who, Renderer::Callback, std::memory_order_acq_rel)) {
+        // The last pass is over: from its next period on the callback
+        // renders, from the written position this thread published.
+        m_bLeadChanged.store(false, std::memory_order_relaxed);
+        if (m_pNotify) m_pNotify->PostLeadChanged();
+        return;
+    }
+    if (who == Renderer::Callback) return;
+    AdaptivePass();
 }
 
 void CAudioEngine::AdaptivePass() {

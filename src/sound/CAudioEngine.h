@@ -21,13 +21,15 @@
 // reports an xrun that the callback's rendering may have caused (it took a
 // quarter of a period or more lately; not in the stream's first second, the
 // program's own start-up), or when the play position passes the written
-// position.
-// Then it doubles (two periods first, up to 200 ms = 8820 frames), and the
-// rendering moves to the render thread: the callback only posts a semaphore
-// every period (and zeroes the period just played, so a late render leaves
+// position. Then it doubles, once per stall however many periods the stall
+// lasts (two periods first, up to 200 ms = 8820 frames), and the rendering
+// moves to the render thread: the callback only posts a semaphore every
+// period (and zeroes the period just played, so a late render leaves
 // silence rather than a stale lap of the ring), and the thread renders up to
-// the play position plus the lead. The lead never shrinks while the stream
-// runs; the status line shows it once it has grown.
+// the play position plus the lead. After each 30 s without the thread
+// falling behind the lead halves; back at one period, the thread hands the
+// rendering back to the callback. The status line shows the lead while it
+// is longer than a period.
 //
 // Fixed lead (--lead=MS, KANVOXER_LEAD: 20..1000 ms). The render thread
 // wakes every step (20 ms, or half a short lead), asks the source for the
@@ -50,8 +52,11 @@
 //                   it has grown; takes the note lock (through the source) and
 //                   m_wakeLock only to sleep
 // Exactly one of the device thread and the render thread writes the ring at
-// a time: the switch happens once, on the callback, which publishes the
-// written position and then posts the semaphore the thread waits on.
+// a time. The switch to the thread happens on the callback, which publishes
+// the written position and then posts the semaphore the thread waits on; the
+// switch back is asked for by the callback (HandingBack) and made by the
+// thread between two passes, so the callback renders again only once the
+// thread's last pass is over.
 #include <semaphore.h>
 
 #include <atomic>
@@ -79,6 +84,9 @@ public:
     static constexpr uint32_t kMaxLeadMs = 1000;
     // The adaptive lead grows to this at most: 8820 frames.
     static constexpr uint32_t kMaxAdaptiveLeadMs = 200;
+    // A grown lead halves after this long without the render thread falling
+    // behind: 1323000 frames.
+    static constexpr uint32_t kQuietSecondsToShrink = 30;
     static constexpr uint32_t kStepMs = 20;
 
     // Thread: the render thread runs and the device's periods render (the
@@ -142,8 +150,11 @@ public:
     // The lead in frames: the fixed one, or the adaptive one now (one device
     // period while the callback renders). Any thread.
     uint32_t LeadFrames() const;
-    // True once an underrun has made the adaptive lead grow. Any thread.
-    bool LeadHasGrown() const { return !m_bCallbackRenders.load(std::memory_order_acquire); }
+    // True while the adaptive lead is longer than one period (the render
+    // thread keeps it). Any thread.
+    bool LeadHasGrown() const {
+        return m_whoRenders.load(std::memory_order_acquire) == Renderer::Thread;
+    }
     // Underruns seen since the stream started: xruns the device reported and
     // periods whose frames were not all rendered in time. Any thread.
     uint32_t Underruns() const { return m_nUnderruns.load(std::memory_order_relaxed); }
@@ -171,6 +182,9 @@ private:
     void RunAdaptiveThread();
     static void RaiseThreadPriority();
     void FixedStep();
+    // One wake of the render thread: a pass, or the hand-back of the
+    // rendering to the callback.
+    void ThreadPass();
     void AdaptivePass();
     // Takes the notes (waiting for the lock or not) into the period renderer.
     void TakeNotes(bool wait);
@@ -196,12 +210,16 @@ private:
     std::vector<uint8_t> m_block;  // the fixed step's rendered bytes, kept between steps
 
     // --- the adaptive lead ---
+    // Who renders the adaptive lead's ring. HandingBack: the callback has
+    // asked for the rendering back; the thread still owns it until it
+    // answers between two passes (or the callback calls it off).
+    enum class Renderer { Callback, Thread, HandingBack };
     CPeriodRenderer m_renderer;  // owned by whichever renders (see above)
     NoteSnapshot m_snapshot;     // the renderer's copy of the view's notes
     alignas(64) uint8_t m_scratch[CPeriodRenderer::kMaxFrames * 4];  // one rendered piece
     std::atomic<uint32_t> m_nWrittenFrames{0};
     std::atomic<uint32_t> m_nLeadFrames{0};  // once grown
-    std::atomic<bool> m_bCallbackRenders{true};
+    std::atomic<Renderer> m_whoRenders{Renderer::Callback};
     std::atomic<bool> m_bLeadChanged{false};  // for the render thread to tell the UI
     std::atomic<bool> m_bXrun{false};
     std::atomic<uint32_t> m_nUnderruns{0};
@@ -212,6 +230,8 @@ private:
     static uint64_t (*m_pRenderClock)();
     std::atomic<bool> m_bRendered{false};  // something was rendered since the start
     uint32_t m_nPlayedSeen = 0;            // device thread: where the last period began
+    uint32_t m_nQuietFrames = 0;  // device thread: played since the thread last fell behind
+    bool m_bWasBehind = false;    // device thread: the last period was not all rendered
     std::atomic<bool> m_bPeriodsOn{false};
     std::atomic<int> m_nInPeriod{0};
     sem_t m_periodSignal;  // posted by the callback (wait-free), waited on by the render thread

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/MessageBox.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/WaveOutMessages.h"
 
 WaveOutStream::WaveOutStream(IWaveOutDevice* device, const uint32_t& deviceId,
@@ -28,8 +29,8 @@ bool WaveOutStream::Open(IWaveNotify* notify) {
         return true;
     }
     if (!m_bQuiet)
-        ShowMessage(WaveOutMessageText(kMsgWaveOpenFailed), MessageIcon::Error,
-                    WaveOutDetail(m_pDevice ? m_pDevice->LastError() : QString(), AudioApiHint()));
+        AudioOutputNotices::Report(AudioSynth::BuiltIn, AudioProblem::OpenFailed,
+                                   m_pDevice ? m_pDevice->LastError() : QString());
     return false;
 }
 

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>AudioOutputNotices</name>
+    <message>
+        <source>オリジナル音源と内蔵 GM 音源のオーディオ出力装置を開けませんでした</source>
+        <translation>The built-in synthesizer and the built-in GM synthesizer could not open the audio output</translation>
+    </message>
+    <message>
+        <source>オリジナル音源と内蔵 GM 音源のオーディオ出力装置が使えなくなりました。音は鳴りません</source>
+        <translation>The built-in synthesizer and the built-in GM synthesizer lost their audio output. They make no sound</translation>
+    </message>
+</context>
+<context>
     <name>CAboutBox</name>
     <message>
         <source>カンヴォクサ のバージョン情報</source>
@@ -371,6 +382,10 @@ If you do not open them, the copy is kept as %2.</translation>
         <source>%1 に入力デバイスがありません。</source>
         <translation>%1 has no input device.</translation>
     </message>
+    <message>
+        <source>JACK サーバーが動いていません。</source>
+        <translation>The JACK server is not running.</translation>
+    </message>
 </context>
 <context>
     <name>CRtAudioOutput</name>
@@ -385,6 +400,10 @@ If you do not open them, the copy is kept as %2.</translation>
     <message>
         <source>JACK サーバーが終了しました</source>
         <translation>the JACK server has stopped</translation>
+    </message>
+    <message>
+        <source>JACK サーバーが動いていません</source>
+        <translation>the JACK server is not running</translation>
     </message>
 </context>
 <context>

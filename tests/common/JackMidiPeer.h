@@ -12,6 +12,7 @@
 #include "midi/MidiDevice.h"
 #include "midi/device/CJackServerWatch.h"
 #include "midi/device/CRtMidiDevices.h"
+#include "sound/device/CJackClients.h"
 #include "common/PerformanceFixture.h"
 #include "view/CPerformance.h"
 
@@ -38,7 +39,8 @@ struct JackMidiPeer {
     std::vector<std::vector<unsigned char>> received;
 
     ~JackMidiPeer() {
-        if (!CJackServerWatch::IsGone(server)) return;
+        // A server that no longer answers may not have sent its notice yet.
+        if (!CJackServerWatch::IsGone(server) && CJackClients::ServerAnswers()) return;
         // Closing a client of a vanished server crashes inside libjack: the
         // peer's ports are kept (reachable, so not a leak) instead.
         static auto* s_pAside = new std::vector<void*>;

@@ -12,6 +12,7 @@
 #include "common/ModalDriver.h"
 #include "common/WidgetInput.h"
 #include "midi/ui/CMidiDeviceDialog.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/CSteppedWaveOutDevice.h"
 
 namespace {
@@ -95,6 +96,7 @@ TEST_F(DeviceDialogTest, ClosingReopensALostAudioDevice) {
     ASSERT_FALSE(view->Audio().OnNullDevice());
     audio->Lose(QStringLiteral("pulse: Connection terminated"));
     ASSERT_TRUE(PumpUntil([&] { return view->Audio().OnNullDevice(); }));
+    AudioOutputNotices::Flush();  // not waiting for the other synthesizer's report
     EXPECT_EQ(messages.texts.size(), 1);
     EXPECT_FALSE(audio->IsOpen());
 

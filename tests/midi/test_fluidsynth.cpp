@@ -16,6 +16,7 @@
 #include "midi/NoteEvent.h"
 #include "midi/device/CFluidSynthOut.h"
 #include "midi/test_fluidsynth_pitch.h"
+#include "sound/AudioOutputNotices.h"
 #include "tuning/BaseFrequency.h"
 #include "tuning/CTemperamentTable.h"
 #include "tuning/ScaleTuning.h"
@@ -219,6 +220,7 @@ TEST(FluidSynthOut, OpensWithoutItsAudioStream) {
         EXPECT_FALSE(gm.HasAudioStream());
         EXPECT_TRUE(gm.OnNullDevice());
         EXPECT_TRUE(gm.HasInstruments());
+        AudioOutputNotices::Flush();  // not waiting for the other synthesizer's report
         ASSERT_EQ(messages.texts.size(), 1);
         EXPECT_EQ(messages.icons[0], MessageIcon::Error);
         EXPECT_TRUE(messages.details[0].startsWith(QStringLiteral("jack: ")))
@@ -232,6 +234,7 @@ TEST(FluidSynthOut, OpensWithoutItsAudioStream) {
 
         CFluidSynthOut again(nullptr, CFluidSynthOut::AudioApi::Jack, {kTimGm6mb});
         EXPECT_TRUE(again.OnNullDevice());
+        AudioOutputNotices::Flush();
         EXPECT_EQ(messages.texts.size(), 1) << "the same failure is told once";
     }
     CFluidSynthOut::ReportNextOpenFailure();

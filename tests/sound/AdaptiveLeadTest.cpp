@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/MessageRecorder.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/CQueuedWaveNotify.h"
 #include "sound/CSteppedWaveOutDevice.h"
 #include "sound/SoundTestSupport.h"
@@ -139,7 +140,7 @@ TEST_F(AdaptiveLeadTest, ABusyNoteLockDelaysTheChangeByAPeriodAndNeverBlocks) {
 
 // An xrun: the lead doubles, from two periods up to 200 ms, and the render
 // thread's passes keep it; the UI hears of each change from the thread.
-TEST_F(AdaptiveLeadTest, EachUnderrunDoublesTheLeadUpTo200Milliseconds) {
+TEST_F(AdaptiveLeadTest, EachStallDoublesTheLeadUpTo200Milliseconds) {
     // In the first second an xrun is the start-up's: nothing grows.
     Play();
     device->InjectUnderrun();
@@ -164,6 +165,120 @@ TEST_F(AdaptiveLeadTest, EachUnderrunDoublesTheLeadUpTo200Milliseconds) {
         EXPECT_EQ(engine->WrittenFrames(), device->PlayedFrames() + lead);
     }
     EXPECT_EQ(engine->Underruns(), std::size(expected));
+}
+
+// A stall of the render thread lasts as many periods as it lasts; the lead
+// doubles once for it, not once for each period it missed.
+TEST_F(AdaptiveLeadTest, AStallOfManyPeriodsDoublesTheLeadOnce) {
+    source.Press(64);
+    PlayFirstSecond();
+    device->InjectUnderrun();
+    Play(kPeriod, 1);
+    ASSERT_EQ(engine->LeadFrames(), 2 * kPeriod);
+    const struct {
+        int periods;  // the thread misses this many periods in a row
+        uint32_t lead;
+    } stalls[] = {{1, 1024}, {6, 2048}, {40, 4096}, {3, 8192}, {12, 8820}};
+    int changes = notify.leadChanges;
+    for (const auto& stall : stalls) {
+        SCOPED_TRACE(stall.periods);
+        // Written ahead by the lead: the first periods of a stall still play.
+        const uint32_t ahead = engine->LeadFrames() / kPeriod;
+        for (uint32_t i = 0; i < ahead + uint32_t(stall.periods); ++i) Play();
+        engine->RenderStep();
+        EXPECT_EQ(engine->LeadFrames(), stall.lead);
+        EXPECT_EQ(notify.leadChanges, ++changes);
+        for (int i = 0; i < 8; ++i) Play(kPeriod, 1);
+    }
+}
+
+// After each 30 s without the thread falling behind the lead halves, down to
+// one period, where the callback renders again: a note sounds in the period
+// after its press, as before any underrun, and the stream joins without a
+// gap. The status line follows the lead.
+TEST_F(AdaptiveLeadTest, EachQuietHalfMinuteHalvesTheLeadUntilTheCallbackRendersAgain) {
+    source.Press(57);
+    std::vector<int16_t> heard;
+    auto keep = [&](const std::vector<int16_t>& s) {
+        heard.insert(heard.end(), s.begin(), s.end());
+    };
+    while (heard.size() < 44100) keep(Play());
+    device->InjectUnderrun();
+    keep(Play(kPeriod, 1));
+    // Two stalls of one period: 2048 frames.
+    for (int stall = 0; stall < 2; ++stall) {
+        while (engine->WrittenFrames() - device->PlayedFrames() < 0x80000000u) keep(Play());
+        keep(Play(kPeriod, 1));
+    }
+    ASSERT_EQ(engine->LeadFrames(), 2048u);
+    EXPECT_EQ(engine->StatusMark(), QStringLiteral("（遅延 46 ms）"));
+    // Every period the thread missed counts. The stalls left gaps; from
+    // here on the note must play as one unbroken render.
+    const uint32_t underruns = engine->Underruns();
+    uint32_t since = device->PlayedFrames();
+    for (int i = 0; i < 4; ++i) keep(Play(kPeriod, 1));
+    const size_t unbroken = heard.size();
+
+    // Counted from the last stall: 1323000 frames of quiet, give or take the
+    // period in which the change is seen.
+    const uint32_t quiet = CAudioEngine::kQuietSecondsToShrink * 44100;
+    const struct {
+        uint32_t lead;
+        const char* mark;
+    } halvings[] = {{1024, "（遅延 23 ms）"}, {512, "（遅延 12 ms）"}, {256, ""}};
+    int changes = notify.leadChanges;
+    for (const auto& step : halvings) {
+        SCOPED_TRACE(step.lead);
+        const uint32_t before = engine->LeadFrames();
+        while (engine->LeadFrames() == before && device->PlayedFrames() - since < 2 * quiet)
+            keep(Play(kPeriod, 1));
+        const uint32_t quietFor = device->PlayedFrames() - since;
+        EXPECT_GE(quietFor, quiet);
+        EXPECT_LE(quietFor, quiet + 2 * kPeriod);
+        since = device->PlayedFrames();
+        EXPECT_EQ(engine->LeadFrames(), step.lead);
+        EXPECT_EQ(notify.leadChanges, ++changes);
+        EXPECT_EQ(engine->StatusMark(), QString::fromUtf8(step.mark));
+        EXPECT_EQ(engine->Underruns(), underruns);
+    }
+    EXPECT_FALSE(engine->LeadHasGrown());
+    // The render thread renders no more; the callback renders each period
+    // as it comes, nothing ahead.
+    keep(Play());
+    keep(Play());
+    EXPECT_EQ(engine->WrittenFrames(), device->PlayedFrames());
+    // The held note across every switch: one long render of it.
+    CPeriodRenderer offline;
+    NoteSnapshot held;
+    held.mapVelocity = {{57, 100}};
+    held.mapNoteOn = {{57, 1}};
+    offline.Apply(held);
+    std::vector<uint8_t> bytes(2 * heard.size());
+    offline.Render(0, bytes.data(), uint32_t(bytes.size()), engine->Format());
+    std::vector<int16_t> expected(heard.size());
+    std::memcpy(expected.data(), bytes.data(), bytes.size());
+    size_t differ = 0;
+    for (size_t j = unbroken; j < heard.size(); ++j)
+        if (std::abs(heard[j] - expected[j]) > 1 && ++differ < 5)
+            ADD_FAILURE() << "frame " << j << ": " << heard[j] << " instead of " << expected[j];
+
+    // Silence again, then a note: heard from the next period's first frame.
+    source.Release(57);
+    for (int i = 0; i < 3; ++i) Play();
+    source.Press(69);
+    const uint32_t start = device->PlayedFrames();
+    const auto period = Play();
+    CPeriodRenderer alone;
+    NoteSnapshot struck;
+    struck.mapVelocity = {{69, 100}};
+    struck.mapNoteOn = {{69, 1}};
+    alone.Apply(struck);
+    std::vector<uint8_t> attack(2 * kPeriod);
+    alone.Render(start, attack.data(), uint32_t(attack.size()), engine->Format());
+    EXPECT_EQ(std::memcmp(attack.data(), period.data(), attack.size()), 0)
+        << "the attack begins at the period's first frame";
+    EXPECT_FALSE(Silent(period));
+    EXPECT_EQ(engine->Underruns(), underruns);
 }
 
 // Across the switch from the callback to the render thread the stream goes
@@ -224,6 +339,7 @@ TEST_F(AdaptiveLeadTest, ALateRenderThreadLeavesSilenceAndGrowsTheLead) {
 TEST_F(AdaptiveLeadTest, ALostDeviceFallsBackToTheNullDeviceAndComesBack) {
     Play();
     device->Lose(QStringLiteral("jack: JACK サーバーが終了しました"));
+    AudioOutputNotices::Flush();  // not waiting for the other synthesizer's report
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts[0], WaveOutMessageText(kMsgWaveDeviceLost));
     EXPECT_TRUE(messages.details[0].contains(QStringLiteral("JACK サーバーが終了しました")));

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/MessageRecorder.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/CQueuedWaveNotify.h"
 #include "sound/CSteppedWaveOutDevice.h"
 #include "sound/SoundTestSupport.h"
@@ -150,6 +151,7 @@ class FallbackTest : public AudioEngineTest, public ::testing::WithParamInterfac
 TEST_P(FallbackTest, TellsTheUserThenRunsOnTheNullDevice) {
     GetParam().arrange(*device);
     engine->StartAudio(200, CAudioEngine::RenderDriver::Manual);
+    AudioOutputNotices::Flush();  // not waiting for the other synthesizer's report
     if (GetParam().box) {
         ASSERT_EQ(messages.texts.size(), 1);
         EXPECT_EQ(messages.texts[0],

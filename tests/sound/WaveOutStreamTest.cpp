@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MessageRecorder.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/CSteppedWaveOutDevice.h"
 #include "sound/SoundTestSupport.h"
 #include "sound/WaveOutMessages.h"
@@ -167,6 +168,7 @@ TEST_P(StartFailureTest, StopsAtTheFirstFailureWithItsBox) {
     EXPECT_EQ(query, c.queryOk);
     EXPECT_EQ(open, c.openOk);
     EXPECT_EQ(prime, c.primeOk);
+    AudioOutputNotices::Flush();  // not waiting for the other synthesizer's report
     if (c.box) {
         ASSERT_EQ(messages.texts.size(), 1);
         EXPECT_EQ(messages.texts[0], WaveOutMessageText(static_cast<WaveOutMessage>(c.box)));

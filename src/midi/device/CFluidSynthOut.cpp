@@ -10,9 +10,9 @@
 #include <chrono>
 #include <vector>
 
-#include "app/MessageBox.h"
 #include "midi/GsScaleTuning.h"
 #include "midi/MtsTuning.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/WaveOutMessages.h"
 #include "sound/device/CRtAudioOutput.h"
 
@@ -66,16 +66,6 @@ std::atomic<bool> g_bOpenFailureShown{false};
 // One period of the null device: 256 frames = 5804988 ns at 44100 Hz.
 constexpr std::chrono::nanoseconds kNullPeriod{1000000000LL * CFluidSynthOut::kPeriodFrames /
                                                CFluidSynthOut::kSampleRate};
-
-QString OpenFailedText() {
-    return QCoreApplication::translate("CFluidSynthOut",
-                                       "内蔵 GM 音源のオーディオ出力装置を開けませんでした");
-}
-
-QString LostText() {
-    return QCoreApplication::translate(
-        "CFluidSynthOut", "内蔵 GM 音源のオーディオ出力装置が使えなくなりました。音は鳴りません");
-}
 
 }  // namespace
 
@@ -240,8 +230,8 @@ void CFluidSynthOut::OpenAudio(AudioApi api) {
     // open and renders into nothing, and the program goes on. (The closed
     // stream is kept for its words.)
     if (!g_bOpenFailureShown.exchange(true))
-        ShowMessage(OpenFailedText(), MessageIcon::Error,
-                    WaveOutDetail(m_pAudio->LastError(), AudioApiHint()));
+        AudioOutputNotices::Report(AudioSynth::GeneralMidi, AudioProblem::OpenFailed,
+                                   m_pAudio->LastError());
     StartNullDevice();
 }
 
@@ -264,7 +254,7 @@ void CFluidSynthOut::OnAudioLost() {
     m_bStreamHalted.store(true);
     while (m_nInCallback.load() != 0) std::this_thread::yield();
     StartNullDevice();
-    ShowMessage(LostText(), MessageIcon::Error, WaveOutDetail(AudioError(), ReopenHint()));
+    AudioOutputNotices::Report(AudioSynth::GeneralMidi, AudioProblem::Lost, AudioError());
     std::function<void()> handler;
     {
         std::lock_guard<std::mutex> guard(m_lostLock);
@@ -321,11 +311,14 @@ int CFluidSynthOut::AudioCallback(void* output, void*, unsigned frames, double, 
     // Counted before the flag is read: OnAudioLost sets the flag and then
     // waits for the count to reach 0.
     device->m_nInCallback.fetch_add(1);
+    const int channels = std::max(int(device->m_pAudio->Channels()), 1);
     if (!device->m_bStreamHalted.load()) {
-        // Interleaved stereo: left at even, right at odd positions.
-        fluid_synth_write_float(device->m_pSynth, int(frames), buffer, 0, 2, buffer, 1, 2);
+        // Interleaved stereo: left at even, right at odd positions. A mono
+        // device gets the right channel.
+        fluid_synth_write_float(device->m_pSynth, int(frames), buffer, 0, channels, buffer,
+                                channels - 1, channels);
     } else {
-        std::fill(buffer, buffer + 2 * frames, 0.0f);
+        std::fill(buffer, buffer + size_t(channels) * frames, 0.0f);
     }
     device->m_nInCallback.fetch_sub(1);
     return 0;

@@ -6,6 +6,7 @@
 
 #include "midi/CMessagePacer.h"
 #include "midi/device/CJackServerWatch.h"
+#include "sound/device/CJackClients.h"
 
 size_t ShortMessageLength(uint8_t status) {
     if (status < 0x80) return 0;
@@ -37,12 +38,19 @@ void SetAside(std::unique_ptr<T> port) {
     s_pAside->push_back(std::move(port));
 }
 
+// A port of a JACK server that has gone, or that no longer answers (its
+// shutdown notice may still be on its way): closing it would make libjack
+// talk to a server that is not there.
+bool JackServerLost(uint64_t server) {
+    return server != 0 && (CJackServerWatch::IsGone(server) || !CJackClients::ServerAnswers());
+}
+
 class RtInPort : public IMidiInPort {
 public:
     RtInPort(std::unique_ptr<RtMidiIn> in, IMidiNotify* notify, uint64_t jackServer)
         : m_in(std::move(in)), m_pNotify(notify), m_nJackServer(jackServer) {}
     ~RtInPort() override {
-        if (CJackServerWatch::IsGone(m_nJackServer)) {
+        if (JackServerLost(m_nJackServer)) {
             // No callback can come from a dead server, but the object
             // still points at us: silence it before setting it aside.
             try {
@@ -92,7 +100,7 @@ public:
     RtOutPort(std::unique_ptr<RtMidiOut> out, IMidiNotify* notify, uint64_t jackServer)
         : m_out(std::move(out)), m_pNotify(notify), m_nJackServer(jackServer) {}
     ~RtOutPort() override {
-        if (CJackServerWatch::IsGone(m_nJackServer)) {
+        if (JackServerLost(m_nJackServer)) {
             SetAside(std::move(m_out));
             return;
         }

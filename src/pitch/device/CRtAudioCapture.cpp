@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <exception>
+#include <optional>
 #include <vector>
 
+#include "sound/device/CJackClients.h"
 #include "sound/device/RtAudioApis.h"
 
 namespace {
@@ -77,6 +79,10 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
             QCoreApplication::translate("CRtAudioCapture", "入力を使わない設定になっています。");
     for (const int system : apis) {
         const auto api = RtAudio::Api(system);
+        // A JACK input's client is ours to watch: RtAudio does not hear of
+        // its server's end (see CJackClients).
+        std::optional<CJackClients::OwnerScope> owned;
+        if (api == RtAudio::UNIX_JACK) owned.emplace(this);
         std::unique_ptr<RtAudio> rt = Make(api);
         if (!rt) {
             if (cause.isEmpty())
@@ -110,6 +116,12 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
                 continue;
             }
             if (chosen < 0) {
+                // RtAudio lists no JACK device when no server runs.
+                if (count == 0 && api == RtAudio::UNIX_JACK && !CJackClients::ServerAnswers()) {
+                    cause = QCoreApplication::translate("CRtAudioCapture",
+                                                        "JACK サーバーが動いていません。");
+                    continue;
+                }
                 if (count == 0) {
                     cause = QCoreApplication::translate("CRtAudioCapture",
                                                         "%1 に入力デバイスがありません。")
@@ -139,11 +151,14 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
             for (unsigned int r : {48000u, 44100u})
                 if (rates.empty() || rates.front() != r) rates.push_back(r);
             bool opened = false;
+            auto session = std::make_unique<RtAudioSession>();
+            session->callback = &CRtAudioCapture::Callback;
+            session->user = this;
             for (unsigned int rate : rates) {
                 unsigned int frames = kCallbackFrames;
                 try {
                     rt->openStream(nullptr, &input, RTAUDIO_FLOAT32, rate, &frames,
-                                   &CRtAudioCapture::Callback, this, &options);
+                                   &RtAudioSession::Run, session.get(), &options);
                     m_dSampleRate = rate;
                     opened = true;
                     break;
@@ -158,12 +173,14 @@ bool CRtAudioCapture::Open(IAudioCaptureSink* sink, QString* error) {
             m_strName = ApiDisplayName(AudioApiOfRtAudio(api)) + QStringLiteral(": ") +
                         QString::fromStdString(info.name);
             m_pRtAudio = std::move(rt);
+            m_pSession = std::move(session);
             return true;
         } catch (const std::exception& e) {
             m_pSink = nullptr;
             cause = QString::fromStdString(e.what());
         }
     }
+    CJackClients::Release(this);
     if (error) *error = cause;
     return false;
 }
@@ -177,8 +194,8 @@ int CRtAudioCapture::Callback(void*, void* input, unsigned int frames, double, u
 }
 
 void CRtAudioCapture::Close() {
-    // A JACK server that has gone is left to RtAudio's own closing.
-    CloseRtAudio(std::move(m_pRtAudio));
+    // The input of a JACK server that has gone is set aside, never closed.
+    CloseRtAudio(std::move(m_pRtAudio), this, std::move(m_pSession));
     m_pSink = nullptr;
     m_strName.clear();
 }

@@ -16,6 +16,7 @@
 #include "sound/AudioApi.h"
 
 class RtAudio;
+struct RtAudioSession;
 
 class CRtAudioCapture : public IAudioCapture {
 public:
@@ -49,6 +50,7 @@ private:
     AudioApi m_api;
     QString m_strDevice;
     std::unique_ptr<RtAudio> m_pRtAudio;
+    std::unique_ptr<RtAudioSession> m_pSession;  // what the open stream's callback reaches
     std::atomic<IAudioCaptureSink*> m_pSink{nullptr};
     double m_dSampleRate = 44100.0;
     QString m_strName;

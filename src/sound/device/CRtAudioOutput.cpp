@@ -1,14 +1,15 @@
 #include "sound/device/CRtAudioOutput.h"
 
 #include <RtAudio.h>
-#include <jack/jack.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <optional>
 
+#include "sound/device/CJackClients.h"
 #include "sound/device/RtAudioApis.h"
 
 namespace {
@@ -30,6 +31,8 @@ bool IsCompiled(int api) {
 constexpr std::chrono::milliseconds kWatchInterval{200};
 
 }  // namespace
+
+CRtAudioOutput::CRtAudioOutput() = default;
 
 CRtAudioOutput::~CRtAudioOutput() { Close(); }
 
@@ -61,32 +64,50 @@ bool CRtAudioOutput::Open(const std::vector<int>& apis, const Format& format, Ca
                                                    "このプログラムには組み込まれていません");
             continue;
         }
+        // A JACK stream's client is ours to watch: RtAudio does not hear of
+        // its server's end (see CJackClients).
+        std::optional<CJackClients::OwnerScope> owned;
+        if (api == RtAudio::UNIX_JACK) owned.emplace(this);
         try {
+            // Before the RtAudio object, so that it outlives a stream closed
+            // by the object's destruction.
+            auto session = std::make_unique<RtAudioSession>();
             auto rt = std::make_unique<RtAudio>(RtAudio::Api(api));
             // RtAudio falls back to another API when the one asked for cannot
             // be used; the order of trying is ours to keep.
             if (rt->getCurrentApi() != api) continue;
             rt->showWarnings(false);
             if (rt->getDeviceCount() == 0) {
+                // RtAudio lists no JACK device when no server runs.
                 why << name + QStringLiteral(": ") +
-                           QCoreApplication::translate("CRtAudioOutput", "出力装置がありません");
+                           (api == RtAudio::UNIX_JACK && !CJackClients::ServerAnswers()
+                                ? QCoreApplication::translate("CRtAudioOutput",
+                                                              "JACK サーバーが動いていません")
+                                : QCoreApplication::translate("CRtAudioOutput",
+                                                              "出力装置がありません"));
                 continue;
             }
             RtAudio::StreamParameters output;
             output.deviceId = rt->getDefaultOutputDevice();
-            output.nChannels = format.channels;
+            const unsigned int has = rt->getDeviceInfo(output.deviceId).outputChannels;
+            output.nChannels = has > 0 ? std::min(format.channels, has) : format.channels;
             RtAudio::StreamOptions options;
             options.streamName = format.streamName;
             if (api == RtAudio::LINUX_ALSA)
                 options.flags |= RTAUDIO_ALSA_USE_DEFAULT;  // the user's default PCM, mixed
             unsigned int frames = format.periodFrames;
+            session->callback = callback;
+            session->user = user;
+            session->outputFrameBytes =
+                size_t(output.nChannels) * (format.sampleFormat == RTAUDIO_FLOAT32 ? 4 : 2);
             rt->openStream(&output, nullptr, RtAudioFormat(format.sampleFormat), format.rate,
-                           &frames, callback, user, &options, &StreamError);
+                           &frames, &RtAudioSession::Run, session.get(), &options, &StreamError);
+            m_nChannels.store(output.nChannels, std::memory_order_release);
             rt->startStream();
             m_pRtAudio = std::move(rt);
+            m_pSession = std::move(session);
             m_nOpenedApi = api;
             m_nPeriodFrames = frames;
-            if (api == RtAudio::UNIX_JACK) OpenJackWatch();
             {
                 std::lock_guard<std::mutex> guard(m_errorLock);
                 m_strError.clear();
@@ -94,30 +115,15 @@ bool CRtAudioOutput::Open(const std::vector<int>& apis, const Format& format, Ca
             StartWatch(std::move(onLost));
             return true;
         } catch (const std::exception& e) {
+            m_nChannels = 0;
             // No server, no device, a busy device or another rate: try the next.
+            CJackClients::Release(this);
             why << name + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()).trimmed();
         }
     }
     std::lock_guard<std::mutex> guard(m_errorLock);
     m_strError = why.join(QLatin1Char('\n'));
     return false;
-}
-
-void CRtAudioOutput::OpenJackWatch() {
-    m_bJackGone = false;
-    jack_status_t status;
-    m_pJackWatch = jack_client_open("kanvoxer-audio-watch", JackNoStartServer, &status);
-    if (!m_pJackWatch) return;
-    jack_on_shutdown(m_pJackWatch, &CRtAudioOutput::OnJackShutdown, this);
-    if (jack_activate(m_pJackWatch) != 0) {
-        jack_client_close(m_pJackWatch);
-        m_pJackWatch = nullptr;
-    }
-}
-
-void CRtAudioOutput::OnJackShutdown(void* self) {
-    // JACK's own thread: only the flag changes here.
-    static_cast<CRtAudioOutput*>(self)->m_bJackGone.store(true);
 }
 
 void CRtAudioOutput::OnCallbackThread() { t_pStream = this; }
@@ -165,7 +171,7 @@ void CRtAudioOutput::RunWatch(std::function<void()> onLost) {
 
 bool CRtAudioOutput::LookForLoss() {
     QString reason;
-    if (m_bJackGone.load()) {
+    if (m_nOpenedApi == RtAudio::UNIX_JACK && CJackClients::IsGone(this)) {
         reason = QCoreApplication::translate("CRtAudioOutput", "JACK サーバーが終了しました");
     } else if (m_bErrorReady.load(std::memory_order_acquire)) {
         reason = QString::fromLocal8Bit(m_errorText).trimmed();
@@ -185,19 +191,9 @@ QString CRtAudioOutput::LastError() const {
 bool CRtAudioOutput::Close() {
     StopWatch();
     if (!m_pRtAudio) return true;
-    // The watching client's notice may not have come yet when the server has
-    // just gone: ask the server too.
-    const bool jackGone =
-        m_bJackGone.load() || (m_nOpenedApi == RtAudio::UNIX_JACK && !JackServerAnswers());
-    if (m_pJackWatch) {
-        if (jackGone)
-            SetAsideDeadJackStream(nullptr, m_pJackWatch);
-        else
-            jack_client_close(m_pJackWatch);
-        m_pJackWatch = nullptr;
-    }
-    const bool closed = CloseRtAudio(std::move(m_pRtAudio), jackGone);
+    const bool closed = CloseRtAudio(std::move(m_pRtAudio), this, std::move(m_pSession));
     m_nOpenedApi = 0;
     m_nPeriodFrames = 0;
+    m_nChannels = 0;
     return closed;
 }

@@ -15,12 +15,11 @@
 //   200 ms, looks for a recorded error or a JACK server that has shut down,
 //   and calls `onLost` once. It takes only m_watchLock, to sleep.
 //
-// A JACK stream has a watching client of its own on the same server, whose
-// shutdown callback (a JACK thread; it only sets a flag) tells that the
-// server has gone. A JACK stream whose server has died is never closed:
-// libjack would talk to a server that is no longer there, and RtAudio closes
-// such a stream on a thread of its own already. It is set aside for the life
-// of the process, with its watching client.
+// A JACK stream's client is opened for this object (CJackClients), which
+// tells when its server has gone; RtAudio then leaves the stream alone. A
+// JACK stream whose server has died is never closed: libjack would talk to
+// a server that is no longer there. It is set aside for the life of the
+// process.
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -32,7 +31,7 @@
 #include <vector>
 
 class RtAudio;
-struct _jack_client;
+struct RtAudioSession;
 
 class CRtAudioOutput {
 public:
@@ -40,6 +39,8 @@ public:
     using Callback = int (*)(void* output, void* input, unsigned int frames, double streamTime,
                              unsigned int status, void* user);
     struct Format {
+        // At most this many: a device with fewer output channels gets as
+        // many as it has (one for a mono device).
         unsigned int channels = 1;
         unsigned long sampleFormat = 0;  // RTAUDIO_SINT16, RTAUDIO_FLOAT32
         unsigned int rate = 44100;
@@ -47,7 +48,7 @@ public:
         const char* streamName = "kanvoxer";
     };
 
-    CRtAudioOutput() = default;
+    CRtAudioOutput();
     ~CRtAudioOutput();  // closes
     CRtAudioOutput(const CRtAudioOutput&) = delete;
     CRtAudioOutput& operator=(const CRtAudioOutput&) = delete;
@@ -66,6 +67,9 @@ public:
     int OpenedApi() const { return m_nOpenedApi; }
     // Frames per callback as the audio system granted them.
     unsigned int PeriodFrames() const { return m_nPeriodFrames; }
+    // The interleaved channels of the callback's buffer; 0 while closed. Set
+    // before the stream starts: the callback may read it.
+    unsigned int Channels() const { return m_nChannels.load(std::memory_order_acquire); }
     // True once the audio system has taken the running stream away. Any thread.
     bool IsLost() const { return m_bLost.load(std::memory_order_acquire); }
     // The audio system's words for the failed Open or the lost stream.
@@ -88,14 +92,11 @@ private:
     bool LookForLoss();
 
     std::unique_ptr<RtAudio> m_pRtAudio;
+    std::unique_ptr<RtAudioSession> m_pSession;  // what the open stream's callback reaches
     int m_nOpenedApi = 0;
     unsigned int m_nPeriodFrames = 0;
-    void OpenJackWatch();
-    static void OnJackShutdown(void* self);
-
-    _jack_client* m_pJackWatch = nullptr;  // JACK streams only
-    std::atomic<bool> m_bJackGone{false};  // set by the watching client's shutdown callback
-    mutable std::mutex m_errorLock;        // m_strError (UI and watch threads)
+    std::atomic<unsigned int> m_nChannels{0};
+    mutable std::mutex m_errorLock;  // m_strError (UI and watch threads)
     QString m_strError;
 
     // The first error RtAudio reported on the running stream: written once by

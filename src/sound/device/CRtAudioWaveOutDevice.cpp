@@ -2,6 +2,7 @@
 
 #include <RtAudio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -35,7 +36,9 @@ bool CRtAudioWaveOutDevice::Open(const WaveFormat& format, IWaveNotify* notify) 
     m_nPlayedFrames = 0;
     StartNotifier();
     CRtAudioOutput::Format f;
-    f.channels = format.m_nChannels;
+    // Two where the device has them: sound in one ear is no sound for a
+    // desktop program.
+    f.channels = 2;
     f.sampleFormat = RTAUDIO_SINT16;
     f.rate = format.m_nSamplesPerSec;
     f.periodFrames = kCallbackFrames;
@@ -63,7 +66,8 @@ int CRtAudioWaveOutDevice::Callback(void* outputBuffer, void*, unsigned int fram
 }
 
 void CRtAudioWaveOutDevice::Play(uint8_t* out, uint32_t frames, bool xrun) {
-    const uint32_t bytes = frames * m_nBlockAlign;
+    const uint32_t channels = std::max(m_output.Channels(), 1u);
+    const uint32_t bytes = frames * m_nBlockAlign * channels;
     uint32_t taken = 0;
     m_nInCallback.fetch_add(1);
     if (!m_bHalted.load() && !m_bPaused.load(std::memory_order_acquire)) {
@@ -72,12 +76,34 @@ void CRtAudioWaveOutDevice::Play(uint8_t* out, uint32_t frames, bool xrun) {
             m_pPeriodClient->OnPeriod(m_nPlayedFrames.load(std::memory_order_relaxed), frames);
         }
         (void)m_nDataWrites.load(std::memory_order_acquire);
-        taken = m_queue.Consume(out, bytes, [this](WaveHeader* h) { PushDone(h); });
-        m_nPlayedFrames.fetch_add(taken / m_nBlockAlign, std::memory_order_release);
+        const uint32_t played = Take(out, frames, channels);
+        taken = played * m_nBlockAlign * channels;
+        m_nPlayedFrames.fetch_add(played, std::memory_order_release);
     }
     m_nInCallback.fetch_sub(1, std::memory_order_acq_rel);
     // Paused, halted or run dry: silence, and the play position stands still.
     if (taken < bytes) std::memset(out + taken, 0, bytes - taken);
+}
+
+uint32_t CRtAudioWaveOutDevice::Take(uint8_t* out, uint32_t frames, uint32_t channels) {
+    auto done = [this](WaveHeader* h) { PushDone(h); };
+    if (channels == 1) return m_queue.Consume(out, frames * m_nBlockAlign, done) / m_nBlockAlign;
+    uint32_t taken = 0;
+    while (taken < frames) {
+        const uint32_t want =
+            std::min<uint32_t>(frames - taken, uint32_t(m_mono.size()) / m_nBlockAlign);
+        const uint32_t got =
+            m_queue.Consume(m_mono.data(), want * m_nBlockAlign, done) / m_nBlockAlign;
+        // 16-bit frames: 2 bytes each, repeated for every channel.
+        uint8_t* to = out + size_t(taken) * m_nBlockAlign * channels;
+        for (uint32_t k = 0; k < got; ++k)
+            for (uint32_t c = 0; c < channels; ++c)
+                std::memcpy(to + (size_t(k) * channels + c) * m_nBlockAlign,
+                            m_mono.data() + size_t(k) * m_nBlockAlign, m_nBlockAlign);
+        taken += got;
+        if (got < want) break;
+    }
+    return taken;
 }
 
 void CRtAudioWaveOutDevice::Halt() {

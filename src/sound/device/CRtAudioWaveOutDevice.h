@@ -1,6 +1,8 @@
 #pragma once
 // The wave-output device over RtAudio: PulseAudio (also PipeWire's Pulse
-// server), ALSA or JACK, tried in that order unless one is chosen.
+// server), ALSA or JACK, tried in that order unless one is chosen. The ring
+// is mono; the stream has two channels where the device has them (JACK's
+// system:playback_1 and _2, a pair of speakers), both with the same sound.
 //
 // RtAudio's callback thread plays the queued buffers: it first tells the
 // period client (the engine, which may render this very period into the ring
@@ -60,6 +62,10 @@ private:
     static int Callback(void* outputBuffer, void* inputBuffer, unsigned int frames,
                         double streamTime, unsigned int status, void* self);
     void Play(uint8_t* out, uint32_t frames, bool xrun);
+    // Takes up to `frames` frames of the queue into `out`: the ring's mono
+    // bytes, each frame copied to every channel of the stream. Returns the
+    // frames taken.
+    uint32_t Take(uint8_t* out, uint32_t frames, uint32_t channels);
     void Halt();
     void Resume();
     void PushDone(WaveHeader* header);
@@ -73,6 +79,9 @@ private:
     IWaveNotify* m_pNotify = nullptr;
     IWavePeriodClient* m_pPeriodClient = nullptr;
     uint32_t m_nBlockAlign = 2;
+    // The ring's bytes on their way to a stream of two channels, a piece of
+    // the period at a time (the callback allocates nothing).
+    std::array<uint8_t, 2048> m_mono{};
 
     CWaveQueue m_queue;  // UI thread queues, the callback plays
     std::atomic<bool> m_bPaused{false};

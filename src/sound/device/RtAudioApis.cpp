@@ -1,23 +1,24 @@
 #include "sound/device/RtAudioApis.h"
 
 #include <RtAudio.h>
-#include <jack/jack.h>
 
+#include <cstring>
 #include <exception>
 #include <mutex>
+#include <thread>
+
+#include "sound/device/CJackClients.h"
 
 namespace {
 
-struct SetAsideStreams {
-    std::vector<std::unique_ptr<RtAudio>> streams;
-    std::vector<jack_client_t*> watches;
-};
-
 std::mutex g_setAsideLock;
 
-SetAsideStreams& SetAside() {
-    static auto* list = new SetAsideStreams;
-    return *list;
+void SetAside(std::unique_ptr<RtAudio> rt, std::unique_ptr<RtAudioSession> session) {
+    static auto* streams = new std::vector<std::unique_ptr<RtAudio>>;
+    static auto* sessions = new std::vector<std::unique_ptr<RtAudioSession>>;
+    std::lock_guard<std::mutex> guard(g_setAsideLock);
+    streams->push_back(std::move(rt));
+    if (session) sessions->push_back(std::move(session));
 }
 
 }  // namespace
@@ -51,28 +52,36 @@ AudioApi AudioApiOfRtAudio(int api) {
     }
 }
 
-bool JackServerAnswers() {
-    jack_status_t status;
-    jack_client_t* probe = jack_client_open("kanvoxer-probe", JackNoStartServer, &status);
-    if (!probe) return false;
-    jack_client_close(probe);
-    return true;
+int RtAudioSession::Run(void* output, void* input, unsigned int frames, double time,
+                        unsigned int status, void* self) {
+    auto* session = static_cast<RtAudioSession*>(self);
+    // Counted before the flag is read: End clears the flag, then waits for
+    // the count to reach 0.
+    session->inside.fetch_add(1);
+    int result = 0;
+    if (session->live.load())
+        result = session->callback(output, input, frames, time, status, session->user);
+    else if (output)
+        std::memset(output, 0, size_t(frames) * session->outputFrameBytes);
+    session->inside.fetch_sub(1);
+    return result;
 }
 
-void SetAsideDeadJackStream(std::unique_ptr<RtAudio> rt, void* watch) {
-    std::lock_guard<std::mutex> guard(g_setAsideLock);
-    if (rt) SetAside().streams.push_back(std::move(rt));
-    if (watch) SetAside().watches.push_back(static_cast<jack_client_t*>(watch));
+void RtAudioSession::End() {
+    live.store(false);
+    while (inside.load() != 0) std::this_thread::yield();
 }
 
-bool CloseRtAudio(std::unique_ptr<RtAudio> rt, bool jackGone) {
+bool CloseRtAudio(std::unique_ptr<RtAudio> rt, const void* owner,
+                  std::unique_ptr<RtAudioSession> session) {
+    if (session) session->End();
     if (!rt) return true;
-    if (rt->getCurrentApi() == RtAudio::UNIX_JACK && (jackGone || !JackServerAnswers())) {
-        SetAsideDeadJackStream(std::move(rt));
+    const bool jack = rt->getCurrentApi() == RtAudio::UNIX_JACK;
+    if (jack && (CJackClients::IsGone(owner) || !CJackClients::ServerAnswers())) {
+        SetAside(std::move(rt), std::move(session));
+        CJackClients::Release(owner);
         return true;
     }
-    // A server that goes from here on finds the stream stopped, and RtAudio
-    // then leaves the closing to us.
     bool closed = true;
     try {
         if (rt->isStreamRunning()) rt->abortStream();
@@ -80,5 +89,10 @@ bool CloseRtAudio(std::unique_ptr<RtAudio> rt, bool jackGone) {
     } catch (const std::exception&) {
         closed = false;
     }
+    // A server that went meanwhile found libjack left alone (CJackClients),
+    // but the client's own threads may still be on their way out of the
+    // stream's callbacks.
+    if (jack && CJackClients::IsGone(owner)) SetAside(std::move(rt), std::move(session));
+    CJackClients::Release(owner);
     return closed;
 }

@@ -2,6 +2,8 @@
 // Our names of the audio systems and RtAudio's, for the output stream and the
 // pitch meter's capture alike. RtAudio::Api values travel as int, so that
 // headers need not include RtAudio.h.
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -15,17 +17,34 @@ std::vector<int> RtAudioApisFor(AudioApi api);
 // Ours for one of RtAudio's; Default for any other.
 AudioApi AudioApiOfRtAudio(int api);
 
-// Whether the JACK server that the environment names still answers: a client
-// of its own opened and closed at once, never starting a server.
-bool JackServerAnswers();
+// What RtAudio's callback reaches instead of its owner: the owner's callback
+// runs only while the session is live. A stream set aside (its JACK server
+// gone, or going) keeps its session, ended: should libjack still run a cycle
+// of it, the callback finds the owner gone and plays silence.
+struct RtAudioSession {
+    using Callback = int (*)(void* output, void* input, unsigned int frames, double time,
+                             unsigned int status, void* user);
+    Callback callback = nullptr;
+    void* user = nullptr;
+    size_t outputFrameBytes = 0;  // of the interleaved output, to silence it
+    std::atomic<bool> live{true};
+    std::atomic<int> inside{0};
 
-// Closing a JACK stream whose server has gone races RtAudio's own thread,
-// which closes it too (started from JACK's shutdown notice): such an RtAudio
-// object is neither closed nor destroyed, only set aside, reachable for the
-// leak checker. `watch`, a JACK client of the same dead server, joins it.
-void SetAsideDeadJackStream(std::unique_ptr<RtAudio> rt, void* watch = nullptr);
+    // RtAudio's callback thread: the owner's callback, or silence.
+    static int Run(void* output, void* input, unsigned int frames, double time, unsigned int status,
+                   void* self);
+    // From now on the owner's callback is not called; waits for a call
+    // under way.
+    void End();
+};
 
-// Stops and closes `rt`'s stream and destroys it, unless it plays on a JACK
-// server that has gone (known by `jackGone`, or found now), when it is set
-// aside instead. False if RtAudio reported an error while closing.
-bool CloseRtAudio(std::unique_ptr<RtAudio> rt, bool jackGone = false);
+// Stops and closes `rt`'s stream and destroys it, and ends `session`. A
+// JACK stream whose server has gone (its client told so, see CJackClients,
+// or the server not answering now) is neither stopped, closed nor
+// destroyed, only set aside for the life of the process with its session,
+// reachable for the leak checker: libjack would talk to a server that is no
+// longer there. `owner` is the one the stream's JACK client was opened for
+// (CJackClients::OwnerScope). False if RtAudio reported an error while
+// closing.
+bool CloseRtAudio(std::unique_ptr<RtAudio> rt, const void* owner,
+                  std::unique_ptr<RtAudioSession> session);

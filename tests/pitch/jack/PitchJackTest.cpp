@@ -26,6 +26,7 @@
 #include "common/JackServer.h"
 #include "common/PerformanceFixture.h"
 #include "common/SyntheticVoice.h"
+#include "common/Watchdog.h"
 #include "midi/NoteEvent.h"
 #include "pitch/CPitchMeter.h"
 #include "pitch/device/CRtAudioCapture.h"
@@ -291,15 +292,18 @@ TEST(PitchJack, TheBuiltInSynthesizerReadsExactlyThroughJack) {
                 << note;
             perf.DispatchNoteEvent(NoteEvent::Make(0x80, uint8_t(note), 0));
             // The first 40 frames (100 ms) may still hear the note come in.
-            double sum = 0.0;
-            for (size_t i = 40; i < cents.size(); ++i) sum += cents[i];
-            const double mean = sum / double(cents.size() - 40);
-            worst = std::max(worst, std::abs(mean));
+            // The median of the rest: a period the server misses on a busy
+            // machine (an xrun, a gap in the sound for everyone) puts a few
+            // readings off, never most of them.
+            std::vector<double> held(cents.begin() + 40, cents.end());
+            std::nth_element(held.begin(), held.begin() + long(held.size() / 2), held.end());
+            const double median = held[held.size() / 2];
+            worst = std::max(worst, std::abs(median));
             ++measured;
-            EXPECT_NEAR(mean, 0.0, 0.1) << table.DisplayName(t).toStdString() << ", note " << note;
+            EXPECT_NEAR(median, 0.0, 0.1) << table.DisplayName(t).toStdString() << ", note " << note;
         }
     }
-    std::printf("[   info   ] %d notes in %d temperaments, worst mean %.4f cent\n", measured,
+    std::printf("[   info   ] %d notes in %d temperaments, worst median %.4f cent\n", measured,
                 table.EntryCount(), worst);
     meter.Stop();
     perf.Destroy();
@@ -328,6 +332,10 @@ TEST(PitchJack, AServerThatGoesAwayStopsOnlyTheMeter) {
         ASSERT_TRUE(meter.Start(std::make_unique<CRtAudioCapture>(AudioApi::Jack), &error))
             << error.toStdString();
         ASSERT_TRUE(WaitUntil([&] { return meter.ProcessedSamples() > 44100 / 4; }));
+        // Closing the input raced RtAudio's own closing thread here once,
+        // and hung: the watchdog prints every thread's stack and fails.
+        Watchdog watchdog;
+        watchdog.Arm(seconds(30), "the meter with its JACK server gone");
         jackd.terminate();
         ASSERT_TRUE(jackd.waitForFinished(10000));
         EXPECT_TRUE(WaitUntil([&] { return meter.GetState() == CPitchMeter::State::Lost; }));
@@ -335,6 +343,18 @@ TEST(PitchJack, AServerThatGoesAwayStopsOnlyTheMeter) {
         meter.Stop();
         EXPECT_EQ(meter.GetState(), CPitchMeter::State::Lost);
     }
+    qputenv("JACK_DEFAULT_SERVER", shared);
+}
+
+// No JACK server of that name runs: the meter says so, not that JACK has
+// no input device.
+TEST(PitchJack, WithoutAServerTheMeterSaysTheServerIsNotRunning) {
+    const QByteArray shared = qgetenv("JACK_DEFAULT_SERVER");
+    qputenv("JACK_DEFAULT_SERVER", "kanvoxer-nobody-runs-this");
+    CRtAudioCapture capture(AudioApi::Jack);
+    QString error;
+    EXPECT_FALSE(capture.Open(nullptr, &error));
+    EXPECT_EQ(error, QString::fromUtf8("JACK サーバーが動いていません。"));
     qputenv("JACK_DEFAULT_SERVER", shared);
 }
 

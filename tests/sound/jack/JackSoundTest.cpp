@@ -54,6 +54,12 @@ public:
         return connected;
     }
 
+    // Connects the output port named `port` ("client:port") to our input.
+    bool ConnectPort(const std::string& port) {
+        return jack_connect(m_client, port.c_str(), jack_port_name(m_port)) == 0;
+    }
+    jack_client_t* Client() const { return m_client; }
+
     void Start() { m_recording = true; }
     void Stop() { m_recording = false; }
     size_t Count() const { return m_count.load(std::memory_order_acquire); }
@@ -181,6 +187,59 @@ TEST(JackSoundTest, HeldNoteSoundsAtItsPitchWithoutAGap) {
         onset / 44100.0, Cents(measured, expected), longestQuiet, largestStep, toneStep);
     EXPECT_NEAR(Cents(measured, expected), 0.0, 0.05)
         << "measured " << measured << " Hz, expected " << expected << " Hz";
+}
+
+// The built-in synthesizer's stream has two channels on a device with two
+// (JACK's system:playback_1 and _2 here), both with the same sound: the
+// ring is mono, the user hears it in both ears.
+TEST(JackSoundTest, BothPlaybackPortsGetTheSound) {
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    ASSERT_NE(server, nullptr) << "JACK_DEFAULT_SERVER is not set: no private JACK server";
+    JackRecorder left, right;
+    ASSERT_TRUE(left.Open() && right.Open()) << "JACK server '" << server << "' is not reachable";
+
+    MessageRecorder messages;
+    FakeNoteSource source;
+    QObject ui;
+    CAudioEngine* target = nullptr;
+    CQueuedWaveNotify notify(&ui, [&target](WaveHeader* h) { target->OnWaveDone(h); });
+    CAudioEngine engine(std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack), &source, &notify);
+    target = &engine;
+    engine.StartAudio(CAudioEngine::kAdaptiveLead, CAudioEngine::RenderDriver::Thread);
+    ASSERT_FALSE(engine.OnNullDevice()) << messages.details.join(" / ").toStdString();
+
+    // Each port of the stream plays into its own speaker.
+    const std::string prefix = std::string(CRtAudioWaveOutDevice::kStreamName) + ":outport ";
+    for (int channel = 0; channel < 2; ++channel) {
+        const std::string port = prefix + std::to_string(channel);
+        jack_port_t* p = jack_port_by_name(left.Client(), port.c_str());
+        ASSERT_NE(p, nullptr) << port << " is missing";
+        const std::string speaker = "system:playback_" + std::to_string(channel + 1);
+        EXPECT_TRUE(jack_port_connected_to(p, speaker.c_str())) << port << " to " << speaker;
+    }
+    ASSERT_TRUE(left.ConnectPort(prefix + "0"));
+    ASSERT_TRUE(right.ConnectPort(prefix + "1"));
+    left.Start();
+    right.Start();
+    ASSERT_TRUE(PumpFor(left, 0.2));
+    source.Press(69);
+    ASSERT_TRUE(PumpFor(left, 0.5) && PumpFor(right, 0.1));
+    left.Stop();
+    right.Stop();
+    engine.StopAudio();
+    QCoreApplication::processEvents();
+
+    // The two recordings began a period or so apart: each from its onset.
+    auto fromOnset = [](const std::vector<double>& x) {
+        size_t onset = 0;
+        while (onset < x.size() && x[onset] == 0.0) ++onset;
+        return std::vector<double>(x.begin() + long(onset), x.end());
+    };
+    const std::vector<double> l = fromOnset(left.Take()), r = fromOnset(right.Take());
+    ASSERT_GT(l.size(), 4410u) << "nothing on the left";
+    ASSERT_GT(r.size(), 4410u) << "nothing on the right";
+    for (size_t k = 0; k < 4410; ++k) ASSERT_EQ(l[k], r[k]) << "frame " << k;
+    EXPECT_TRUE(messages.texts.isEmpty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "common/MessageRecorder.h"
 #include "common/PrivateJackServer.h"
 #include "midi/device/CRtMidiDevices.h"
+#include "sound/AudioOutputNotices.h"
 #include "sound/CQueuedWaveNotify.h"
 #include "sound/SoundTestSupport.h"
 #include "sound/WaveOutMessages.h"
@@ -85,9 +86,11 @@ TEST(NoteToSoundJack, NotesFromMidiInSoundWithinThreePeriods) {
     ASSERT_TRUE(std::none_of(frames.begin(), frames.end(), [](int64_t f) { return f < 0; }))
         << "a note was not heard: " << list;
     std::nth_element(frames.begin(), frames.begin() + long(frames.size() / 2), frames.end());
-    // A loose bound on a shared machine; bench_note_to_sound gives the real
-    // figures. The fixed lead of 200 ms would be 35 periods.
-    EXPECT_LE(frames[frames.size() / 2], int64_t(3 * period)) << list;
+    // Counted on JACK's frame clock: the period that delivers the press, the
+    // one that renders it, and whatever the lead grew to on a busy machine
+    // beyond one period. The fixed lead of 200 ms would be 35 periods;
+    // bench_note_to_sound gives the real figures.
+    EXPECT_LE(frames[frames.size() / 2], int64_t(2 * period + lead)) << list;
 }
 
 // The stream's JACK server stops under it: the user is told and the stream
@@ -122,6 +125,9 @@ TEST(NoteToSoundJack, TheStreamFallsBackWhenItsServerGoesAndReopens) {
 
     jack.Stop();
     ASSERT_TRUE(PumpFor([&] { return engine.OnNullDevice(); })) << "the loss was not noticed";
+    // One box, a second after the loss (the time the other synthesizer has
+    // to report its own).
+    ASSERT_TRUE(PumpFor([&] { return !messages.texts.isEmpty(); }, 10));
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts[0], WaveOutMessageText(kMsgWaveDeviceLost));
     EXPECT_TRUE(messages.details[0].contains(QStringLiteral("JACK")));

@@ -13,6 +13,7 @@
 #include "common/JackMidiPeer.h"
 #include "common/JackServer.h"
 #include "common/PerformanceFixture.h"
+#include "common/Watchdog.h"
 #include "midi/NoteEvent.h"
 #include "sound/device/CRtAudioWaveOutDevice.h"
 
@@ -55,34 +56,6 @@ private:
     QProcess m_process;
 };
 
-// Fails the run instead of hanging it: a shutdown that does not finish
-// within a generous bound is a fault.
-class Watchdog {
-public:
-    explicit Watchdog(seconds limit)
-        : m_thread([this, limit] {
-              std::unique_lock<std::mutex> lk(m_lock);
-              if (!m_done.wait_for(lk, limit, [this] { return m_bDone; })) {
-                  std::fprintf(stderr, "watchdog: the program hangs\n");
-                  std::abort();
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_bDone = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    bool m_bDone = false;
-    std::thread m_thread;
-};
-
 TEST(VanishingDevices, ProgramCarriesOnAndShutsDownCleanly) {
     const QByteArray shared = qgetenv("JACK_DEFAULT_SERVER");
     PrivateJack jack;
@@ -90,7 +63,10 @@ TEST(VanishingDevices, ProgramCarriesOnAndShutsDownCleanly) {
     ASSERT_TRUE(jack.Start()) << "jackd did not start";
 
     {
-        Watchdog watchdog(seconds(60));
+        // A shutdown that does not finish within a generous bound hangs:
+        // the run fails with every thread's stack instead.
+        Watchdog watchdog;
+        watchdog.Arm(seconds(60), "the program's run and shutdown with its server gone");
         auto peer = std::make_unique<JackMidiPeer>();
         CRtMidiDevices devices({RtMidi::UNIX_JACK});
         RecordingPerformance perf(&devices);
