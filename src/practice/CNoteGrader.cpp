@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "practice/SlidingMean.h"
+
 namespace {
 
 // Readings further apart than this break a settled stretch: the input missed
@@ -15,35 +17,6 @@ struct Frame {
     bool usable;   // voiced, within kFarCents
     double cents;  // folded; meaningful when usable
 };
-
-// s[i]: the mean of cents[j] over the frames within kSmoothingMs around
-// times[i], the window moved inward at the ends so that it keeps its length
-// where the frames span it (frames at 0..400 ms: the one at 10 ms is averaged
-// over 0..180, the one at 200 over 110..290).
-std::vector<double> SlidingMean(const std::vector<double>& times,
-                                const std::vector<double>& cents) {
-    const size_t n = times.size();
-    std::vector<double> mean(n), sum(n + 1, 0.0);
-    for (size_t i = 0; i < n; ++i) sum[i + 1] = sum[i] + cents[i];
-    const double half = CNoteGrader::kSmoothingMs / 2.0, tiny = 1e-9;
-    for (size_t i = 0; i < n; ++i) {
-        double lo = times[i] - half, hi = times[i] + half;
-        if (lo < times.front()) {
-            hi += times.front() - lo;
-            lo = times.front();
-        }
-        if (hi > times.back()) {
-            lo = std::max(times.front(), lo - (hi - times.back()));
-            hi = times.back();
-        }
-        const size_t a =
-            size_t(std::lower_bound(times.begin(), times.end(), lo - tiny) - times.begin());
-        const size_t b =
-            size_t(std::upper_bound(times.begin(), times.end(), hi + tiny) - times.begin());
-        mean[i] = (sum[b] - sum[a]) / double(b - a);
-    }
-    return mean;
-}
 
 }  // namespace
 
@@ -171,7 +144,7 @@ NoteGrade CNoteGrader::Grade(const TargetNote& target) const {
         g.spreadCents = std::sqrt(squares / double(countedCents.size()));
 
         size_t green = 0;
-        for (double s : SlidingMean(countedTimes, countedCents))
+        for (double s : SlidingMean(countedTimes, countedCents, kSmoothingMs))
             if (std::abs(s) <= m_settings.greenCents) ++green;
         g.withinGreen = double(green) / double(gradedFrames);
     }
@@ -184,7 +157,7 @@ NoteGrade CNoteGrader::Grade(const TargetNote& target) const {
             usableCents.push_back(f.cents);
         }
     if (!usableTimes.empty()) {
-        const std::vector<double> averaged = SlidingMean(usableTimes, usableCents);
+        const std::vector<double> averaged = SlidingMean(usableTimes, usableCents, kSmoothingMs);
         size_t u = 0;
         double runStart = 0.0, previous = frames.front().timeMs;
         bool running = false;
