@@ -44,6 +44,7 @@ void CNoteGrader::Add(const PitchFrame& frame) {
 void CNoteGrader::HeardUntil(double ms) {
     if (ms > m_dHeardMs) m_dHeardMs = ms;
     Decide();
+    Prune();
 }
 
 void CNoteGrader::Decide() {
@@ -58,7 +59,6 @@ void CNoteGrader::Decide() {
         return DecisionMs(a, m_settings) < DecisionMs(b, m_settings);
     });
     for (const TargetNote& t : due) m_grades.push_back(Grade(t));
-    Prune();
 }
 
 void CNoteGrader::FinishAll() {

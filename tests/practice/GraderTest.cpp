@@ -257,6 +257,23 @@ TEST(Grader, FinishAllKeepsWhatWasHeard) {
     EXPECT_EQ(grades[1].why, UngradedReason::NotHeard);
 }
 
+// Readings not needed by any target are kept for 10 s (a note played on the
+// keyboard is graded at its release), no longer: an hour of listening
+// without a run holds no hour of readings.
+TEST(Grader, KeepsTenSecondsOfHistory) {
+    CNoteGrader grader;
+    for (const PitchReading& r : Sing([](double) { return 220.0; }, 60'000)) grader.Add(r);
+    TargetNote old = A3(45'000, 45'600);     // 15 s ago: forgotten
+    TargetNote recent = A3(55'000, 55'600);  // 5 s ago: still heard
+    grader.AddTarget(old);
+    grader.AddTarget(recent);
+    grader.HeardUntil(60'000);
+    const auto grades = grader.TakeGrades();
+    ASSERT_EQ(grades.size(), 2u);
+    EXPECT_EQ(grades[0].why, UngradedReason::NotHeard);
+    EXPECT_EQ(grades[1].verdict, GradeVerdict::Passed);
+}
+
 // A repeat plans the rest of the run again: the targets from then on go.
 TEST(Grader, DropsTheTargetsOfAReplannedRest) {
     CNoteGrader grader;
