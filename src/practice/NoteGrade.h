@@ -44,7 +44,7 @@ enum class GradeVerdict { Passed, Failed, Ungraded };
 enum class UngradedReason {
     None,      // graded
     Silent,    // voiced for less than a quarter of the note's time
-    TooShort,  // under 120 ms: nothing left once the first 80 ms are set aside
+    TooShort,  // under 120 ms: too little left once the first 80 ms are set aside
     NotHeard,  // no reading fell within the note's time (the input stopped)
 };
 
