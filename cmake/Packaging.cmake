@@ -57,7 +57,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # texts for the standard dialogs, a General MIDI SoundFont for the built-in
 # synthesizer and the Japanese UI face.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6svg6, qt6-qpa-plugins, qt6-translations-l10n, librtmidi6, librtaudio6, libfluidsynth3, libkissfft-float131, timgm6mb-soundfont | fluid-soundfont-gm, fonts-ipafont-gothic")
+  "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6svg6, qt6-qpa-plugins, qt6-translations-l10n, librtmidi6, librtaudio6, libfluidsynth3, libkissfft-float131, libspeexdsp1, timgm6mb-soundfont | fluid-soundfont-gm, fonts-ipafont-gothic")
 # The larger FluidR3 GM set is better tuned; 140 MB is too much to pull in by default.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fluid-soundfont-gm")
 

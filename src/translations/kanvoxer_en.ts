@@ -1733,6 +1733,61 @@ If you do not open them, the copy is kept as %2.</translation>
     </message>
 </context>
 <context>
+    <name>Intervals</name>
+    <message>
+        <source>完全1度</source>
+        <translation>Perfect unison</translation>
+    </message>
+    <message>
+        <source>短2度</source>
+        <translation>Minor second</translation>
+    </message>
+    <message>
+        <source>長2度</source>
+        <translation>Major second</translation>
+    </message>
+    <message>
+        <source>短3度</source>
+        <translation>Minor third</translation>
+    </message>
+    <message>
+        <source>長3度</source>
+        <translation>Major third</translation>
+    </message>
+    <message>
+        <source>完全4度</source>
+        <translation>Perfect fourth</translation>
+    </message>
+    <message>
+        <source>増4度</source>
+        <translation>Augmented fourth</translation>
+    </message>
+    <message>
+        <source>完全5度</source>
+        <translation>Perfect fifth</translation>
+    </message>
+    <message>
+        <source>短6度</source>
+        <translation>Minor sixth</translation>
+    </message>
+    <message>
+        <source>長6度</source>
+        <translation>Major sixth</translation>
+    </message>
+    <message>
+        <source>短7度</source>
+        <translation>Minor seventh</translation>
+    </message>
+    <message>
+        <source>長7度</source>
+        <translation>Major seventh</translation>
+    </message>
+    <message>
+        <source>完全8度</source>
+        <translation>Perfect octave</translation>
+    </message>
+</context>
+<context>
     <name>MemoryCommands</name>
     <message>
         <source>メモリ情報(%1) %2 再生</source>
