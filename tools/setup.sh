@@ -13,6 +13,7 @@ RUN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev
   qt6-l10n-tools qt6-tools-dev    # lupdate, lrelease and qt_add_translations: the English texts
   librtmidi-dev librtaudio-dev libfluidsynth-dev libjack-jackd2-dev libkissfft-dev
+  libqt6sql6-sqlite libsndfile1-dev libsamplerate0-dev  # the practice history and its takes
   timgm6mb-soundfont fonts-ipafont-gothic
 )
 TEST_PACKAGES=(
