@@ -16,8 +16,6 @@ using namespace HistorySql;
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("History", text); }
-
 enum Column {
     kTakeId,
     kSinger,
@@ -154,19 +152,27 @@ public:
         row = Row();
         if (int(fields.size()) != m_nFields) {
             *reason =
-                Tr("列の数が %1 で、見出しの %2 と合いません。").arg(fields.size()).arg(m_nFields);
+                QCoreApplication::translate("History", "列の数が %1 で、見出しの %2 と合いません。")
+                    .arg(fields.size())
+                    .arg(m_nFields);
             return false;
         }
         row.take = QUuid::fromString(QString::fromUtf8(Field(kTakeId)));
-        if (row.take.isNull()) return Fail(Tr("take_id「%1」は UUID ではありません。"), kTakeId);
+        if (row.take.isNull())
+            return Fail(
+                QCoreApplication::translate("History", "take_id「%1」は UUID ではありません。"),
+                kTakeId);
         row.singer = QString::fromUtf8(Field(kSinger)).trimmed();
-        if (row.singer.isEmpty()) return Fail(Tr("singer が空です。"), kSinger);
+        if (row.singer.isEmpty())
+            return Fail(QCoreApplication::translate("History", "singer が空です。"), kSinger);
         row.temperament = QString::fromUtf8(Field(kTemperament));
         row.exercise = m_layout[kExercise] >= 0 ? QString::fromUtf8(Field(kExercise)) : QString();
         GradedNote& n = row.note;
         n.runStart = QDateTime::fromString(QString::fromUtf8(Field(kRunStart)), Qt::ISODate);
         if (!n.runStart.isValid())
-            return Fail(Tr("run_start「%1」は日時 (ISO 8601) ではありません。"), kRunStart);
+            return Fail(QCoreApplication::translate(
+                            "History", "run_start「%1」は日時 (ISO 8601) ではありません。"),
+                        kRunStart);
         n.mode = QString::fromUtf8(Field(kMode));
         std::optional<double> v;
         bool ok = Number(kBaseHz, 300.0, 600.0, false, &v) && (row.baseHz = *v, true) &&
@@ -185,7 +191,9 @@ public:
         if (passed == "1" || passed == "0") {
             n.passed = passed == "1";
         } else if (!passed.isEmpty()) {
-            return Fail(Tr("passed の値「%1」は 1、0 または空のどれでもありません。"), kPassed);
+            return Fail(QCoreApplication::translate(
+                            "History", "passed の値「%1」は 1、0 または空のどれでもありません。"),
+                        kPassed);
         }
         return true;
     }
@@ -201,21 +209,23 @@ private:
         out->reset();
         if (text.isEmpty()) {
             if (mayBeEmpty) return true;
-            *m_pReason = Tr("%1 が空です。").arg(QLatin1String(kNames[c]));
+            *m_pReason = QCoreApplication::translate("History", "%1 が空です。")
+                             .arg(QLatin1String(kNames[c]));
             return false;
         }
         bool ok = false;
         const double v = text.toDouble(&ok);
         if (!ok || !std::isfinite(v)) {
-            *m_pReason = Tr("%1 の値「%2」は数ではありません。")
+            *m_pReason = QCoreApplication::translate("History", "%1 の値「%2」は数ではありません。")
                              .arg(QLatin1String(kNames[c]), QString::fromUtf8(text));
             return false;
         }
         if (v < low || v > high) {
-            *m_pReason = Tr("%1 の値 %2 が %3 から %4 までの外です。")
-                             .arg(QLatin1String(kNames[c]), QString::fromUtf8(text))
-                             .arg(low)
-                             .arg(high);
+            *m_pReason =
+                QCoreApplication::translate("History", "%1 の値 %2 が %3 から %4 までの範囲にありません。")
+                    .arg(QLatin1String(kNames[c]), QString::fromUtf8(text))
+                    .arg(low)
+                    .arg(high);
             return false;
         }
         *out = v;
@@ -226,15 +236,17 @@ private:
         bool ok = false;
         const int v = text.toInt(&ok);
         if (!ok) {
-            *m_pReason = Tr("%1 の値「%2」は整数ではありません。")
-                             .arg(QLatin1String(kNames[c]), QString::fromUtf8(text));
+            *m_pReason =
+                QCoreApplication::translate("History", "%1 の値「%2」は整数ではありません。")
+                    .arg(QLatin1String(kNames[c]), QString::fromUtf8(text));
             return false;
         }
         if (v < low || v > high) {
-            *m_pReason = Tr("%1 の値 %2 が %3 から %4 までの外です。")
-                             .arg(QLatin1String(kNames[c]), QString::fromUtf8(text))
-                             .arg(low)
-                             .arg(high);
+            *m_pReason =
+                QCoreApplication::translate("History", "%1 の値 %2 が %3 から %4 までの範囲にありません。")
+                    .arg(QLatin1String(kNames[c]), QString::fromUtf8(text))
+                    .arg(low)
+                    .arg(high);
             return false;
         }
         *out = v;
@@ -345,8 +357,10 @@ HistoryError Import(CPracticeHistory& history, const QByteArray& csv, ImportSumm
         QString reason;
         while (records.Next(fields, &line, &unclosed)) {
             if (unclosed)
-                return HistoryError(HistoryErrorCode::ImportRow,
-                                    Tr("引用符 (\") が閉じていません。"), QString(), line);
+                return HistoryError(
+                    HistoryErrorCode::ImportRow,
+                    QCoreApplication::translate("History", "引用符 (\") が閉じていません。"),
+                    QString(), line);
             if (!reader.Read(fields, row, &reason))
                 return HistoryError(HistoryErrorCode::ImportRow, reason, QString(), line);
             auto [it, added] = takes.try_emplace(row.take);
@@ -363,10 +377,11 @@ HistoryError Import(CPracticeHistory& history, const QByteArray& csv, ImportSumm
                                   : t.exercise != row.exercise             ? "exercise"
                                                                            : nullptr;
             if (differs)
-                return HistoryError(
-                    HistoryErrorCode::ImportRow,
-                    Tr("同じ take_id の前の行と %1 が違います。").arg(QLatin1String(differs)),
-                    QString(), line);
+                return HistoryError(HistoryErrorCode::ImportRow,
+                                    QCoreApplication::translate(
+                                        "History", "同じ take_id の前の行と %1 が違います。")
+                                        .arg(QLatin1String(differs)),
+                                    QString(), line);
             if (row.note.runStart < t.start) t.start = row.note.runStart;
         }
     }

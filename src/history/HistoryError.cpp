@@ -4,48 +4,53 @@
 #include <QDir>
 #include <cerrno>
 
-namespace {
-
-QString Tr(const char* text) { return QCoreApplication::translate("History", text); }
-
-}  // namespace
-
 QString HistoryError::Message() const {
     switch (m_code) {
         case HistoryErrorCode::None:
             return QString();
         case HistoryErrorCode::DriverMissing:
-            return Tr(
+            return QCoreApplication::translate(
+                "History",
                 "練習の記録を開けません。SQLite のドライバー (libqt6sql6-sqlite) が"
                 "入っていません。");
         case HistoryErrorCode::Locked:
-            return Tr(
+            return QCoreApplication::translate(
+                "History",
                 "練習の記録はほかのプログラムが使っています。そのプログラムを閉じてから"
                 "やり直してください。");
         case HistoryErrorCode::MovedAside:
-            return Tr("練習の記録のファイルが壊れていたので、「%1」として残し、新しい記録を"
-                      "始めました。録音はそのまま残っています。")
+            return QCoreApplication::translate(
+                       "History",
+                       "練習の記録のファイルが壊れていたので、「%1」として残し、新しい記録を"
+                       "始めました。録音はそのまま残っています。")
                 .arg(QDir::toNativeSeparators(m_strPath));
         case HistoryErrorCode::CannotOpen:
-            return Tr("練習の記録を開くことも新しく作ることもできません。");
+            return QCoreApplication::translate(
+                "History", "練習の記録を開くことも新しく作ることもできません。");
         case HistoryErrorCode::TooNew:
-            return Tr(
+            return QCoreApplication::translate(
+                "History",
                 "練習の記録は新しい版のカンヴォクサで書かれています。この版では"
                 "開きません。");
         case HistoryErrorCode::WriteFailed:
-            return Tr("練習の記録に書き込めませんでした。変更は記録されていません。");
+            return QCoreApplication::translate(
+                "History", "練習の記録に書き込めませんでした。変更は記録されていません。");
         case HistoryErrorCode::ReadFailed:
-            return Tr("練習の記録を読めませんでした。");
+            return QCoreApplication::translate("History", "練習の記録を読めませんでした。");
         case HistoryErrorCode::NotFound:
-            return Tr("その録音は練習の記録にありません。");
+            return QCoreApplication::translate("History", "その録音は練習の記録にありません。");
         case HistoryErrorCode::FileFailed:
-            return Tr("ファイル「%1」を読み書きできませんでした。")
+            return QCoreApplication::translate("History",
+                                               "ファイル「%1」を読み書きできませんでした。")
                 .arg(QDir::toNativeSeparators(m_strPath));
         case HistoryErrorCode::ImportHeader:
-            return Tr("読み込むファイルの 1 行目に列「%1」がありません。何も読み込んでいません。")
+            return QCoreApplication::translate(
+                       "History",
+                       "読み込むファイルの 1 行目に列「%1」がありません。何も読み込んでいません。")
                 .arg(m_strDetail);
         case HistoryErrorCode::ImportRow:
-            return Tr("読み込むファイルの %1 行目: %2 何も読み込んでいません。")
+            return QCoreApplication::translate(
+                       "History", "読み込むファイルの %1 行目: %2 何も読み込んでいません。")
                 .arg(m_nLine)
                 .arg(m_strDetail);
     }
@@ -57,21 +62,26 @@ QString TakeError::Message() const {
         case TakeErrorCode::None:
             return QString();
         case TakeErrorCode::CannotCreate:
-            return Tr("録音のファイルを作れません。録音していません。");
+            return QCoreApplication::translate("History",
+                                               "録音のファイルを作れません。録音していません。");
         case TakeErrorCode::DiskFull:
-            return Tr(
+            return QCoreApplication::translate(
+                "History",
                 "ディスクがいっぱいになったので録音を止めました。そこまでの録音は"
                 "残っています。");
         case TakeErrorCode::FileTooLarge:
-            return Tr(
+            return QCoreApplication::translate(
+                "History",
                 "録音のファイルが大きくなりすぎたので録音を止めました。そこまでの録音は"
                 "残っています。");
         case TakeErrorCode::WriteFailed:
-            return Tr(
+            return QCoreApplication::translate(
+                "History",
                 "録音のファイルに書き込めなくなったので録音を止めました。そこまでの録音は"
                 "残っています。");
         case TakeErrorCode::InputLost:
-            return Tr("入力が途切れたので録音を止めました。そこまでの録音は残っています。");
+            return QCoreApplication::translate(
+                "History", "入力が途切れたので録音を止めました。そこまでの録音は残っています。");
     }
     return QString();
 }
