@@ -221,11 +221,11 @@ private:
             return false;
         }
         if (v < low || v > high) {
-            *m_pReason =
-                QCoreApplication::translate("History", "%1 の値 %2 が %3 から %4 までの範囲にありません。")
-                    .arg(QLatin1String(kNames[c]), QString::fromUtf8(text))
-                    .arg(low)
-                    .arg(high);
+            *m_pReason = QCoreApplication::translate(
+                             "History", "%1 の値 %2 が %3 から %4 までの範囲にありません。")
+                             .arg(QLatin1String(kNames[c]), QString::fromUtf8(text))
+                             .arg(low)
+                             .arg(high);
             return false;
         }
         *out = v;
@@ -242,11 +242,11 @@ private:
             return false;
         }
         if (v < low || v > high) {
-            *m_pReason =
-                QCoreApplication::translate("History", "%1 の値 %2 が %3 から %4 までの範囲にありません。")
-                    .arg(QLatin1String(kNames[c]), QString::fromUtf8(text))
-                    .arg(low)
-                    .arg(high);
+            *m_pReason = QCoreApplication::translate(
+                             "History", "%1 の値 %2 が %3 から %4 までの範囲にありません。")
+                             .arg(QLatin1String(kNames[c]), QString::fromUtf8(text))
+                             .arg(low)
+                             .arg(high);
             return false;
         }
         *out = v;

@@ -15,6 +15,19 @@ namespace {
 qint64 FromMs(const Period& p) { return p.from.isValid() ? p.from.toMSecsSinceEpoch() : INT64_MIN; }
 qint64 ToMs(const Period& p) { return p.to.isValid() ? p.to.toMSecsSinceEpoch() : INT64_MAX; }
 
+// The temperament's twelve deviations as kept: "0,-13.69,...", C first.
+std::optional<std::array<double, 12>> CentsOf(const QString& text) {
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 12) return std::nullopt;
+    std::array<double, 12> cents{};
+    for (int i = 0; i < 12; ++i) {
+        bool ok = false;
+        cents[size_t(i)] = parts[i].toDouble(&ok);
+        if (!ok) return std::nullopt;
+    }
+    return cents;
+}
+
 // Standard deviation from a sum and a sum of squares; 0 when rounding makes
 // the variance a hair below zero.
 double Deviation(double sum, double squares, int n) {
@@ -35,7 +48,7 @@ HistoryError ListTakes(const CPracticeHistory& history, int64_t singerId, const 
     q.prepare(QStringLiteral(
         "SELECT t.id, t.uuid, t.start_ms, t.utc_offset_s, t.frames, t.sample_rate, t.exercise, "
         "t.temperament, t.mode, t.base_hz, t.complete, t.audio_path, t.end_reason, t.stop_error, "
-        "t.stop_detail, t.dropped_samples, "
+        "t.stop_detail, t.dropped_samples, t.temperament_cents, t.session_id, "
         "(SELECT count(passed) FROM graded_notes g WHERE g.take_id = t.id), "
         "(SELECT count(*) FROM graded_notes g WHERE g.take_id = t.id AND g.passed = 1) "
         "FROM takes t WHERE t.singer_id = ? AND t.start_ms >= ? AND t.start_ms < ? "
@@ -65,8 +78,11 @@ HistoryError ListTakes(const CPracticeHistory& history, int64_t singerId, const 
         r.endReason = TakeEndReason(q.value(12).toInt());
         r.stopError = {TakeErrorCode(q.value(13).toInt()), q.value(14).toString()};
         r.droppedSamples = q.value(15).toULongLong();
-        r.gradedNotes = q.value(16).toInt();
-        r.passedNotes = q.value(17).toInt();
+        r.temperamentCents = CentsOf(q.value(16).toString());
+        r.sessionId = q.value(17).toLongLong();
+        r.sampleRate = int(rate);
+        r.gradedNotes = q.value(18).toInt();
+        r.passedNotes = q.value(19).toInt();
         out.push_back(r);
     }
     return error;

@@ -72,8 +72,11 @@ struct TakeRow {
     QDateTime start;
     double seconds = -1.0;  // -1: unknown (no audio)
     QString exercise, temperament, mode;
+    std::optional<std::array<double, 12>> temperamentCents;
     double baseHz = 440.0;
-    int gradedNotes = 0;  // notes with a pass or fail
+    int sampleRate = 0;     // of its audio
+    int64_t sessionId = 0;  // 0: none
+    int gradedNotes = 0;    // notes with a pass or fail
     int passedNotes = 0;
     bool complete = false;      // ended (by the singer, an error or found interrupted)
     bool hasAudio = false;      // recorded with audio (an imported take has none)

@@ -247,6 +247,8 @@ TEST_F(HistoryFixture, HowATakeEndedIsKept) {
     t.singerId = singer;
     t.start = kDay;
     t.sampleRate = 48000;
+    t.temperamentCents = std::array<double, 12>{0,     -29.3, -3.9,  15.6,  -13.7, -2.0,
+                                                -31.3, 2.0,   -27.4, -15.6, 17.6,  -11.7};
     t.audioPath = CPracticeHistory::NewAudioPath(t.uuid, t.start);
     EXPECT_EQ(t.audioPath, QStringLiteral("takes/2025/03/14/") +
                                t.uuid.toString(QUuid::WithoutBraces) + QStringLiteral(".flac"));
@@ -255,6 +257,8 @@ TEST_F(HistoryFixture, HowATakeEndedIsKept) {
     std::vector<TakeRow> rows;
     ASSERT_TRUE(HistoryQueries::ListTakes(*history, singer, Period::All(), rows).Ok());
     EXPECT_FALSE(rows[0].complete);
+    EXPECT_EQ(rows[0].temperamentCents, t.temperamentCents);
+    EXPECT_EQ(rows[0].sampleRate, 48000);
     // The disk filled up before a frame reached it: no audio, not missing audio.
     ASSERT_TRUE(history->FinishTake(id, 0, 12, {TakeErrorCode::DiskFull, "No space left"}).Ok());
     ASSERT_TRUE(HistoryQueries::ListTakes(*history, singer, Period::All(), rows).Ok());
