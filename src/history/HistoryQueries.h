@@ -4,9 +4,11 @@
 // key's progress day by day. Only graded notes count toward progress (an
 // ungraded one, without voice, has no deviation to count).
 //
-// With the indexes of HistorySchema, a year of daily practice (27,000 graded
-// notes) answers each in a few milliseconds, and 1,000,000 notes well within
-// a second (bench/bench_history.cpp).
+// The takes are found by singer and start (an index), their notes by take
+// (another): a year of daily practice (27,000 graded notes) lists in about
+// 13 ms and gives its progress over all time in about 18 ms; a teacher's
+// 1,000,000 notes of thirty singers, per singer, about the same; one singer
+// with all 1,000,000, 0.7 s (CPU time; bench/bench_history.cpp).
 #include <vector>
 
 #include "history/HistoryError.h"

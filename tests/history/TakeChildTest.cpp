@@ -7,14 +7,18 @@
 //
 // The child is this test program again, started with KANVOXER_TAKE_CHILD
 // set: it does its part before main and exits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <chrono>
@@ -128,22 +132,78 @@ const bool kIsChild = [] {
     _exit(rc);
 }();
 
-void StartChild(QProcess& child, const char* role, const QString& dir, rlim_t fileLimit = 0) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KANVOXER_TAKE_CHILD"), QString::fromLatin1(role));
-    env.insert(QStringLiteral("KANVOXER_TAKE_DIR"), dir);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (fileLimit > 0) {
-        // In the child between fork and exec: only calls safe there.
-        child.setChildProcessModifier([fileLimit] {
-            const rlimit limit{fileLimit, fileLimit};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, SIG_IGN);
-        });
+// This test program again, in a role, its standard output read through a
+// pipe. Started with fork and exec of our own: QProcess's way of starting a
+// child leaves ThreadSanitizer blind to the synchronisation of later tests.
+class CChild {
+public:
+    CChild(const char* role, const QString& dir, rlim_t fileLimit = 0) {
+        const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        QByteArrayList env;
+        for (char** e = environ; *e; ++e) env << QByteArray(*e);
+        env << QByteArray("KANVOXER_TAKE_CHILD=") + role
+            << "KANVOXER_TAKE_DIR=" + QFile::encodeName(dir);
+        std::vector<char*> envp;
+        for (QByteArray& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(program.constData()), nullptr};
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            // Between fork and exec: only calls safe there.
+            dup2(fds[1], STDOUT_FILENO);
+            if (fileLimit > 0) {
+                const rlimit limit{fileLimit, fileLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                signal(SIGXFSZ, SIG_IGN);
+            }
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        m_nFd = fds[0];
     }
-    child.start(QCoreApplication::applicationFilePath(), {});
-}
+    ~CChild() {
+        if (m_pid > 0) {
+            Kill();
+            Wait();
+        }
+        if (m_nFd >= 0) close(m_nFd);
+    }
+    bool Started() const { return m_pid > 0; }
+    // The next line it writes, without its end; false at the end of its
+    // output or after `timeoutMs`.
+    bool ReadLine(QByteArray* line, int timeoutMs) {
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf('\n');
+            if (end >= 0) {
+                *line = m_buffer.left(end);
+                m_buffer.remove(0, end + 1);
+                return true;
+            }
+            pollfd p{m_nFd, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0) return false;
+            char chunk[4096];
+            const ssize_t n = read(m_nFd, chunk, sizeof chunk);
+            if (n <= 0) return false;
+            m_buffer.append(chunk, n);
+        }
+    }
+    void Kill() { ::kill(m_pid, SIGKILL); }
+    // Its exit code once it ends, or minus the signal that ended it.
+    int Wait() {
+        int status = 0;
+        if (m_pid <= 0 || waitpid(m_pid, &status, 0) != m_pid) return INT32_MIN;
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_nFd = -1;
+    QByteArray m_buffer;
+};
 
 struct LimitCase {
     const char* name;
@@ -156,11 +216,12 @@ class TakeSizeLimit : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(TakeSizeLimit, StopsWithAFinishedFileOfTheFramesReported) {
     const LimitCase& c = GetParam();
     QTemporaryDir dir;
-    QProcess child;
-    StartChild(child, "limited", dir.path(), c.limit);
-    ASSERT_TRUE(child.waitForFinished(120000));
-    ASSERT_EQ(child.exitCode(), 0);
-    const QString out = QString::fromLatin1(child.readAllStandardOutput()).trimmed();
+    CChild child("limited", dir.path(), c.limit);
+    ASSERT_TRUE(child.Started());
+    QByteArray line;
+    ASSERT_TRUE(child.ReadLine(&line, 120000));
+    ASSERT_EQ(child.Wait(), 0);
+    const QString out = QString::fromLatin1(line).trimmed();
     const QString file = dir.filePath(QStringLiteral("take.flac"));
     const QStringList words = out.split(u' ');
     ASSERT_EQ(words.size(), 3) << out.toStdString();
@@ -188,24 +249,19 @@ INSTANTIATE_TEST_SUITE_P(Limits, TakeSizeLimit,
 
 TEST(TakeKilled, IsRepairedAndListedWithWhatWasWritten) {
     QTemporaryDir dir;
-    QProcess child;
-    StartChild(child, "killed", dir.path());
-    ASSERT_TRUE(child.waitForStarted());
+    CChild child("killed", dir.path());
+    ASSERT_TRUE(child.Started());
     // Killed once three seconds of sound have gone to the encoder.
     uint64_t written = 0;
     int seconds = 0;
+    QByteArray line;
     while (written < 3u * kRate) {
-        ASSERT_TRUE(child.waitForReadyRead(60000)) << "the child stopped: " << child.exitCode();
-        while (child.canReadLine()) {
-            unsigned long long w = 0;
-            if (std::sscanf(child.readLine().constData(), "second %d written %llu", &seconds, &w) ==
-                2)
-                written = w;
-        }
+        ASSERT_TRUE(child.ReadLine(&line, 60000)) << "the child stopped: " << child.Wait();
+        unsigned long long w = 0;
+        if (std::sscanf(line.constData(), "second %d written %llu", &seconds, &w) == 2) written = w;
     }
-    ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(10000));
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    child.Kill();
+    EXPECT_EQ(child.Wait(), -SIGKILL);
 
     CPracticeHistory::Options options;
     options.dataFolder = dir.path();
