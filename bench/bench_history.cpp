@@ -221,10 +221,10 @@ void BM_RecordCost(benchmark::State& state) {
     double cpu = 0.0, audio = 0.0;
     for (auto _ : state) {
         CTakeWriter writer;
-        CTakeWriter::Spec spec;
-        spec.audioPath = dir.filePath(QStringLiteral("take.flac"));
-        spec.sampleRate = kRate;
-        writer.Start(spec, nullptr);
+        CTakeWriter::Take take;
+        take.audioPath = dir.filePath(QStringLiteral("take.flac"));
+        take.sampleRate = kRate;
+        writer.Start(take, nullptr);
         const double before = CpuSeconds();
         for (int s = 0; s < 60; ++s) {
             while (writer.QueuedSamples() + kRate > CTakeWriter::kRingSamples)
@@ -247,10 +247,10 @@ void BM_RecordRealTime(benchmark::State& state) {
     double cpu = 0.0, wall = 0.0, writerCpu = 0.0;
     for (auto _ : state) {
         CTakeWriter writer;
-        CTakeWriter::Spec spec;
-        spec.audioPath = dir.filePath(QStringLiteral("take.flac"));
-        spec.sampleRate = kRate;
-        writer.Start(spec, nullptr);
+        CTakeWriter::Take take;
+        take.audioPath = dir.filePath(QStringLiteral("take.flac"));
+        take.sampleRate = kRate;
+        writer.Start(take, nullptr);
         const double cpu0 = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         for (uint64_t fed = 0; fed + kBlock <= sound.size(); fed += kBlock) {

@@ -36,9 +36,9 @@ CTakeWriter::CTakeWriter() : m_ring(kRingSamples) {}
 
 CTakeWriter::~CTakeWriter() { Stop(); }
 
-bool CTakeWriter::Start(const Spec& spec, TakeError* error) {
+bool CTakeWriter::Start(const Take& take, TakeError* error) {
     Stop();
-    m_spec = spec;
+    m_take = take;
     m_error = TakeError();
     m_nDropped = 0;
     m_nWritten = 0;
@@ -50,13 +50,13 @@ bool CTakeWriter::Start(const Spec& spec, TakeError* error) {
         std::lock_guard<std::mutex> guard(m_pendingLock);
         m_pending.clear();
     }
-    if (!QDir().mkpath(QFileInfo(spec.audioPath).absolutePath())) {
-        if (error) *error = {TakeErrorCode::CannotCreate, QFileInfo(spec.audioPath).absolutePath()};
+    if (!QDir().mkpath(QFileInfo(take.audioPath).absolutePath())) {
+        if (error) *error = {TakeErrorCode::CannotCreate, QFileInfo(take.audioPath).absolutePath()};
         return false;
     }
-    if (!m_flac.Open(spec.audioPath, spec.sampleRate, error)) return false;
-    if (!spec.readingsPath.isEmpty()) {
-        m_nReadingsFd = ::open(QFile::encodeName(spec.readingsPath).constData(),
+    if (!m_flac.Open(take.audioPath, take.sampleRate, error)) return false;
+    if (!take.readingsPath.isEmpty()) {
+        m_nReadingsFd = ::open(QFile::encodeName(take.readingsPath).constData(),
                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const QByteArray header = ReadingsFile::Header();
         const int failed = m_nReadingsFd < 0
@@ -65,9 +65,9 @@ bool CTakeWriter::Start(const Spec& spec, TakeError* error) {
         if (failed != 0) {
             if (m_nReadingsFd >= 0) ::close(m_nReadingsFd);
             m_nReadingsFd = -1;
-            QFile::remove(spec.readingsPath);
+            QFile::remove(take.readingsPath);
             m_flac.Close();
-            QFile::remove(spec.audioPath);
+            QFile::remove(take.audioPath);
             if (error)
                 *error = {TakeErrorCode::CannotCreate, QString::fromLocal8Bit(strerror(failed))};
             return false;
@@ -105,7 +105,7 @@ CTakeWriter::Result CTakeWriter::Stop() {
 }
 
 void CTakeWriter::AddReadings(const std::vector<PitchReading>& readings) {
-    if (m_spec.readingsPath.isEmpty() || Ended()) return;
+    if (m_take.readingsPath.isEmpty() || Ended()) return;
     std::lock_guard<std::mutex> guard(m_pendingLock);
     m_pending.insert(m_pending.end(), readings.begin(), readings.end());
 }
@@ -178,7 +178,7 @@ bool CTakeWriter::Drain() {
         }
         if (!m_batch.empty()) {
             m_bytes.clear();
-            ReadingsFile::Append(m_batch, m_spec.readingsOriginMs, m_bytes);
+            ReadingsFile::Append(m_batch, m_take.readingsOriginMs, m_bytes);
             m_batch.clear();
             const int failed = WriteAll(m_nReadingsFd, m_bytes.constData(), size_t(m_bytes.size()));
             if (failed != 0) {

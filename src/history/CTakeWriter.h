@@ -35,7 +35,7 @@ class CTakeWriter : public IAudioCaptureSink {
 public:
     static constexpr size_t kRingSamples = size_t(1) << 19;
 
-    struct Spec {
+    struct Take {
         QString audioPath;     // the FLAC file, made (its folder too) by Start
         QString readingsPath;  // beside it; empty: no readings kept
         int sampleRate = 44100;
@@ -57,7 +57,7 @@ public:
     // UI thread. Creates the files and starts the writer thread; from then on
     // OnCapture records. False with the cause in `error`: nothing recorded,
     // no file left.
-    bool Start(const Spec& spec, TakeError* error);
+    bool Start(const Take& take, TakeError* error);
     // UI thread. Stops recording, writes what the ring holds, finishes the
     // files and tells what they hold. Also after the writer stopped by
     // itself. Samples delivered after Stop began are not recorded.
@@ -100,7 +100,7 @@ private:
     std::vector<PitchReading> m_pending;
 
     // The writer thread's own while it runs.
-    Spec m_spec;
+    Take m_take;
     CFlacWriter m_flac;
     int m_nReadingsFd = -1;
     std::vector<float> m_chunk;

@@ -52,11 +52,11 @@ bool FeedQuarter(CTakeWriter& writer, uint64_t& fed) {
 // (or two minutes of sound), then prints what it reports.
 int RecordUntilStopped(const QString& dir) {
     CTakeWriter writer;
-    CTakeWriter::Spec spec;
-    spec.audioPath = QDir(dir).filePath(QStringLiteral("take.flac"));
-    spec.sampleRate = kRate;
+    CTakeWriter::Take take;
+    take.audioPath = QDir(dir).filePath(QStringLiteral("take.flac"));
+    take.sampleRate = kRate;
     TakeError error;
-    if (!writer.Start(spec, &error)) {
+    if (!writer.Start(take, &error)) {
         std::printf("refused %d\n", int(error.m_code));
         return 0;
     }
@@ -76,7 +76,7 @@ int RecordUntilKilled(const QString& dir) {
     CPracticeHistory::Options options;
     options.dataFolder = dir;
     CPracticeHistory history(options);
-    int64_t singer = 0, take = 0;
+    int64_t singer = 0, takeId = 0;
     TakeInfo info;
     info.uuid = QUuid::createUuid();
     info.start = QDateTime::currentDateTime();
@@ -86,17 +86,17 @@ int RecordUntilKilled(const QString& dir) {
     HistoryError error = history.Open();
     if (!error) error = history.FindOrAddSinger(QStringLiteral("Aiko"), &singer);
     info.singerId = singer;
-    if (!error) error = history.BeginTake(info, &take);
+    if (!error) error = history.BeginTake(info, &takeId);
     if (error) {
         std::fprintf(stderr, "take child: %s\n", qPrintable(error.m_strDetail));
         return 2;
     }
     CTakeWriter writer;
-    CTakeWriter::Spec spec;
-    spec.audioPath = history.AbsolutePath(info.audioPath);
-    spec.readingsPath = history.AbsolutePath(CPracticeHistory::ReadingsPathOf(info.audioPath));
-    spec.sampleRate = kRate;
-    if (!writer.Start(spec, nullptr)) return 3;
+    CTakeWriter::Take take;
+    take.audioPath = history.AbsolutePath(info.audioPath);
+    take.readingsPath = history.AbsolutePath(CPracticeHistory::ReadingsPathOf(info.audioPath));
+    take.sampleRate = kRate;
+    if (!writer.Start(take, nullptr)) return 3;
     uint64_t fed = 0;
     for (int second = 0; second < 120; ++second) {
         for (int q = 0; q < 4; ++q) FeedQuarter(writer, fed);
@@ -108,7 +108,7 @@ int RecordUntilKilled(const QString& dir) {
         note.meanCents = 1.0;
         note.coverage = 1.0;
         note.passed = true;
-        if (history.AddGradedNotes(take, {note})) return 4;
+        if (history.AddGradedNotes(takeId, {note})) return 4;
         std::printf("second %d written %llu\n", second + 1,
                     (unsigned long long)writer.FramesWritten());
         std::fflush(stdout);

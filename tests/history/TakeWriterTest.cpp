@@ -32,9 +32,9 @@ class TakeWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        m_spec.audioPath = m_dir.filePath(QStringLiteral("takes/2025/03/14/take.flac"));
-        m_spec.readingsPath = m_dir.filePath(QStringLiteral("takes/2025/03/14/take.readings"));
-        m_spec.sampleRate = kRate;
+        m_take.audioPath = m_dir.filePath(QStringLiteral("takes/2025/03/14/take.flac"));
+        m_take.readingsPath = m_dir.filePath(QStringLiteral("takes/2025/03/14/take.readings"));
+        m_take.sampleRate = kRate;
     }
     // Feeds `seconds` of the signal through the device, a second at a time,
     // each once the ring has room for it (as a capture that is never faster
@@ -57,14 +57,14 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    CTakeWriter::Spec m_spec;
+    CTakeWriter::Take m_take;
 };
 
 TEST_F(TakeWriterTest, HalfAnHourAtFullSpeedHoldsEverySampleFed) {
     CTakeWriter writer;
     CPushAudioCapture device(kRate);
     TakeError error;
-    ASSERT_TRUE(writer.Start(m_spec, &error)) << error.m_strDetail.toStdString();
+    ASSERT_TRUE(writer.Start(m_take, &error)) << error.m_strDetail.toStdString();
     ASSERT_TRUE(device.Open(&writer, nullptr));
     const uint64_t fed = Feed(device, writer, 30 * 60);
     device.Close();
@@ -72,7 +72,7 @@ TEST_F(TakeWriterTest, HalfAnHourAtFullSpeedHoldsEverySampleFed) {
     EXPECT_TRUE(result.error.Ok()) << result.error.m_strDetail.toStdString();
     EXPECT_EQ(result.dropped, 0u);
     EXPECT_EQ(result.frames, fed);
-    const TakeSignal::FileCheck file = TakeSignal::Check(m_spec.audioPath);
+    const TakeSignal::FileCheck file = TakeSignal::Check(m_take.audioPath);
     EXPECT_EQ(file.declared, int64_t(fed));
     EXPECT_EQ(file.decoded, fed);
     EXPECT_EQ(file.matching, fed);
@@ -81,7 +81,7 @@ TEST_F(TakeWriterTest, HalfAnHourAtFullSpeedHoldsEverySampleFed) {
 TEST_F(TakeWriterTest, LostInputStopsWithAFinishedFile) {
     CTakeWriter writer;
     CPushAudioCapture device(kRate);
-    ASSERT_TRUE(writer.Start(m_spec, nullptr));
+    ASSERT_TRUE(writer.Start(m_take, nullptr));
     ASSERT_TRUE(device.Open(&writer, nullptr));
     const uint64_t fed = Feed(device, writer, 2.5);
     device.Lose();
@@ -90,7 +90,7 @@ TEST_F(TakeWriterTest, LostInputStopsWithAFinishedFile) {
     EXPECT_EQ(result.error.m_code, TakeErrorCode::InputLost);
     EXPECT_FALSE(result.error.Message().isEmpty());
     EXPECT_EQ(result.frames, fed);
-    const TakeSignal::FileCheck file = TakeSignal::Check(m_spec.audioPath);
+    const TakeSignal::FileCheck file = TakeSignal::Check(m_take.audioPath);
     EXPECT_EQ(file.declared, int64_t(fed));
     EXPECT_EQ(file.matching, fed);
 }
@@ -99,7 +99,7 @@ TEST_F(TakeWriterTest, LostInputStopsWithAFinishedFile) {
 // dropped and recorded as silence, so the take keeps the capture's time.
 TEST_F(TakeWriterTest, OverflowIsCountedAndKeepsTheTime) {
     CTakeWriter writer;
-    ASSERT_TRUE(writer.Start(m_spec, nullptr));
+    ASSERT_TRUE(writer.Start(m_take, nullptr));
     std::vector<float> block(1000000);
     TakeSignal::Fill(0, block);
     writer.OnCapture(block.data(), uint32_t(block.size()));
@@ -107,7 +107,7 @@ TEST_F(TakeWriterTest, OverflowIsCountedAndKeepsTheTime) {
     EXPECT_TRUE(result.error.Ok());
     EXPECT_EQ(result.dropped, block.size() - CTakeWriter::kRingSamples);
     EXPECT_EQ(result.frames, block.size());
-    const TakeSignal::FileCheck file = TakeSignal::Check(m_spec.audioPath);
+    const TakeSignal::FileCheck file = TakeSignal::Check(m_take.audioPath);
     EXPECT_EQ(file.declared, int64_t(block.size()));
     EXPECT_EQ(file.matchingPrefix, CTakeWriter::kRingSamples);
 }
@@ -116,30 +116,30 @@ TEST_F(TakeWriterTest, SamplesBeforeStartAndAfterStopAreNotRecorded) {
     CTakeWriter writer;
     std::vector<float> block(4410, 0.5f);
     writer.OnCapture(block.data(), uint32_t(block.size()));
-    ASSERT_TRUE(writer.Start(m_spec, nullptr));
+    ASSERT_TRUE(writer.Start(m_take, nullptr));
     writer.OnCapture(block.data(), uint32_t(block.size()));
     EXPECT_EQ(writer.Stop().frames, block.size());
     writer.OnCapture(block.data(), uint32_t(block.size()));
-    EXPECT_EQ(TakeSignal::Check(m_spec.audioPath).declared, int64_t(block.size()));
+    EXPECT_EQ(TakeSignal::Check(m_take.audioPath).declared, int64_t(block.size()));
 }
 
 TEST_F(TakeWriterTest, AFolderThatCannotBeMadeRefusesToStart) {
     QFile blocker(m_dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    m_spec.audioPath = m_dir.filePath(QStringLiteral("file/take.flac"));
-    m_spec.readingsPath.clear();
+    m_take.audioPath = m_dir.filePath(QStringLiteral("file/take.flac"));
+    m_take.readingsPath.clear();
     CTakeWriter writer;
     TakeError error;
-    EXPECT_FALSE(writer.Start(m_spec, &error));
+    EXPECT_FALSE(writer.Start(m_take, &error));
     EXPECT_EQ(error.m_code, TakeErrorCode::CannotCreate);
     EXPECT_FALSE(writer.IsStarted());
 }
 
 TEST_F(TakeWriterTest, ReadingsAreKeptInTheTakesTime) {
-    m_spec.readingsOriginMs = 1000.0;
+    m_take.readingsOriginMs = 1000.0;
     CTakeWriter writer;
-    ASSERT_TRUE(writer.Start(m_spec, nullptr));
+    ASSERT_TRUE(writer.Start(m_take, nullptr));
     std::vector<PitchReading> readings(3);
     readings[0] = {1000.0, 219.5, 0.98, 57, 220.0, true, 0, -3.94};
     readings[1] = {1002.5, 0.0, 0.2, -1, 0.0, false, 0, 0.0};
@@ -148,7 +148,7 @@ TEST_F(TakeWriterTest, ReadingsAreKeptInTheTakesTime) {
     writer.Stop();
     std::vector<PitchReading> back;
     QString error;
-    ASSERT_TRUE(ReadingsFile::Read(m_spec.readingsPath, back, &error)) << error.toStdString();
+    ASSERT_TRUE(ReadingsFile::Read(m_take.readingsPath, back, &error)) << error.toStdString();
     ASSERT_EQ(back.size(), 3u);
     EXPECT_DOUBLE_EQ(back[0].timeMs, 0.0);
     EXPECT_DOUBLE_EQ(back[1].timeMs, 2.5);
@@ -162,10 +162,10 @@ TEST_F(TakeWriterTest, ReadingsAreKeptInTheTakesTime) {
     EXPECT_EQ(back[2].octave, 1);
 
     // Cut off in the middle of the last record: the whole ones still read.
-    QFile file(m_spec.readingsPath);
+    QFile file(m_take.readingsPath);
     ASSERT_TRUE(file.resize(file.size() - 5));
     back.clear();
-    ASSERT_TRUE(ReadingsFile::Read(m_spec.readingsPath, back, nullptr));
+    ASSERT_TRUE(ReadingsFile::Read(m_take.readingsPath, back, nullptr));
     EXPECT_EQ(back.size(), 2u);
 }
 
