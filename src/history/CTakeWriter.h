@@ -72,7 +72,8 @@ public:
     uint64_t FramesWritten() const { return m_nWritten.load(std::memory_order_relaxed); }
     size_t QueuedSamples() const { return m_ring.Available(); }
 
-    // Any thread but the device's: readings to keep with the take.
+    // Any thread but the device's, between Start and Stop: readings to keep
+    // with the take (PitchReading times are the meter's).
     void AddReadings(const std::vector<PitchReading>& readings);
 
     // The device's thread.
