@@ -140,8 +140,9 @@ stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # Dispatch with playback and rendering, SysEx in flight, the audio engine
 # with its render thread and the null device's playing thread, the GM
 # synthesizer's sends from several threads, the phrase scheduler, the pitch
-# meter's capture and tracker threads: the threaded test programs.
-tsan_targets=(test_view test_midi test_fluidsynth test_memory test_sound test_pitch)
+# meter's capture and tracker threads, the take writer's thread: the threaded
+# test programs.
+tsan_targets=(test_view test_midi test_fluidsynth test_memory test_sound test_pitch test_history)
 configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=thread -DKANVOXER_BENCH=OFF
 build_in_background build-tsan "$work/build-tsan.log" "${tsan_targets[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \

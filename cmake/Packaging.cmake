@@ -55,9 +55,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Named as well, because the program also needs what it loads at run time
 # rather than links: Qt's platform plugins (xcb, wayland), Qt's own Japanese
 # texts for the standard dialogs, a General MIDI SoundFont for the built-in
-# synthesizer and the Japanese UI face.
+# synthesizer, the Japanese UI face and the SQLite driver of the practice
+# history.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6svg6, qt6-qpa-plugins, qt6-translations-l10n, librtmidi6, librtaudio6, libfluidsynth3, libkissfft-float131, libspeexdsp1, timgm6mb-soundfont | fluid-soundfont-gm, fonts-ipafont-gothic")
+  "libqt6core6, libqt6gui6, libqt6widgets6, libqt6network6, libqt6svg6, qt6-qpa-plugins, qt6-translations-l10n, librtmidi6, librtaudio6, libfluidsynth3, libkissfft-float131, libspeexdsp1, libqt6sql6, libqt6sql6-sqlite, libsndfile1, libsamplerate0, timgm6mb-soundfont | fluid-soundfont-gm, fonts-ipafont-gothic")
 # The larger FluidR3 GM set is better tuned; 140 MB is too much to pull in by default.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fluid-soundfont-gm")
 

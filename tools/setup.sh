@@ -14,6 +14,7 @@ RUN_PACKAGES=(
   qt6-l10n-tools qt6-tools-dev    # lupdate, lrelease and qt_add_translations: the English texts
   librtmidi-dev librtaudio-dev libfluidsynth-dev libjack-jackd2-dev libkissfft-dev
   libspeexdsp-dev                 # the echo canceller of sing-along practice
+  libqt6sql6-sqlite libsndfile1-dev libsamplerate0-dev  # the practice history and its takes
   timgm6mb-soundfont fonts-ipafont-gothic
 )
 TEST_PACKAGES=(

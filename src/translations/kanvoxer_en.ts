@@ -1214,6 +1214,125 @@ If you do not open them, the copy is kept as %2.</translation>
     </message>
 </context>
 <context>
+    <name>History</name>
+    <message>
+        <source>録音はモノラルのはずが %1 チャンネルあります。</source>
+        <translation>A take should be mono, but this one has %1 channels.</translation>
+    </message>
+    <message>
+        <source>列の数が %1 で、見出しの %2 と合いません。</source>
+        <translation>It has %1 columns, but the header has %2.</translation>
+    </message>
+    <message>
+        <source>take_id「%1」は UUID ではありません。</source>
+        <translation>take_id &quot;%1&quot; is not a UUID.</translation>
+    </message>
+    <message>
+        <source>singer が空です。</source>
+        <translation>singer is empty.</translation>
+    </message>
+    <message>
+        <source>run_start「%1」は日時 (ISO 8601) ではありません。</source>
+        <translation>run_start &quot;%1&quot; is not a date and time (ISO 8601).</translation>
+    </message>
+    <message>
+        <source>passed の値「%1」は 1、0 または空のどれでもありません。</source>
+        <translation>passed is &quot;%1&quot;, not 1, 0 or empty.</translation>
+    </message>
+    <message>
+        <source>%1 が空です。</source>
+        <translation>%1 is empty.</translation>
+    </message>
+    <message>
+        <source>%1 の値「%2」は数ではありません。</source>
+        <translation>%1 is &quot;%2&quot;, which is not a number.</translation>
+    </message>
+    <message>
+        <source>%1 の値 %2 が %3 から %4 までの範囲にありません。</source>
+        <translation>%1 is %2, outside %3 to %4.</translation>
+    </message>
+    <message>
+        <source>%1 の値「%2」は整数ではありません。</source>
+        <translation>%1 is &quot;%2&quot;, which is not a whole number.</translation>
+    </message>
+    <message>
+        <source>引用符 (&quot;) が閉じていません。</source>
+        <translation>A quotation mark (&quot;) is not closed.</translation>
+    </message>
+    <message>
+        <source>同じ take_id の前の行と %1 が違います。</source>
+        <translation>Its %1 differs from an earlier row of the same take_id.</translation>
+    </message>
+    <message>
+        <source>練習の記録を開けません。SQLite のドライバー (libqt6sql6-sqlite) が入っていません。</source>
+        <translation>The practice history cannot be opened: the SQLite driver (libqt6sql6-sqlite) is not installed.</translation>
+    </message>
+    <message>
+        <source>練習の記録はほかのプログラムが使っています。そのプログラムを閉じてからやり直してください。</source>
+        <translation>Another program is using the practice history. Close that program and try again.</translation>
+    </message>
+    <message>
+        <source>練習の記録のファイルが壊れていたので、「%1」として残し、新しい記録を始めました。録音はそのまま残っています。</source>
+        <translation>The practice history file was damaged. It has been kept as &quot;%1&quot; and a new history started. Your recordings are untouched.</translation>
+    </message>
+    <message>
+        <source>練習の記録を開くことも新しく作ることもできません。</source>
+        <translation>The practice history can be neither opened nor made anew.</translation>
+    </message>
+    <message>
+        <source>練習の記録は新しい版のカンヴォクサで書かれています。この版では開きません。</source>
+        <translation>The practice history was written by a newer version of カンヴォクサ. This version does not open it.</translation>
+    </message>
+    <message>
+        <source>練習の記録に書き込めませんでした。変更は記録されていません。</source>
+        <translation>Could not write to the practice history. The change was not saved.</translation>
+    </message>
+    <message>
+        <source>練習の記録を読めませんでした。</source>
+        <translation>Could not read the practice history.</translation>
+    </message>
+    <message>
+        <source>その録音は練習の記録にありません。</source>
+        <translation>That take is not in the practice history.</translation>
+    </message>
+    <message>
+        <source>ファイル「%1」を読み書きできませんでした。</source>
+        <translation>Could not read or write the file &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>読み込むファイルの 1 行目に列「%1」がありません。何も読み込んでいません。</source>
+        <translation>The first line of the file has no column &quot;%1&quot;. Nothing was imported.</translation>
+    </message>
+    <message>
+        <source>読み込むファイルの %1 行目: %2 何も読み込んでいません。</source>
+        <translation>Line %1 of the file: %2 Nothing was imported.</translation>
+    </message>
+    <message>
+        <source>録音のファイルを作れません。録音していません。</source>
+        <translation>Cannot make the recording file. Nothing is being recorded.</translation>
+    </message>
+    <message>
+        <source>ディスクがいっぱいになったので録音を止めました。そこまでの録音は残っています。</source>
+        <translation>The disk is full, so recording stopped. What was recorded until then is kept.</translation>
+    </message>
+    <message>
+        <source>録音のファイルが大きくなりすぎたので録音を止めました。そこまでの録音は残っています。</source>
+        <translation>The recording file grew too large, so recording stopped. What was recorded until then is kept.</translation>
+    </message>
+    <message>
+        <source>録音のファイルに書き込めなくなったので録音を止めました。そこまでの録音は残っています。</source>
+        <translation>The recording file could no longer be written, so recording stopped. What was recorded until then is kept.</translation>
+    </message>
+    <message>
+        <source>入力が途切れたので録音を止めました。そこまでの録音は残っています。</source>
+        <translation>The input was lost, so recording stopped. What was recorded until then is kept.</translation>
+    </message>
+    <message>
+        <source>音程の記録のファイルではありません。</source>
+        <translation>Not a file of pitch readings.</translation>
+    </message>
+</context>
+<context>
     <name>InstrumentNames</name>
     <message>
         <source>1:グランドピアノ</source>
