@@ -159,7 +159,7 @@ bool CTakeWriter::Drain() {
             if (n == 0 || !m_flac.Write(m_chunk.data(), n)) break;
             left -= n;
         }
-        const uint64_t dropped = m_ring.TakeDropped();
+        const uint64_t dropped = m_ring.TakeGap();
         if (dropped > 0) {
             m_nDropped += dropped;
             m_flac.WriteSilence(size_t(dropped));
