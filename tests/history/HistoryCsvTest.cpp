@@ -132,6 +132,7 @@ struct BrokenCsv {
     int line;
     const char* reasonHas;
 };
+void PrintTo(const BrokenCsv& row, std::ostream* os) { *os << row.name; }
 
 QByteArray With(int column, const QByteArray& value, const char* take = kTake) {
     QList<QByteArray> row = GoodRow(take);

@@ -124,6 +124,7 @@ struct BrokenCase {
     // Spoils the database at `path` (made with some takes, then closed).
     void (*spoil)(const QString& path);
 };
+void PrintTo(const BrokenCase& row, std::ostream* os) { *os << row.name; }
 
 void Overwrite(const QString& path, qint64 from, qint64 length) {
     QFile f(path);

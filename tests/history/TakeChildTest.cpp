@@ -210,6 +210,7 @@ struct LimitCase {
     rlim_t limit;    // bytes a file may grow to
     bool keepsFile;  // false: no whole frame fitted, so no file is left
 };
+void PrintTo(const LimitCase& row, std::ostream* os) { *os << row.name; }
 
 class TakeSizeLimit : public ::testing::TestWithParam<LimitCase> {};
 

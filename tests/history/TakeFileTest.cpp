@@ -46,6 +46,7 @@ struct RepairCase {
     TakeRepair::Outcome outcome;
     uint64_t frames;  // decodable after the repair
 };
+void PrintTo(const RepairCase& row, std::ostream* os) { *os << row.name; }
 
 // 100,000 samples: 24 whole frames reach the disk before the encoder is
 // finished (98,304 samples); the finished file holds all 100,000.
