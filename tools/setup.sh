@@ -18,6 +18,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsmf-dev                     # libsmf: the second reader of the program's MIDI files
+  fluid-soundfont-gm             # FluidR3_GM: recorded voices (its choir) for the pitch tracker's tests
   jackd2                         # jackd and jack_lsp: the private JACK server
   procps                         # pgrep: is another JACK server running?
   locales                        # localedef: the number tests under a decimal-comma locale
