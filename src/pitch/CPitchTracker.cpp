@@ -54,10 +54,14 @@ constexpr double kOctaveSeconds = 0.040;
 constexpr double kOctavePeriods = 6.0;
 // A young note is looked at over what was heard since it began and 12 ms.
 constexpr double kYoungExtraSeconds = 0.012;
-// What is left over at each multiple is remembered per period as a running
-// mean of its logarithm (time constant 50 ms) once the period has been heard
-// in 8 frames (before, the latest frame counts alone: a note's first frames
-// hold its onset); a period not heard for 50 ms is forgotten.
+// What is left over at each multiple is remembered per period, frame by
+// frame, for 100 ms, and weighed by exp(-age / 50 ms) (20 ms of it weighed
+// so, or 200 ms, read the sung voices with the synthesizer's note or 15 dB
+// of breath, or those with a weak fundamental, more often an octave off);
+// a note's first 8 frames (its onset) are not remembered. Beside it, for the shape test, a
+// running mean of its logarithm with the same time constant once the period
+// has been heard in 8 frames (before, the latest frame counts alone); a
+// period not heard for 50 ms is forgotten.
 constexpr double kOctaveSeconds50 = 0.050;
 constexpr int kSettleFrames = 8;
 // A period is the one remembered when within a quarter tone of it (the
@@ -70,6 +74,11 @@ constexpr double kOctaveSteady = 0.8;
 // 0.003 less: a clean tone leaves next to nothing at every lag.
 constexpr double kOctaveShare = 0.6;
 constexpr double kOctaveGap = 0.003;
+// A multiple that is the period of the frame before needs only leave under
+// 0.7 of what the other leaves: a voice whose fundamental is 20 dB down leaves
+// about 0.6 at twice its half period, frame after frame, and a choir's note
+// is heard in turn at its period and at a half or a quarter of it.
+constexpr double kOctaveShareHeld = 0.7;
 // A clean voice (P leaves under 0.8 %, the steady window repeats to 0.9)
 // whose odd harmonics are too weak to outweigh a vibrato's drift: what is
 // left after one period, r(t) = x(t) - x(t + P), must repeat after the
@@ -82,6 +91,8 @@ constexpr double kTurnRepeat = 0.5, kTurnRepeatHeld = 0.2;
 constexpr double kTurnGap = 0.8, kTurnGapHeld = 0.6;
 constexpr double kTurnSeconds = 0.025, kTurnPeriods = 2.5;
 constexpr double kTurnRatio = 1.35, kTurnRatioHeld = 2.0;
+// Only twice the period is tried so: a jittery voice's left-over repeats
+// after 3 P now and then at the top of a vibrato, and 3 P reads a twelfth low.
 // ... and the left-over itself between 0.1 % (a clean tone leaves rounding,
 // which has no pitch to speak of) and 25 % of the sound.
 constexpr double kTurnLeftOverMin = 0.001, kTurnLeftOverMax = 0.25;
@@ -161,6 +172,8 @@ CPitchTracker::CPitchTracker(double sampleRate) : m_dSampleRate(sampleRate) {
     m_nRoughWindow = Samples(kRoughSeconds, sampleRate);
     m_nOctaveWindow = Samples(kOctaveSeconds, sampleRate);
     m_dSmoothing = std::exp(-1.0 / (kOctaveSeconds50 * kUpdatesPerSecond));
+    for (size_t age = 0; age < m_ageWeight.size(); ++age)
+        m_ageWeight[age] = std::pow(m_dSmoothing, double(age));
     m_dDisagreementSmoothing = std::exp(-1.0 / (kDisagreementSeconds * kUpdatesPerSecond));
 
     // Bands from the longest lags down until the window reaches its
@@ -248,6 +261,7 @@ void CPitchTracker::Reset() {
     m_dSlope = 0.0;
     m_nRecent = 0;
     m_nVoicedRun = 0;
+    m_nFrame = 0;
     m_bEmittedVoiced = false;
     m_dLastVoicedTime = -1e300;
     EndNote();
@@ -255,6 +269,7 @@ void CPitchTracker::Reset() {
 
 void CPitchTracker::EndNote() {
     m_candidates = {};
+    m_nHistoryFrom = m_nFrame + 1 + kSettleFrames;
     m_nVoicedSince = 0;
     m_nNoteStart = 0;
     m_bRough = false;
@@ -521,6 +536,10 @@ bool CPitchTracker::LeftOverTurns(const float* end, double p, int k) {
            atMultiple - atPeriod > (held ? kTurnGapHeld : kTurnGap);
 }
 
+bool CPitchTracker::Held(double lag) const {
+    return m_dLastPeriod > 0.0 && std::abs(Cents(m_dLastPeriod / lag)) < kSameCents;
+}
+
 void CPitchTracker::ChooseOctave(const float* end, Estimate* e) {
     const double p = e->period;
     OctaveLook& look = e->octave;
@@ -555,42 +574,54 @@ void CPitchTracker::ChooseOctave(const float* end, Estimate* e) {
     // Only a stretch that one of the multiples explains says anything; else
     // what was remembered stands.
     const bool steady = best >= kOctaveSteady;
+    look.steady = steady;
+    std::array<const Candidate*, kMultiples> known{};
     for (int k = 1; k <= count; ++k) {
         const double lag = k * p;
-        const double now = std::log(std::clamp(1.0 - n[size_t(k - 1)], 1e-4, 1.0));
-        const Candidate* known = nullptr;
         for (const Candidate& c : m_candidates)
-            if (c.period > 0.0 && std::abs(Cents(c.period / lag)) < kSameCents) known = &c;
-        double a = now;
-        if (known) {
-            const double weight = known->seen < kSettleFrames ? 1.0 : 1.0 - m_dSmoothing;
-            a = steady ? (1.0 - weight) * known->aperiodic + weight * now : known->aperiodic;
-        } else if (!steady) {
-            break;
-        }
+            if (c.period > 0.0 && std::abs(Cents(c.period / lag)) < kSameCents)
+                known[size_t(k - 1)] = &c;
+        if (!known[size_t(k - 1)] && !steady) break;
         look.period[size_t(k - 1)] = lag;
-        look.aperiodic[size_t(k - 1)] = a;
+        look.now[size_t(k - 1)] = std::log(std::clamp(1.0 - n[size_t(k - 1)], 1e-4, 1.0));
         look.count = k;
     }
     if (look.count == 0) return;
-
+    // k P against P, and against the multiple taken so far, each pair over
+    // the same frames: this one (if it says anything) and the recent ones
+    // that heard both. (A period first heard now, when 3 P comes into range
+    // at the top of a vibrato say, is held against what P leaves now, not
+    // against what P left over the vibrato's slope.)
+    // 1: k P beats i P; 0: it does not; -1: nothing to compare.
+    auto beats = [&](int i, int k, double share) {
+        double ai = 0.0, ak = 0.0;
+        if (!Paired(look, known[size_t(i - 1)], known[size_t(k - 1)], i, k, &ai, &ak)) return -1;
+        return ak < ai + std::log(share) && std::exp(ai) - std::exp(ak) > kOctaveGap ? 1 : 0;
+    };
     int multiple = 1;
-    const double a1 = look.aperiodic[0];
     for (int k = 2; k <= look.count; ++k) {
-        const double ak = look.aperiodic[size_t(k - 1)];
-        if (ak < a1 + std::log(kOctaveShare) && std::exp(a1) - std::exp(ak) > kOctaveGap &&
-            ak < look.aperiodic[size_t(multiple - 1)])
+        const double share = Held(k * p) ? kOctaveShareHeld : kOctaveShare;
+        if (beats(1, k, share) == 1 && (multiple == 1 || beats(multiple, k, share) != 0))
             multiple = k;
     }
-    if (multiple == 1 && std::exp(a1) < kCleanLeftOver && e->clarity >= kCleanClear) {
-        for (int k = 2; k <= std::min(3, look.count) && multiple == 1; ++k) {
-            const bool held =
-                m_dLastPeriod > 0.0 && std::abs(Cents(m_dLastPeriod / (k * p))) < 50.0;
-            if (look.aperiodic[size_t(k - 1)] - a1 < std::log(held ? kTurnRatioHeld : kTurnRatio) &&
-                LeftOverTurns(end, p, k))
-                multiple = k;
+    // The running means over the note, which the shape test of a clean voice
+    // weighs.
+    for (int k = 1; k <= look.count; ++k) {
+        const Candidate* c = known[size_t(k - 1)];
+        const double now = look.now[size_t(k - 1)];
+        double a = now;
+        if (c) {
+            const double weight = c->seen < kSettleFrames ? 1.0 : 1.0 - m_dSmoothing;
+            a = steady ? (1.0 - weight) * c->mean + weight * now : c->mean;
         }
+        look.mean[size_t(k - 1)] = a;
     }
+    const double a1 = look.mean[0];
+    if (multiple == 1 && look.count >= 2 && std::exp(a1) < kCleanLeftOver &&
+        e->clarity >= kCleanClear &&
+        look.mean[1] - a1 < std::log(Held(2.0 * p) ? kTurnRatioHeld : kTurnRatio) &&
+        LeftOverTurns(end, p, 2))
+        multiple = 2;
     if (multiple > 1) {
         Estimate again;
         const double lag = multiple * p;
@@ -602,9 +633,36 @@ void CPitchTracker::ChooseOctave(const float* end, Estimate* e) {
     }
 }
 
+bool CPitchTracker::Paired(const OctaveLook& look, const Candidate* a, const Candidate* b, int i,
+                           int j, double* ai, double* aj) const {
+    double wa = 0.0, sa = 0.0, sb = 0.0;
+    if (look.steady) {
+        wa = 1.0;
+        sa = look.now[size_t(i - 1)];
+        sb = look.now[size_t(j - 1)];
+    }
+    if (a && b) {
+        for (int s = 0; s < kHistory; ++s) {
+            const uint32_t f = a->frame[size_t(s)];
+            if (f == 0 || f != b->frame[size_t(s)] || f < m_nHistoryFrom) continue;
+            const uint32_t age = m_nFrame + 1 - f;
+            if (age > uint32_t(kHistory)) continue;
+            const double w = m_ageWeight[size_t(age)];
+            wa += w;
+            sa += w * a->value[size_t(s)];
+            sb += w * b->value[size_t(s)];
+        }
+    }
+    if (wa <= 0.0) return false;
+    *ai = sa / wa;
+    *aj = sb / wa;
+    return true;
+}
+
 void CPitchTracker::Remember(const OctaveLook& look) {
     // What this frame heard at each multiple of its period; what it did not
     // hear ages, and after 50 ms is forgotten.
+    ++m_nFrame;
     for (Candidate& c : m_candidates) ++c.age;
     for (int k = 0; k < look.count; ++k) {
         const double lag = look.period[size_t(k)];
@@ -616,11 +674,15 @@ void CPitchTracker::Remember(const OctaveLook& look) {
                 if (c.period <= 0.0 || c.age > kCandidateAge) slot = &c;
         if (!slot) continue;
         if (slot->period <= 0.0 || std::abs(Cents(slot->period / lag)) >= kSameCents)
-            slot->seen = 0;
+            *slot = Candidate();
         slot->period = lag;
-        slot->aperiodic = look.aperiodic[size_t(k)];
         slot->age = 0;
+        slot->mean = look.mean[size_t(k)];
         ++slot->seen;
+        if (look.steady) {
+            slot->frame[size_t(m_nFrame % kHistory)] = m_nFrame;
+            slot->value[size_t(m_nFrame % kHistory)] = float(look.now[size_t(k)]);
+        }
     }
     for (Candidate& c : m_candidates)
         if (c.age > kCandidateAge) c = Candidate();

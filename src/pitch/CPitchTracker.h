@@ -27,17 +27,22 @@
 //     no fundamental) repeats almost exactly after half its period, and MPM
 //     may take P = T/2 (or T/3, T/4). At P and at 2P, 3P, 4P the tracker
 //     measures what the sound leaves over after that lag (1 - n, over 40 ms
-//     or 6 P) and remembers it per period, a running mean of its logarithm
-//     over 50 ms: a note's evidence adds up frame by frame, also while MPM
-//     takes T/2 in one frame and T in the next. k P wins where it leaves
-//     under 0.6 of what P leaves (and 0.003 less): a true period leaves about
-//     as much at its multiples (noise) or more (jitter and vibrato grow with
-//     the lag), a half period leaves the odd harmonics besides. One frame's
-//     left-over can look periodic by chance when it is breath through the
-//     vowel's formants (narrow-band noise); frame after frame it does not.
-//     A clean voice whose odd harmonics are too weak to outweigh a vibrato's
-//     drift is told by the shape of what P leaves: it repeats after k P and
-//     turns over after P.
+//     or 6 P) and remembers it per period for 100 ms: a note's evidence adds
+//     up frame by frame, also while MPM takes T/2 in one frame and T in the
+//     next. Two periods are compared over the same frames (the mean of the
+//     logarithm over this frame and those of the last 100 ms that heard
+//     both, weighed by exp(-age / 50 ms)), so that a period heard for the
+//     first time is not held against what another left over in other
+//     moments of a vibrato. k P wins where it leaves under 0.6 of what P
+//     leaves (and 0.003 less), and of what the multiple taken so far
+//     leaves; under 0.7 when k P was the period of the frame before. A true
+//     period leaves about as much at its multiples (noise) or more (jitter
+//     and vibrato grow with the lag), a half period leaves the odd harmonics
+//     besides. One frame's left-over can look periodic by chance when it is
+//     breath through the vowel's formants (narrow-band noise); frame after
+//     frame it does not. A clean voice whose odd harmonics are too weak to
+//     outweigh a vibrato's drift is told by the shape of what P leaves (over
+//     a running mean of 50 ms): it repeats after 2 P and turns over after P.
 //  4. Change of note: a second refinement in a shorter window (1.75 periods,
 //     at least 12 ms) wins where the two differ by more than 6 cents beyond
 //     what the pitch's recent slope explains (a vibrato is no change of note).
@@ -98,6 +103,7 @@ public:
 private:
     static constexpr int kMultiples = 4;      // the octave choice looks at P .. 4 P
     static constexpr int kCandidateAge = 20;  // frames: 50 ms
+    static constexpr int kHistory = 40;       // frames the octave choice remembers: 100 ms
     struct Band {
         int lo = 0, hi = 0;  // the lags this band answers for
         int decim = 1;       // searched on every decim-th sample
@@ -111,18 +117,24 @@ private:
         std::vector<double> nsdf;  // n at this band's rate, lags 0..lags
     };
     // One frame's look at the multiples 1..count of its period: what each
-    // leaves over (log of 1 - n), with what the frames before heard there.
+    // leaves over (log of 1 - n), and its running mean over the note.
     struct OctaveLook {
         std::array<double, kMultiples> period{};  // samples
-        std::array<double, kMultiples> aperiodic{};
+        std::array<double, kMultiples> now{};     // this frame's log(1 - n)
+        std::array<double, kMultiples> mean{};    // running mean of log(1 - n) over the note
         int count = 0;
+        bool steady = false;  // this frame says something
     };
     // A period the octave choice remembers.
     struct Candidate {
-        double period = 0.0;     // samples
-        double aperiodic = 0.0;  // running mean of log(1 - n)
-        int age = 0;             // frames since it was last heard
-        int seen = 0;            // frames that heard it
+        double period = 0.0;  // samples
+        int age = 0;          // frames since it was last heard
+        int seen = 0;         // frames that heard it
+        double mean = 0.0;    // running mean of log(1 - n)
+        // log(1 - n) of the last frames that heard it, by frame number
+        // (slot: frame modulo kHistory; 0: none).
+        std::array<float, kHistory> value{};
+        std::array<uint32_t, kHistory> frame{};
     };
     struct Estimate {
         double period = 0.0;   // samples
@@ -162,6 +174,8 @@ private:
     double Later(const Estimate& a, const Estimate& b) const;
     // Replaces `e` by 2, 3 or 4 times its period where that is the voice's.
     void ChooseOctave(const float* end, Estimate* e);
+    // True when `lag` is within a quarter tone of the frame before's period.
+    bool Held(double lag) const;
     // n at the peak near `lag` over every second pair of the w samples
     // before `end` (mean taken off).
     double RepeatNear(const float* end, int w, double lag) const;
@@ -171,6 +185,10 @@ private:
     // After a voiced frame: what the octave choice heard, where the note
     // began, how rough the voice is.
     void Remember(const OctaveLook& look);
+    // Mean log(1 - n) of the multiples i and j over this frame and the
+    // recent ones that heard both; false when there are none.
+    bool Paired(const OctaveLook& look, const Candidate* a, const Candidate* b, int i, int j,
+                double* ai, double* aj) const;
     void FollowNote(const Estimate& chosen);
     void EndNote();
     // n(lag) over the last `window` samples before `end`, `mean` taken off
@@ -227,12 +245,15 @@ private:
     double m_dLastVoicedTime = -1e300;  // s, of the last voiced frame handed out
 
     // The note in progress.
-    std::array<Candidate, 8> m_candidates{};  // the octave choice's memory
-    double m_dSmoothing = 0.0;                // of the memory, per frame
-    uint64_t m_nVoicedSince = 0;              // sample count at its first voiced frame; 0: none
-    uint64_t m_nNoteStart = 0;                // sample count where it began; 0: none
-    bool m_bRough = false;                    // jitter or breath: the long windows
-    double m_dRoughness = 0.0;                // running mean of 1 - n of the short window
+    std::array<Candidate, 8> m_candidates{};         // the octave choice's memory
+    uint32_t m_nFrame = 0;                           // voiced frames remembered so far
+    uint32_t m_nHistoryFrom = 0;                     // the first of them the memory trusts
+    double m_dSmoothing = 0.0;                       // of the memory, per frame
+    std::array<double, kHistory + 1> m_ageWeight{};  // m_dSmoothing^age
+    uint64_t m_nVoicedSince = 0;  // sample count at its first voiced frame; 0: none
+    uint64_t m_nNoteStart = 0;    // sample count where it began; 0: none
+    bool m_bRough = false;        // jitter or breath: the long windows
+    double m_dRoughness = 0.0;    // running mean of 1 - n of the short window
     int m_nRoughFrames = 0;
     double m_dDisagreement = 0.0;  // cents, running mean between the two windows
     double m_dDisagreementSmoothing = 0.0;

@@ -67,8 +67,8 @@ TEST(PitchTrackerVoices, SungVoicesWithinTheirLimits) {
     all.Add(ScoreSung(SungVoices::kNine[2], 3));
     all.Add(ScoreSung(SungVoices::kNine[8], 9));
     Print("all three", all);
-    EXPECT_LE(all.GrossShare(), 0.005);
-    EXPECT_LE(all.OctaveShare(), 0.005);
+    EXPECT_LE(all.GrossShare(), 0.002);
+    EXPECT_LE(all.OctaveShare(), 0.002);
     EXPECT_LE(all.MedianCents(), 4.3);
     EXPECT_GE(all.WithinShare(15.0), 0.93);
     EXPECT_GE(all.Recall(), 0.99);
@@ -78,11 +78,23 @@ TEST(PitchTrackerVoices, SungVoicesWithinTheirLimits) {
     EXPECT_LE(all.MedianStepDelay(), 0.022);
 }
 
+// The tenor /u/ at 175 Hz and up, whose vibrato of +-70 cents brings 3 P
+// into range (60 Hz) at its top: it read a twelfth low in 2 % of its frames
+// where that first look at 3 P was held against what P left over the whole
+// vibrato.
+TEST(PitchTrackerVoices, TenorKeepsItsOctaveAtTheTopOfItsVibrato) {
+    const PitchScore s = ScoreSung(SungVoices::kNine[5], 6);
+    EXPECT_LE(s.GrossShare(), 0.006);
+    EXPECT_GE(s.Recall(), 0.99);
+    EXPECT_EQ(s.quietVoiced, 0u);
+}
+
 // The tenor /u/ whose fundamental is 20 dB down, its first formant on the
-// second harmonic: the hardest of the benchmark's voices for the octave.
+// second harmonic: the hardest of the benchmark's voices for the octave (it
+// once read an octave high in 5 % of its frames, mostly at its start).
 TEST(PitchTrackerVoices, WeakFundamentalWithinItsLimits) {
     const PitchScore s = ScoreSung(SungVoices::kWeakFundamental[1], 20);
-    EXPECT_LE(s.OctaveShare(), 0.06);
+    EXPECT_LE(s.OctaveShare(), 0.03);
     EXPECT_LE(s.MedianCents(), 4.5);
     EXPECT_GE(s.Recall(), 0.99);
     EXPECT_LE(s.QuietShare(), 0.02);
@@ -91,7 +103,7 @@ TEST(PitchTrackerVoices, WeakFundamentalWithinItsLimits) {
 // Recorded keys (the partial meter's pitch where it follows the key, else
 // the key's own): the choir read an octave or two high, the solo voice an
 // octave or a twelfth low, in up to 10 % of the frames of each; now at most
-// 1 % of any key's frames, 0.2 % of all.
+// 0.5 % of any key's frames, 0.1 % of all.
 TEST(PitchTrackerVoices, ChoirKeysInTheirOctave) {
     RecordedVoice::Renderer gm;
     ASSERT_EQ(gm.error, "") << "Debian package fluid-soundfont-gm";
@@ -110,11 +122,11 @@ TEST(PitchTrackerVoices, ChoirKeysInTheirOctave) {
         char name[40];
         std::snprintf(name, sizeof name, "program %d key %d", k.program + 1, k.key);
         Print(name, s);
-        EXPECT_LE(s.OctaveShare(), 0.01) << name;
+        EXPECT_LE(s.OctaveShare(), 0.005) << name;
         all.Add(s);
     }
     Print("all keys", all);
-    EXPECT_LE(all.OctaveShare(), 0.002);
+    EXPECT_LE(all.OctaveShare(), 0.001);
     EXPECT_GE(all.Recall(), 0.97);
 }
 
