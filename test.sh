@@ -43,6 +43,11 @@ trap cleanup EXIT
 # precompiled headers (a clean build spends most of its time in Qt's headers)
 # and line tables as the only debug information: enough for the sanitizers'
 # reports and a debugger's backtrace, and a fifth less compiling than -g.
+# The sanitizer and fuzzing stages compile several source files as one
+# (unity builds; each test file keeps its helpers in a namespace named
+# after the file): about a third less compiling. The plain stage compiles
+# each file alone, so that a file that lacks an include of its own fails there.
+UNITY=-DCMAKE_UNITY_BUILD=ON
 configure() {
   local dir=$1
   shift
@@ -129,7 +134,7 @@ cmake --build build -j"$jobs"
 start_jack
 
 stage "tests"
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=address -DKANVOXER_BENCH=OFF \
+configure build-asan $UNITY -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=address -DKANVOXER_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -D_GLIBCXX_ASSERTIONS"
 build_in_background build-asan "$work/build-asan.log"
 run_tests plain build
@@ -143,7 +148,7 @@ stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # meter's capture and tracker threads, the take writer's thread: the threaded
 # test programs.
 tsan_targets=(test_view test_midi test_fluidsynth test_memory test_sound test_pitch test_history)
-configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=thread -DKANVOXER_BENCH=OFF
+configure build-tsan $UNITY -DCMAKE_BUILD_TYPE=Debug -DKANVOXER_SANITIZE=thread -DKANVOXER_BENCH=OFF
 build_in_background build-tsan "$work/build-tsan.log" "${tsan_targets[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -158,7 +163,7 @@ finish_background "$work/build-tsan.log"
 # synthesizer's tuning tables: one thread, minutes of sound, nothing to race.
 stage "threaded tests under ThreadSanitizer"
 fuzz_targets=(fuzz_kvx fuzz_tuning fuzz_dispatch fuzz_scala fuzz_smf)
-CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ configure build-fuzz $UNITY -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKANVOXER_SANITIZE=fuzzer
 build_in_background build-fuzz "$work/build-fuzz.log" "${fuzz_targets[@]}"
 # (test_fluidsynth runs whole, as one CTest test: its tuning tables are left

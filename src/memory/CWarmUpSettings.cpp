@@ -54,7 +54,7 @@ bool ParseSmall(QByteArrayView text, int low, int high, int* value) {
     return true;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsSettingBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 }  // namespace
 
@@ -98,7 +98,7 @@ QByteArray CWarmUpSettings::ToCommentLine() const {
 
 bool CWarmUpSettings::IsCommentLine(QByteArrayView line) {
     return line.startsWith(kPrefix) &&
-           (line.size() == kPrefix.size() || IsBlank(line[kPrefix.size()]));
+           (line.size() == kPrefix.size() || IsSettingBlank(line[kPrefix.size()]));
 }
 
 CWarmUpSettings CWarmUpSettings::FromCommentLine(QByteArrayView line) {
@@ -106,9 +106,9 @@ CWarmUpSettings CWarmUpSettings::FromCommentLine(QByteArrayView line) {
     if (!IsCommentLine(line)) return s;
     qsizetype i = kPrefix.size();
     while (i < line.size()) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
+        while (i < line.size() && IsSettingBlank(line[i])) ++i;
         const qsizetype start = i;
-        while (i < line.size() && !IsBlank(line[i])) ++i;
+        while (i < line.size() && !IsSettingBlank(line[i])) ++i;
         const QByteArrayView token = line.sliced(start, i - start);
         const qsizetype eq = token.indexOf('=');
         if (eq <= 0) continue;

@@ -5,7 +5,7 @@
 
 namespace {
 
-uint32_t SteadyMilliseconds() {
+uint32_t SteadyMilliseconds32() {
     using namespace std::chrono;
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
@@ -16,7 +16,7 @@ uint64_t Pack(int note, bool sounding, uint32_t releasedMs) {
 
 }  // namespace
 
-CTargetSource::CTargetSource(Clock clock) : m_clock(clock ? clock : &SteadyMilliseconds) {
+CTargetSource::CTargetSource(Clock clock) : m_clock(clock ? clock : &SteadyMilliseconds32) {
     for (auto& c : m_dCents) c.store(0.0, std::memory_order_relaxed);
 }
 

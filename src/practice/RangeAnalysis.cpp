@@ -21,7 +21,7 @@ constexpr double kWobbleReachMs = 100.0;
 constexpr size_t kMinJudgedFrames = 40;  // 100 ms of the meter's frames
 constexpr double kSteadyCents = 1.0, kSteadyShare = 0.25;
 
-struct Frame {
+struct RangeFrame {
     double timeMs;
     double frequency;
     double cents;  // 1200 log2(frequency / 440)
@@ -30,9 +30,9 @@ struct Frame {
 double Hz(double cents) { return 440.0 * std::exp2(cents / 1200.0); }
 
 // Runs of frames without a break longer than kMaxBreakMs.
-std::vector<std::vector<Frame>> Segments(const std::vector<Frame>& frames) {
-    std::vector<std::vector<Frame>> out;
-    for (const Frame& f : frames) {
+std::vector<std::vector<RangeFrame>> Segments(const std::vector<RangeFrame>& frames) {
+    std::vector<std::vector<RangeFrame>> out;
+    for (const RangeFrame& f : frames) {
         if (out.empty() || f.timeMs - out.back().back().timeMs > kMaxBreakMs) out.emplace_back();
         out.back().push_back(f);
     }
@@ -40,8 +40,8 @@ std::vector<std::vector<Frame>> Segments(const std::vector<Frame>& frames) {
 }
 
 // The frames without those an octave or more from the median around them.
-std::vector<Frame> WithoutSlips(const std::vector<Frame>& frames) {
-    std::vector<Frame> kept;
+std::vector<RangeFrame> WithoutSlips(const std::vector<RangeFrame>& frames) {
+    std::vector<RangeFrame> kept;
     std::vector<double> around;
     size_t lo = 0, hi = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -78,7 +78,7 @@ double Apart(const RangeHold& a, const RangeHold& b) {
 
 VoiceRange AnalyseRange(const std::vector<PitchReading>& readings, const PitchInputs& inputs) {
     VoiceRange range;
-    std::vector<Frame> voiced;
+    std::vector<RangeFrame> voiced;
     for (const PitchReading& r : readings)
         if (std::isfinite(r.frequency) && r.frequency > 0.0)
             voiced.push_back({r.timeMs, r.frequency, 1200.0 * std::log2(r.frequency / 440.0)});
@@ -86,10 +86,10 @@ VoiceRange AnalyseRange(const std::vector<PitchReading>& readings, const PitchIn
 
     std::vector<RangeHold> holds;
     std::map<int, std::pair<double, size_t>> wobble;  // note -> sum, frames
-    for (const std::vector<Frame>& raw : Segments(voiced)) {
-        for (const std::vector<Frame>& segment : Segments(WithoutSlips(raw))) {
+    for (const std::vector<RangeFrame>& raw : Segments(voiced)) {
+        for (const std::vector<RangeFrame>& segment : Segments(WithoutSlips(raw))) {
             std::vector<double> times, cents;
-            for (const Frame& f : segment) {
+            for (const RangeFrame& f : segment) {
                 times.push_back(f.timeMs);
                 cents.push_back(f.cents);
             }

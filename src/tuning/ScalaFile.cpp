@@ -11,8 +11,8 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The file's lines, each without its line end, counted from 1.
 class LineReader {
@@ -59,7 +59,7 @@ bool IsEmptyOrComment(std::string_view line) {
 std::string_view ValueToken(std::string_view line) {
     line = TrimBlanks(line);
     size_t end = 0;
-    while (end < line.size() && !IsBlank(line[end]) && line[end] != '!') ++end;
+    while (end < line.size() && !IsSpaceOrTab(line[end]) && line[end] != '!') ++end;
     return line.substr(0, end);
 }
 
@@ -88,7 +88,7 @@ bool ReadDigits(std::string_view digits, unsigned long long* value) {
     if (digits.empty() || digits.size() > size_t(kMaxRatioDigits)) return false;
     unsigned long long v = 0;
     for (char c : digits) {
-        if (!IsDigit(c)) return false;
+        if (!IsDecimalDigit(c)) return false;
         v = v * 10 + unsigned(c - '0');
     }
     *value = v;
@@ -98,7 +98,7 @@ bool ReadDigits(std::string_view digits, unsigned long long* value) {
 bool AllDigits(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)
-        if (!IsDigit(c)) return false;
+        if (!IsDecimalDigit(c)) return false;
     return true;
 }
 

@@ -25,6 +25,8 @@
 #include "tuning/DataFiles.h"
 #include "tuning/ShiftJis.h"
 
+namespace test_about_box {
+
 namespace {
 
 TEST(AboutBox, TitleVersionAndNotice) {
@@ -255,5 +257,7 @@ TEST(HelpDocuments, TheCommandFollowsTheTranslation) {
 }
 
 }  // namespace
+
+}  // namespace test_about_box
 
 #include "moc_UrlRecorder.cpp"

@@ -34,6 +34,8 @@
 #include "pitch/ui/CPitchMeterWindow.h"
 #include "pitch/ui/PitchMeterCommand.h"
 
+namespace test_accessible_names {
+
 namespace {
 
 // Windows whose tab order is the order of their layout (the others keep the
@@ -209,3 +211,5 @@ TEST(AccessibleNames, EveryControlOfEveryWindowIsNamedAndReachedByTab) {
 }
 
 }  // namespace
+
+}  // namespace test_accessible_names

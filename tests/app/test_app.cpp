@@ -28,6 +28,8 @@
 #include "tuning/ui/CBaseFrequency.h"
 #include "view/ui/CRuziZidView.h"
 
+namespace test_app {
+
 namespace {
 
 class AppTest : public ::testing::Test {
@@ -408,3 +410,5 @@ INSTANTIATE_TEST_SUITE_P(App, RecoveryOfferTest, ::testing::ValuesIn(kOfferRows)
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_app

@@ -5,6 +5,8 @@
 
 #include "app/ProgramProcess.h"
 
+namespace test_command_line {
+
 namespace {
 
 struct InformationCase {
@@ -139,3 +141,5 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, WithoutDisplayTest, ::testing::ValuesIn(kD
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_command_line

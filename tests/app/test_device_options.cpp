@@ -8,6 +8,8 @@
 #include "app/DeviceOptions.h"
 #include "common/MessageRecorder.h"
 
+namespace test_device_options {
+
 namespace {
 
 // A file that begins as a SoundFont does: what the options check.
@@ -263,3 +265,5 @@ TEST(DeviceOptions, TheLanguageInAnyCaseAndTheLastOneGiven) {
         EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
     }
 }
+
+}  // namespace test_device_options

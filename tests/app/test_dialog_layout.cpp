@@ -10,6 +10,8 @@
 
 #include "app/ui/DialogLayout.h"
 
+namespace test_dialog_layout {
+
 namespace {
 
 QFont Face(int pixels) {
@@ -145,3 +147,5 @@ TEST(DialogLayout, CellFaceShrinksUntilTheWidestTextFits) {
 }
 
 }  // namespace
+
+}  // namespace test_dialog_layout

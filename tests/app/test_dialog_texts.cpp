@@ -42,6 +42,8 @@
 #include "tuning/DataFiles.h"
 #include "view/KeyboardGeometry.h"
 
+namespace test_dialog_texts {
+
 namespace {
 
 // Where inside `w` its text is drawn, as its style lays it out.
@@ -263,3 +265,5 @@ TEST(WarmUpTexts, EveryStartingNoteFitsTheList) {
 }
 
 }  // namespace
+
+}  // namespace test_dialog_texts

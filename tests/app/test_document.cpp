@@ -16,6 +16,8 @@
 #include "memory/PhraseSet.h"
 #include "memory/SmfMemory.h"
 
+namespace test_document {
+
 namespace {
 
 using namespace CommandId;
@@ -342,3 +344,5 @@ TEST_F(DocumentTest, TheRecentListComesFromTheProfile) {
 }
 
 }  // namespace
+
+}  // namespace test_document

@@ -20,6 +20,8 @@
 #include "pitch/ui/PitchMeterCommand.h"
 #include "tuning/ui/CTemperamentSelect.h"
 
+namespace test_file_dialogs {
+
 namespace {
 
 using namespace CommandId;
@@ -172,3 +174,5 @@ TEST_F(FileDialogTest, TheFoldersAreKeptInTheProfile) {
 }
 
 }  // namespace
+
+}  // namespace test_file_dialogs

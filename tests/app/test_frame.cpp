@@ -13,6 +13,8 @@
 #include "app/FrameFixture.h"
 #include "app/KeySimulation.h"
 
+namespace test_frame {
+
 namespace {
 
 using namespace CommandId;
@@ -318,3 +320,5 @@ TEST(Frame, HeldNotesAreReleasedWhenTheViewLosesTheKeyboard) {
 }
 
 }  // namespace
+
+}  // namespace test_frame

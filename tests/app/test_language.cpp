@@ -13,6 +13,8 @@
 #include "app/Language.h"
 #include "app/ProfileSandbox.h"
 
+namespace test_language {
+
 namespace {
 
 struct LanguageRow {
@@ -94,3 +96,5 @@ TEST(Language, EnglishTranslatorsComeAndGo) {
 }
 
 }  // namespace
+
+}  // namespace test_language

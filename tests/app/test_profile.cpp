@@ -7,6 +7,8 @@
 #include "app/CProfile.h"
 #include "app/ProfileSandbox.h"
 
+namespace test_profile {
+
 namespace {
 
 struct StoredFrequency {
@@ -80,3 +82,5 @@ TEST(Profile, RecentFilesRoundTripInTheirSection) {
 }
 
 }  // namespace
+
+}  // namespace test_profile

@@ -11,6 +11,8 @@
 #include "memory/MemoryDocument.h"
 #include "memory/PhraseSet.h"
 
+namespace test_quit_signals {
+
 namespace {
 
 struct SignalCase {
@@ -81,3 +83,5 @@ TEST(QuitSignals, ASignalDuringTheRecoveryOfferKeepsTheCopyForTheNextStart) {
 }
 
 }  // namespace
+
+}  // namespace test_quit_signals

@@ -12,6 +12,8 @@
 #include "common/PerformanceFixture.h"
 #include "midi/NoteEvent.h"
 
+namespace test_record_save_play {
+
 namespace {
 
 using namespace CommandId;
@@ -72,3 +74,5 @@ TEST(RecordSavePlay, AnExerciseSurvivesTheFileAndPlaysFromAnotherKey) {
 }
 
 }  // namespace
+
+}  // namespace test_record_save_play

@@ -15,6 +15,8 @@
 
 #include "app/ui/CInstanceGuard.h"
 
+namespace test_single_instance {
+
 namespace {
 
 template <class Pred>
@@ -115,3 +117,5 @@ TEST_F(SingleInstance, AProgramThatDiedLeavesNoLockBehind) {
 }
 
 }  // namespace
+
+}  // namespace test_single_instance

@@ -23,6 +23,8 @@
 #include "tuning/DataFiles.h"
 #include "tuning/ScalaExchange.h"
 
+namespace test_whole_files {
+
 namespace {
 
 const QString kSource = QStringLiteral(KANVOXER_SOURCE_DIR);
@@ -213,3 +215,5 @@ INSTANTIATE_TEST_SUITE_P(Writers, WholeFile, testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_whole_files

@@ -7,6 +7,8 @@
 #include "history/HistoryCsv.h"
 #include "history/HistoryQueries.h"
 
+namespace history_csv_test {
+
 namespace {
 
 const QDateTime kStart(QDate(2025, 3, 14), QTime(19, 30, 5), Qt::OffsetFromUTC, 9 * 3600);
@@ -189,3 +191,5 @@ TEST_F(HistoryCsvTest, AHeaderWithoutAColumnNamesIt) {
 }
 
 }  // namespace
+
+}  // namespace history_csv_test

@@ -7,6 +7,8 @@
 #include "history/HistoryQueries.h"
 #include "history/HistorySchema.h"
 
+namespace history_database_test {
+
 namespace {
 
 const QDateTime kDay = QDateTime(QDate(2025, 3, 14), QTime(19, 30), Qt::OffsetFromUTC, 9 * 3600);
@@ -274,3 +276,5 @@ TEST_F(HistoryFixture, HowATakeEndedIsKept) {
 }
 
 }  // namespace
+
+}  // namespace history_database_test

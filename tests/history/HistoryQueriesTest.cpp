@@ -4,6 +4,8 @@
 #include "HistoryFixture.h"
 #include "history/HistoryQueries.h"
 
+namespace history_queries_test {
+
 namespace {
 
 const int kTokyo = 9 * 3600;
@@ -128,3 +130,5 @@ TEST_F(HistoryQueriesTest, OneKeyDayByDayOnTheSingersOwnDays) {
 }
 
 }  // namespace
+
+}  // namespace history_queries_test

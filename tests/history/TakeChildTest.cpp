@@ -30,6 +30,8 @@
 #include "history/CTakeWriter.h"
 #include "history/HistoryQueries.h"
 
+namespace take_child_test {
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -302,3 +304,5 @@ TEST(TakeKilled, IsRepairedAndListedWithWhatWasWritten) {
 }
 
 }  // namespace
+
+}  // namespace take_child_test

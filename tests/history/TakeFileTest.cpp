@@ -12,6 +12,8 @@
 #include "history/CTakeReader.h"
 #include "history/TakeRepair.h"
 
+namespace take_file_test {
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -181,3 +183,5 @@ TEST_F(TakeReaderTest, WhatIsNoTakeIsRefusedWithTheLibrarysWords) {
 }
 
 }  // namespace
+
+}  // namespace take_file_test

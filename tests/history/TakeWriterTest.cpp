@@ -14,6 +14,8 @@
 #include "history/ReadingsFile.h"
 #include "pitch/CPushAudioCapture.h"
 
+namespace take_writer_test {
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -170,3 +172,5 @@ TEST_F(TakeWriterTest, ReadingsAreKeptInTheTakesTime) {
 }
 
 }  // namespace
+
+}  // namespace take_writer_test

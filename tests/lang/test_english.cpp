@@ -42,6 +42,8 @@
 #include "tuning/DataFiles.h"
 #include "tuning/ScalaTemperament.h"
 
+namespace test_english {
+
 namespace {
 
 // Hiragana, katakana, kanji, Japanese punctuation (「」、。…) and the
@@ -306,3 +308,5 @@ TEST_F(EnglishFrame, NoJapaneseLeftInTheFrameOrAnyWindowACommandOpens) {
 }
 
 }  // namespace
+
+}  // namespace test_english

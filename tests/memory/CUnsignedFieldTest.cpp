@@ -6,6 +6,8 @@
 
 #include "memory/CUnsignedField.h"
 
+namespace c_unsigned_field_test {
+
 namespace {
 struct Case {
     const char* text;
@@ -75,3 +77,5 @@ TEST(CUnsignedField, ResetStartsAFreshField) {
     for (char c : std::string("10")) field.Put(c);
     EXPECT_EQ(field.Value(), 0x10u);
 }
+
+}  // namespace c_unsigned_field_test

@@ -3,6 +3,8 @@
 
 #include "memory/MemoryCommands.h"
 
+namespace memory_commands_test {
+
 namespace {
 constexpr int kIdle = 0, kPlay = 1, kRecord = 2;
 }
@@ -39,3 +41,5 @@ TEST(MemoryCommands, ButtonStates) {
     EXPECT_EQ(RecordButtonState(kPlay), (CommandState{true, false}));
     EXPECT_EQ(RecordButtonState(kRecord), (CommandState{true, true}));
 }
+
+}  // namespace memory_commands_test

@@ -18,6 +18,8 @@
 #include "memory/MemoryDocument.h"
 #include "memory/PhraseSet.h"
 
+namespace memory_document_test {
+
 namespace {
 // What a memory shows: its counted events and times, first pitch class, name.
 struct Snapshot {
@@ -593,3 +595,5 @@ TEST(WriteMemoriesToFile, FailedWriteKeepsTheOldFile) {
                   QStringList{QStringLiteral("memories.kvx")});
     }
 }
+
+}  // namespace memory_document_test

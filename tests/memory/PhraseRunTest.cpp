@@ -4,6 +4,8 @@
 #include "memory/PhraseRun.h"
 #include "midi/NoteEvent.h"
 
+namespace phrase_run_test {
+
 namespace {
 
 using Event = CPhraseScheduler::Event;
@@ -113,3 +115,5 @@ TEST(PhraseRun, AnEmptyPhraseSendsOnlyItsPrelude) {
 }
 
 }  // namespace
+
+}  // namespace phrase_run_test

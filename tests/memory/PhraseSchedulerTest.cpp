@@ -11,6 +11,8 @@
 #include "midi/CSteadyClock.h"
 #include "midi/NoteEvent.h"
 
+namespace phrase_scheduler_test {
+
 namespace {
 
 using Event = CPhraseScheduler::Event;
@@ -333,3 +335,5 @@ TEST(SchedulerSteadyClock, NothingIsEarly) {
 }
 
 }  // namespace
+
+}  // namespace phrase_scheduler_test

@@ -6,6 +6,8 @@
 
 #include "memory/PhraseSet.h"
 
+namespace phrase_set_test {
+
 namespace {
 using Events = std::vector<std::pair<uint32_t, uint32_t>>;  // (word, time in ms)
 
@@ -65,3 +67,5 @@ TEST(PhraseSet, RecordingBufferAndSamples) {
     EXPECT_EQ(EventsOf(*set.temperamentSample), scale);
     EXPECT_EQ(set.temperamentSample->m_nCount, 16);
 }
+
+}  // namespace phrase_set_test

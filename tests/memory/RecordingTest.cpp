@@ -8,6 +8,8 @@
 #include "memory/Recording.h"
 #include "midi/NoteEvent.h"
 
+namespace recording_test {
+
 namespace {
 using Events = std::vector<std::pair<uint32_t, uint32_t>>;  // (word, time in ms)
 
@@ -238,3 +240,5 @@ INSTANTIATE_TEST_SUITE_P(Recordings, CloseHeldNotesTest, ::testing::ValuesIn(kHe
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace recording_test

@@ -11,6 +11,8 @@
 #include "memory/MemoryDocument.h"
 #include "memory/PhraseSet.h"
 
+namespace warm_up_document_test {
+
 namespace {
 
 const QDateTime kSavedAt(QDate(2024, 5, 6), QTime(7, 8, 9));
@@ -170,3 +172,5 @@ TEST(WarmUpDocument, OtherReadersSkipTheSettings) {
 }
 
 }  // namespace
+
+}  // namespace warm_up_document_test

@@ -9,6 +9,8 @@
 #include "memory/PhraseSet.h"
 #include "midi/NoteEvent.h"
 
+namespace warm_up_plan_test {
+
 namespace {
 
 using Event = CPhraseScheduler::Event;
@@ -291,3 +293,5 @@ TEST(WarmUpPlan, NoteNamesAndStatusText) {
 }
 
 }  // namespace
+
+}  // namespace warm_up_plan_test

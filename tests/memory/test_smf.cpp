@@ -16,6 +16,8 @@
 #include "midi/NoteEvent.h"
 #include "tuning/ScaleTuning.h"
 
+namespace test_smf {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -534,3 +536,5 @@ TEST(SmfImport, AReleaseFirstKeepsTheFirstPitchClass) {
 }
 
 }  // namespace
+
+}  // namespace test_smf

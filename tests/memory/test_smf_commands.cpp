@@ -17,6 +17,8 @@
 #include "midi/CTuningSender.h"
 #include "midi/NoteEvent.h"
 
+namespace test_smf_commands {
+
 namespace {
 
 QByteArray Bytes(const QString& path) {
@@ -186,3 +188,5 @@ TEST_F(SmfCommandsTest, ImportClippedBrokenRefusedAndNotWhileRecording) {
 }
 
 }  // namespace
+
+}  // namespace test_smf_commands

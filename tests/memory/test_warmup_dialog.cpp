@@ -21,6 +21,8 @@
 #include "memory/ui/CWarmUpDialog.h"
 #include "view/ui/CRuziZidView.h"
 
+namespace test_warmup_dialog {
+
 namespace {
 
 using CommandId::WarmUp;
@@ -191,3 +193,5 @@ TEST_F(WarmUpFrame, SpaceAndEscFromTheWindowAndTheView) {
 }
 
 }  // namespace
+
+}  // namespace test_warmup_dialog

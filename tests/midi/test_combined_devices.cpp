@@ -5,6 +5,8 @@
 #include "midi/CCombinedMidiDevices.h"
 #include "midi/CLoopbackMidiDevices.h"
 
+namespace test_combined_devices {
+
 namespace {
 
 // An output that only says who made it.
@@ -102,3 +104,5 @@ TEST(CombinedMidiDevices, WithoutAnOpenerDeviceZeroDoesNotOpen) {
 }
 
 }  // namespace
+
+}  // namespace test_combined_devices

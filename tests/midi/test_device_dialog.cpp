@@ -15,6 +15,8 @@
 #include "sound/AudioOutputNotices.h"
 #include "sound/CSteppedWaveOutDevice.h"
 
+namespace test_device_dialog {
+
 namespace {
 
 QStringList Entries(QComboBox* list) {
@@ -211,3 +213,5 @@ TEST_F(DeviceDialogTest, CancelEndsARecording) {
 }
 
 }  // namespace
+
+}  // namespace test_device_dialog

@@ -21,6 +21,8 @@
 #include "tuning/CTemperamentTable.h"
 #include "tuning/ScaleTuning.h"
 
+namespace test_fluidsynth {
+
 namespace {
 
 using gmtest::Cents;
@@ -714,3 +716,5 @@ TEST_F(GmFixture, SendsFromSeveralThreadsWhileRendering) {
 }
 
 }  // namespace
+
+}  // namespace test_fluidsynth

@@ -7,6 +7,8 @@
 
 #include "midi/GsScaleTuning.h"
 
+namespace test_fluidsynth_gs {
+
 namespace {
 
 // Equal temperament for part 1: F0 41 10 42 12 40 11 40, twelve 0x40, 6F, F7.
@@ -130,3 +132,5 @@ TEST(GsScaleTuning, RotatedCentsMoveAsTheSlotsBytesDo) {
 }
 
 }  // namespace
+
+}  // namespace test_fluidsynth_gs

@@ -16,6 +16,8 @@
 #include "tuning/CBaseTuning.h"
 #include "tuning/PitchRule.h"
 
+namespace test_fluidsynth_mts {
+
 namespace {
 
 using gmtest::kClearProgram;
@@ -150,3 +152,5 @@ TEST(MtsRendered, RetunesASoundingNote) {
 }
 
 }  // namespace
+
+}  // namespace test_fluidsynth_mts

@@ -3,6 +3,8 @@
 
 #include "midi/CMessagePacer.h"
 
+namespace test_message_pacer {
+
 namespace {
 
 using namespace std::chrono;
@@ -48,3 +50,5 @@ TEST(MessagePacer, ALongMessageCostsItsBytes) {
 }
 
 }  // namespace
+
+}  // namespace test_message_pacer

@@ -9,6 +9,8 @@
 #include "common/SimulatedTime.h"
 #include "midi/NoteEvent.h"
 
+namespace test_midi_port {
+
 namespace {
 
 const uint8_t kTuning[22] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x40, 0x40, 0x40, 0x40,
@@ -213,3 +215,5 @@ TEST_F(PortFixture, PlaybackOutlivingADisconnectSendsNothingToTheNextPort) {
 }
 
 }  // namespace
+
+}  // namespace test_midi_port

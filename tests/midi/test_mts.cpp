@@ -8,6 +8,8 @@
 
 #include "midi/MtsTuning.h"
 
+namespace test_mts {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -180,3 +182,5 @@ TEST(MtsNoteTuning, TuningProgramSelectForChannelOne) {
 }
 
 }  // namespace
+
+}  // namespace test_mts

@@ -4,6 +4,8 @@
 
 #include "midi/device/CRtMidiDevices.h"
 
+namespace test_short_message_length {
+
 namespace {
 
 TEST(ShortMessageLength, FollowsTheMidiTable) {
@@ -38,3 +40,5 @@ TEST(ShortMessageLength, FollowsTheMidiTable) {
 }
 
 }  // namespace
+
+}  // namespace test_short_message_length

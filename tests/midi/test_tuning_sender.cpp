@@ -27,6 +27,8 @@
 #include "tuning/ui/CBaseFrequency.h"
 #include "tuning/ui/CTemperamentSelect.h"
 
+namespace test_tuning_sender {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -385,3 +387,5 @@ TEST_F(TuningMethodDialogTest, WithoutOutputDevicesTheChoiceIsOff) {
 }
 
 }  // namespace
+
+}  // namespace test_tuning_sender

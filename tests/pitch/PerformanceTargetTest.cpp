@@ -5,6 +5,8 @@
 #include "common/PerformanceFixture.h"
 #include "midi/NoteEvent.h"
 
+namespace performance_target_test {
+
 namespace {
 
 using NoteEvent::Make;
@@ -75,3 +77,5 @@ TEST_F(PerformanceTarget, PitchInputsFollowTheTuning) {
 }
 
 }  // namespace
+
+}  // namespace performance_target_test

@@ -27,6 +27,8 @@
 #include "tuning/CTemperamentTable.h"
 #include "tuning/PitchRule.h"
 
+namespace pitch_meter_test {
+
 namespace {
 
 // Waits for `done` (checked every millisecond) up to a generous 20 s.
@@ -383,3 +385,5 @@ TEST(PitchMeter, TheBuiltInSynthesizerReadsExactlyInEveryShippedTemperament) {
 }
 
 }  // namespace
+
+}  // namespace pitch_meter_test

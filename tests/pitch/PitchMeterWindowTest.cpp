@@ -29,6 +29,8 @@
 #include "pitch/ui/CPitchTrace.h"
 #include "pitch/ui/PitchMeterCommand.h"
 
+namespace pitch_meter_window_test {
+
 namespace {
 
 QImage Render(QWidget& w) {
@@ -383,3 +385,5 @@ TEST(PitchMeterCommand, CtrlMOpensAndClosesTheMeterAndChecksTheCommand) {
 }
 
 }  // namespace
+
+}  // namespace pitch_meter_window_test

@@ -7,6 +7,8 @@
 
 #include "pitch/CPitchTake.h"
 
+namespace pitch_take_test {
+
 namespace {
 
 PitchReading Voiced(double ms, int target, double cents, double hz = 220.0) {
@@ -168,3 +170,5 @@ TEST(PitchTake, AFullDiskIsReported) {
 }
 
 }  // namespace
+
+}  // namespace pitch_take_test

@@ -12,6 +12,8 @@
 #include "pitch/PitchTarget.h"
 #include "tuning/PitchRule.h"
 
+namespace pitch_target_test {
+
 namespace {
 
 PitchInputs Equal(double base = 440.0) {
@@ -175,3 +177,5 @@ TEST(TargetSource, PitchInputsArriveWhole) {
 }
 
 }  // namespace
+
+}  // namespace pitch_target_test

@@ -12,6 +12,8 @@
 #include "common/SyntheticVoice.h"
 #include "pitch/CPitchTracker.h"
 
+namespace pitch_tracker_test {
+
 namespace {
 
 using SyntheticVoice::Recipe;
@@ -241,3 +243,5 @@ TEST(PitchTracker, ResetStartsAfresh) {
 }
 
 }  // namespace
+
+}  // namespace pitch_tracker_test

@@ -17,6 +17,8 @@
 #include "common/SyntheticVoice.h"
 #include "pitch/CPitchTracker.h"
 
+namespace pitch_tracker_voices_test {
+
 namespace {
 
 // The formants delay the sound about 2 ms behind the glottal pulses whose
@@ -131,3 +133,5 @@ TEST(PitchTrackerVoices, ChoirKeysInTheirOctave) {
 }
 
 }  // namespace
+
+}  // namespace pitch_tracker_voices_test

@@ -8,6 +8,8 @@
 #include "common/SungVoices.h"
 #include "common/SyntheticVoice.h"
 
+namespace synthetic_voice_test {
+
 namespace {
 
 double Power(const std::vector<float>& x, const SyntheticVoice::Voice& v, bool sung) {
@@ -63,3 +65,5 @@ TEST(SyntheticVoice, MelodyPutsNotesStepsAndBreaths) {
 }
 
 }  // namespace
+
+}  // namespace synthetic_voice_test

@@ -7,6 +7,8 @@
 
 #include "practice/DelayProbe.h"
 
+namespace delay_probe_test {
+
 namespace {
 
 // What the input hears: the probe `delay` frames late through `path`.
@@ -155,3 +157,5 @@ INSTANTIATE_TEST_SUITE_P(DelayProbe, CombineTable, testing::ValuesIn(kCombine),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace delay_probe_test

@@ -16,6 +16,8 @@
 #include "practice/CNoteGrader.h"
 #include "sound/Synthesizer.h"
 
+namespace echo_canceller_test {
+
 // Every malloc, calloc and realloc of this program is counted while a
 // thread asks for it (operator new comes through malloc). Not under the
 // sanitizers, which have their own allocator.
@@ -279,3 +281,5 @@ TEST(EchoCanceller, PassesTheVoiceOneFrameLate) {
 }
 
 }  // namespace
+
+}  // namespace echo_canceller_test

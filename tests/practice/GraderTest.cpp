@@ -11,6 +11,8 @@
 #include "practice/CNoteGrader.h"
 #include "practice/GradeLog.h"
 
+namespace grader_test {
+
 namespace {
 
 constexpr double kHop = 2.5;  // ms between readings
@@ -350,3 +352,5 @@ TEST(GradeLog, AppendsWithOneHeader) {
 }
 
 }  // namespace
+
+}  // namespace grader_test

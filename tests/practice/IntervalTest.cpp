@@ -7,6 +7,8 @@
 #include "practice/Intervals.h"
 #include "tuning/PitchRule.h"
 
+namespace interval_test {
+
 namespace {
 
 PitchInputs Equal(double base = 440.0) {
@@ -108,3 +110,5 @@ TEST(Intervals, NoVoice) {
 }
 
 }  // namespace
+
+}  // namespace interval_test

@@ -10,6 +10,8 @@
 #include "midi/NoteEvent.h"
 #include "practice/RangeAnalysis.h"
 
+namespace range_test {
+
 namespace {
 
 // A range test written as the singer sings it; notes are MIDI numbers
@@ -173,3 +175,5 @@ TEST(Range, ProposedWarmUpRange) {
 }
 
 }  // namespace
+
+}  // namespace range_test

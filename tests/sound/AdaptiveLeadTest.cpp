@@ -18,6 +18,8 @@
 #include "sound/SoundTestSupport.h"
 #include "sound/WaveOutMessages.h"
 
+namespace adaptive_lead_test {
+
 namespace {
 
 constexpr uint32_t kPeriod = 256;  // JACK's period in the tests: 5.8 ms
@@ -402,3 +404,5 @@ TEST(AdaptiveLeadThreadTest, TheNullDeviceClockRendersEveryPeriod) {
 }
 
 }  // namespace
+
+}  // namespace adaptive_lead_test

@@ -17,6 +17,8 @@
 #include "sound/SoundTestSupport.h"
 #include "sound/WaveOutMessages.h"
 
+namespace audio_engine_test {
+
 namespace {
 
 // Writes each frame's absolute index (mod 30000) as its sample, so that what
@@ -311,3 +313,5 @@ TEST(AudioEngineThreadTest, RenderThreadKeepsTheLeadOnTheNullDevice) {
 }
 
 }  // namespace
+
+}  // namespace audio_engine_test

@@ -18,6 +18,8 @@
 #include "sound/WaveOutMessages.h"
 #include "sound/device/CRtAudioWaveOutDevice.h"
 
+namespace audio_output_notices_test {
+
 namespace {
 
 using namespace std::chrono;
@@ -149,3 +151,5 @@ TEST(AudioOutputNoticesTest, NoAudioOutputAtStartIsOneBoxForBoth) {
 }
 
 }  // namespace
+
+}  // namespace audio_output_notices_test

@@ -11,6 +11,8 @@
 #include "sound/WaveOutStream.h"
 #include "sound/device/WaveOutDeviceFactory.h"
 
+namespace device_selection_test {
+
 namespace {
 
 struct ApiCase {
@@ -117,3 +119,5 @@ TEST(NullWaveOutDeviceTest, ResetReturnsWhatIsQueuedAndZeroesTheCount) {
 }
 
 }  // namespace
+
+}  // namespace device_selection_test

@@ -7,6 +7,8 @@
 
 #include "sound/CNoteMap.h"
 
+namespace note_map_test {
+
 namespace {
 
 // Every operation, side by side with std::map, over a long random run.
@@ -77,3 +79,5 @@ TEST(NoteMapTest, EdgesOfTheRangeAndErasingWhileIterating) {
 }
 
 }  // namespace
+
+}  // namespace note_map_test

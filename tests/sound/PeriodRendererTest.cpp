@@ -9,6 +9,8 @@
 #include "sound/CPeriodRenderer.h"
 #include "sound/SoundTestSupport.h"
 
+namespace period_renderer_test {
+
 namespace {
 
 const WaveFormat kFormat;
@@ -151,3 +153,5 @@ TEST(PeriodRendererTest, SourceOffIsSilenceAndHeldNotesComeBackAtFullLevel) {
 }
 
 }  // namespace
+
+}  // namespace period_renderer_test

@@ -5,6 +5,8 @@
 #include "sound/SoundTestSupport.h"
 #include "tuning/PitchRule.h"
 
+namespace pitch_test {
+
 namespace {
 
 struct PitchCase {
@@ -75,3 +77,5 @@ TEST(FrequencyMeterTest, ResolvesAThousandthOfACentOnAPureTone) {
 }
 
 }  // namespace
+
+}  // namespace pitch_test

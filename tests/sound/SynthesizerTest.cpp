@@ -12,6 +12,8 @@
 #include "tuning/CTemperamentTable.h"
 #include "tuning/PitchRule.h"
 
+namespace synthesizer_test {
+
 namespace {
 
 constexpr double kRate = 44100.0;
@@ -359,3 +361,5 @@ TEST(RenderBlockTest, FillsEveryByteEvenAnOddRemainder) {
 }
 
 }  // namespace
+
+}  // namespace synthesizer_test

@@ -9,6 +9,8 @@
 #include "sound/WaveOutMessages.h"
 #include "sound/WaveOutStream.h"
 
+namespace wave_out_stream_test {
+
 namespace {
 
 constexpr uint32_t kBufferFrames = kWaveBufferBytes / 2;  // 32768 frames, about 0.74 s
@@ -248,3 +250,5 @@ INSTANTIATE_TEST_SUITE_P(Table, DeviceFormatTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace wave_out_stream_test

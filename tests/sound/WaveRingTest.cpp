@@ -8,6 +8,8 @@
 #include "sound/WaveBufferPool.h"
 #include "sound/WaveFormat.h"
 
+namespace wave_ring_test {
+
 namespace {
 
 struct FramesCase {
@@ -225,3 +227,5 @@ TEST(WaveBufferPoolTest, ClearRingWritesSilenceAcrossTheWrap) {
 }
 
 }  // namespace
+
+}  // namespace wave_ring_test

@@ -15,6 +15,8 @@
 #include "sound/InstrumentNames.h"
 #include "sound/ui/CInstrumentSelect.h"
 
+namespace test_instrument_dialog {
+
 namespace {
 
 TEST(InstrumentNames, RowsNumberedFromOneAndShortEnough) {
@@ -165,3 +167,5 @@ TEST_F(InstrumentDialogTest, CheckBoxSwitchesTheSourceAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace test_instrument_dialog

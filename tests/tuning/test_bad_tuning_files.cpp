@@ -8,6 +8,8 @@
 
 #include "tuning/CTemperamentTable.h"
 
+namespace test_bad_tuning_files {
+
 namespace {
 
 struct BadFile {
@@ -96,3 +98,5 @@ TEST(BadTuningFile, DeviceIsNotRead) {
 }
 
 }  // namespace
+
+}  // namespace test_bad_tuning_files

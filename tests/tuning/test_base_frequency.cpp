@@ -9,6 +9,8 @@
 #include "tuning/BaseFrequency.h"
 #include "tuning/CBaseTuning.h"
 
+namespace test_base_frequency {
+
 namespace {
 
 using Words = std::vector<uint32_t>;
@@ -258,3 +260,5 @@ TEST(ProfileFrequencyTest, WritesSixDecimalsAndReadsBack) {
 }
 
 }  // namespace
+
+}  // namespace test_base_frequency

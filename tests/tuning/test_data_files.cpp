@@ -13,6 +13,8 @@
 #include "tuning/DataFiles.h"
 #include "tuning/ShiftJis.h"
 
+namespace test_data_files {
+
 namespace {
 
 void Touch(const QString& path) {
@@ -181,3 +183,5 @@ TEST(UserReadableCopyTest, ReadMeBecomesUtf8AndFollowsTheShippedFile) {
 }
 
 }  // namespace
+
+}  // namespace test_data_files

@@ -13,6 +13,8 @@
 #include "common/WidgetInput.h"
 #include "tuning/ui/CBaseFrequency.h"
 
+namespace test_dialog_base_frequency {
+
 namespace {
 
 const QString kNumberMessage = QStringLiteral("数字を入力してください。");
@@ -149,3 +151,5 @@ TEST_F(BaseFrequencyDialogTest, EscChangesAndSendsNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_dialog_base_frequency

@@ -20,6 +20,8 @@
 #include "tuning/ShiftJis.h"
 #include "tuning/ui/CTemperamentSelect.h"
 
+namespace test_dialog_scala {
+
 namespace {
 
 const QString kScala = QStringLiteral(KANVOXER_TEST_DATA "/scala/");
@@ -335,3 +337,5 @@ TEST(ScalaExchange, UserCopyStartsFromTheShippedFile) {
 }
 
 }  // namespace
+
+}  // namespace test_dialog_scala

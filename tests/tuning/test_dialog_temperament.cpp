@@ -21,6 +21,8 @@
 #include "tuning/ScaleTuning.h"
 #include "tuning/ui/CTemperamentSelect.h"
 
+namespace test_dialog_temperament {
+
 namespace {
 
 const QString kTwoEntries = QStringLiteral(KANVOXER_TEST_DATA "/tuning/two_entries.txt");
@@ -356,3 +358,5 @@ TEST_F(TemperamentDialogTest, SampleFromMemoryTurnsTheTemperament) {
 }
 
 }  // namespace
+
+}  // namespace test_dialog_temperament

@@ -19,6 +19,8 @@
 #include "tuning/NumberText.h"
 #include "tuning/ShiftJis.h"
 
+namespace test_number_text {
+
 namespace {
 
 TEST(ScanDecimalNumberTest, LongestLeadingNumber) {
@@ -184,3 +186,5 @@ TEST(ShiftJisTest, BadBytesCostOneCharacter) {
 }
 
 }  // namespace
+
+}  // namespace test_number_text

@@ -6,6 +6,8 @@
 
 #include "tuning/PitchRule.h"
 
+namespace test_pitch_rule {
+
 namespace {
 
 TEST(NoteFrequencyTest, Examples) {
@@ -82,3 +84,5 @@ TEST(TuningShiftTest, TakenIntoZeroToEleven) {
 }
 
 }  // namespace
+
+}  // namespace test_pitch_rule

@@ -13,6 +13,8 @@
 #include "tuning/ScalaFile.h"
 #include "tuning/ScalaTemperament.h"
 
+namespace test_scala_reader {
+
 namespace {
 
 const QString kData = QStringLiteral(KANVOXER_TEST_DATA "/scala/");
@@ -392,3 +394,5 @@ TEST(ScalaReader, WrittenFilesReadBack) {
 }
 
 }  // namespace
+
+}  // namespace test_scala_reader

@@ -20,6 +20,8 @@
 #include "tuning/ScalaTemperament.h"
 #include "tuning/ShiftJis.h"
 
+namespace test_scala_temperaments {
+
 namespace {
 
 using Cents = std::array<double, 12>;
@@ -315,3 +317,5 @@ TEST(ScalaTemperaments, AppendingKeepsLineEndsAndClosesALastLine) {
 }
 
 }  // namespace
+
+}  // namespace test_scala_temperaments

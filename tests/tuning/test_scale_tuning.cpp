@@ -6,6 +6,8 @@
 
 #include "tuning/ScaleTuning.h"
 
+namespace test_scale_tuning {
+
 namespace {
 
 std::vector<uint8_t> Bytes(const uint8_t* p, size_t n) { return std::vector<uint8_t>(p, p + n); }
@@ -90,3 +92,5 @@ TEST(ScaleTuningTest, ByteAboveDataRangeIsSentAsTheTopValue) {
 }
 
 }  // namespace
+
+}  // namespace test_scale_tuning

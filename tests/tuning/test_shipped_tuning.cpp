@@ -14,6 +14,8 @@
 #include "tuning/CTemperamentTable.h"
 #include "tuning/HistoricalTemperaments.h"
 
+namespace test_shipped_tuning {
+
 namespace {
 
 using namespace historical;
@@ -81,3 +83,5 @@ TEST(ShippedTuningTest, DefinitionsHaveTheirKnownIntervals) {
 }
 
 }  // namespace
+
+}  // namespace test_shipped_tuning

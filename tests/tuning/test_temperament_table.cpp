@@ -11,6 +11,8 @@
 #include "tuning/CTemperamentTable.h"
 #include "tuning/ShiftJis.h"
 
+namespace test_temperament_table {
+
 namespace {
 
 QByteArray Sjis(const char* utf8) { return EncodeShiftJis(QString::fromUtf8(utf8)); }
@@ -236,3 +238,5 @@ TEST(TemperamentFileTest, EmptyFileIsReadWithNoDefinition) {
 }
 
 }  // namespace
+
+}  // namespace test_temperament_table

@@ -8,6 +8,8 @@
 #include "midi/CSimulatedClock.h"
 #include "midi/NoteEvent.h"
 
+namespace test_dispatch {
+
 namespace {
 
 using NoteEvent::Make;
@@ -292,3 +294,5 @@ TEST(Dispatch, MidiInFloodDropsBeyondTheQueuesCapacity) {
 }
 
 }  // namespace
+
+}  // namespace test_dispatch

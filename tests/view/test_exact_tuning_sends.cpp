@@ -8,6 +8,8 @@
 #include "midi/NoteEvent.h"
 #include "tuning/ScaleTuning.h"
 
+namespace test_exact_tuning_sends {
+
 namespace {
 
 // A temperament as the dialog's confirmation leaves it in the view.
@@ -101,3 +103,5 @@ TEST_F(ExactTuningSends, AWarmUpSendsEachStepsSlotWithItsExactCents) {
 }
 
 }  // namespace
+
+}  // namespace test_exact_tuning_sends

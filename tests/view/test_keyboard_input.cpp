@@ -11,6 +11,8 @@
 #include "view/KeyboardGeometry.h"
 #include "view/ui/CRuziZidView.h"
 
+namespace test_keyboard_input {
+
 namespace {
 
 using KeyboardGeometry::HitTestNote;
@@ -261,3 +263,5 @@ TEST_F(ViewInput, DigitsAndOtherKeysPlayNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_keyboard_input

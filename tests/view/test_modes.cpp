@@ -6,6 +6,8 @@
 #include "midi/NoteEvent.h"
 #include "tuning/ScaleTuning.h"
 
+namespace test_modes {
+
 namespace {
 
 using NoteEvent::Make;
@@ -126,3 +128,5 @@ TEST_F(ModeFixture, RecordingC4E4G4IntoMemoryThree) {
 }
 
 }  // namespace
+
+}  // namespace test_modes

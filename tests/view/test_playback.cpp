@@ -10,6 +10,8 @@
 #include "midi/NoteEvent.h"
 #include "tuning/ScaleTuning.h"
 
+namespace test_playback {
+
 namespace {
 
 using NoteEvent::Make;
@@ -249,3 +251,5 @@ TEST_F(PlaybackFixture, SixtyFourRunsAtMost) {
 }
 
 }  // namespace
+
+}  // namespace test_playback

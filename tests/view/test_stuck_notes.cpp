@@ -16,6 +16,8 @@
 #include "memory/SmfMemory.h"
 #include "midi/NoteEvent.h"
 
+namespace test_stuck_notes {
+
 namespace {
 
 using NoteEvent::Make;
@@ -235,3 +237,5 @@ TEST(StuckNotesRecording, InPlayAReleaseOfANoteThatDoesNotSoundIsIgnored) {
 }
 
 }  // namespace
+
+}  // namespace test_stuck_notes

@@ -14,6 +14,8 @@
 #include "view/ui/CRuziZidView.h"
 #include "view/ui/CViewAccessible.h"
 
+namespace test_view_accessible {
+
 namespace {
 
 using NoteEvent::Make;
@@ -148,3 +150,5 @@ TEST_F(ViewAccessible, NothingIsSentWhileNoClientListens) {
 }
 
 }  // namespace
+
+}  // namespace test_view_accessible

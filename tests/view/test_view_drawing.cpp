@@ -12,6 +12,8 @@
 #include "view/KeyboardGeometry.h"
 #include "view/ui/CRuziZidView.h"
 
+namespace test_view_drawing {
+
 namespace {
 
 struct ViewUnderTest {
@@ -272,3 +274,5 @@ TEST(ViewDrawing, AMarkFromAnotherThreadRepaintsOnlyItsRectangle) {
 }
 
 }  // namespace
+
+}  // namespace test_view_drawing

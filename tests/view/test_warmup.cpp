@@ -13,6 +13,8 @@
 #include "pitch/PitchTarget.h"
 #include "tuning/ScaleTuning.h"
 
+namespace test_warmup {
+
 namespace {
 
 using NoteEvent::Make;
@@ -349,3 +351,5 @@ TEST_F(WarmUpFixture, ChangedSettingsMarkTheDocument) {
 }
 
 }  // namespace
+
+}  // namespace test_warmup

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QColor kBackground(250, 250, 250);
+const QColor kNeedleBackground(250, 250, 250);
 const QColor kInk(30, 30, 30);
 const QColor kFaint(120, 120, 120);
 
@@ -111,7 +111,7 @@ void CPitchNeedle::DrawScale() {
     // pixmap reaches 22 pixels below the scale for the ticks and labels.
     const QRect scale = ScaleRect();
     m_scale = QPixmap(scale.width(), scale.height() + 22);
-    m_scale.fill(kBackground);
+    m_scale.fill(kNeedleBackground);
     QPainter p(&m_scale);
     for (int x = 0; x < scale.width(); ++x) {
         const double c = (double(x) / (scale.width() - 1)) * 2.0 * kRangeCents - kRangeCents;
@@ -136,7 +136,7 @@ void CPitchNeedle::DrawScale() {
 void CPitchNeedle::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(rect(), kBackground);
+    p.fillRect(rect(), kNeedleBackground);
 
     // The note and what it is.
     const int top = 6;

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QColor kBackground(255, 255, 255);
+const QColor kTraceBackground(255, 255, 255);
 const QColor kGrid(232, 234, 240);
 const QColor kLabel(130, 130, 140);
 const QColor kFrame(160, 160, 160);
@@ -121,7 +121,7 @@ void CPitchTrace::DrawGrid() {
     // The frame, and a faint line and a name for every note of the
     // temperament in view: drawn once for an axis, not for every frame.
     m_grid = QPixmap(size());
-    m_grid.fill(kBackground);
+    m_grid.fill(kTraceBackground);
     QPainter p(&m_grid);
     const QRect plot = Plot();
     QFont small = font();

@@ -80,7 +80,7 @@ Client* Find(jack_client_t* handle) {
 // The client's own libjack thread, when the server has shut it down: the
 // flag, then the opener's callback unless it is held back. Takes no lock:
 // a close of this client waits for this thread.
-void OnShutdown(void* arg) {
+void OnServerGone(void* arg) {
     auto* c = static_cast<Client*>(arg);
     c->gone.store(true, std::memory_order_release);
     if (c->heldBack) return;
@@ -99,7 +99,7 @@ jack_client_t* OpenClient(const char* name, jack_options_t options, jack_status_
     c->owner = t_pOwner;
     c->heldBack = t_pOwner != nullptr;
     // Before anything can activate the client, as libjack requires.
-    Jack().onShutdown(handle, &OnShutdown, c);
+    Jack().onShutdown(handle, &OnServerGone, c);
     std::lock_guard<std::mutex> guard(g_registryLock);
     Registry().push_back(c);
     return handle;

@@ -14,7 +14,7 @@
 
 namespace {
 // The sample note is C4.
-constexpr int8_t kSampleStartNote = 60;
+constexpr int8_t kTrySampleNote = 60;
 }  // namespace
 
 CInstrumentSelect::CInstrumentSelect(CPerformance& view, QWidget* parent)
@@ -94,7 +94,7 @@ void CInstrumentSelect::PlaySample(int program) {
     if (!m_pSamplePhrase) return;
     // The playback thread takes its own copy of the phrase.
     CPhrase sample = *m_pSamplePhrase;
-    sample.m_nStartNote = kSampleStartNote;
+    sample.m_nStartNote = kTrySampleNote;
     sample.m_dwProgramChange = NoteEvent::ProgramChange(uint8_t(program));
     m_pView->StartPhraseThread(sample);
 }

@@ -13,6 +13,8 @@
 #include "midi/ui/CMidiDeviceDialog.h"
 #include "view/ui/CRuziZidView.h"
 
+namespace test_device_dialog_jack {
+
 namespace {
 
 using NoteEvent::Make;
@@ -68,3 +70,5 @@ TEST(DeviceDialogJack, NoneClosesTheInputAndThePortOpensItAgain) {
 }
 
 }  // namespace
+
+}  // namespace test_device_dialog_jack

@@ -20,6 +20,8 @@
 #include "midi/device/CFluidSynthOut.h"
 #include "midi/test_fluidsynth_pitch.h"
 
+namespace test_fluidsynth_jack {
+
 namespace {
 
 using gmtest::kClearProgram;
@@ -219,3 +221,5 @@ TEST(FluidSynthJack, FallsBackToTheNullDeviceWhenTheServerGoes) {
 }
 
 }  // namespace
+
+}  // namespace test_fluidsynth_jack

@@ -13,6 +13,8 @@
 #include "common/PerformanceFixture.h"
 #include "midi/NoteEvent.h"
 
+namespace test_midi_in_jack {
+
 namespace {
 
 using namespace std::chrono;
@@ -67,3 +69,5 @@ TEST(MidiInJack, DispatchedWhileTheUiThreadIsBusy) {
 }
 
 }  // namespace
+
+}  // namespace test_midi_in_jack

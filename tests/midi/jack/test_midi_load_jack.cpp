@@ -14,6 +14,8 @@
 #include "common/PerformanceFixture.h"
 #include "midi/NoteEvent.h"
 
+namespace test_midi_load_jack {
+
 namespace {
 
 using namespace std::chrono;
@@ -120,3 +122,5 @@ INSTANTIATE_TEST_SUITE_P(Modes, MidiInLoad,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_midi_load_jack

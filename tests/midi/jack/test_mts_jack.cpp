@@ -10,6 +10,8 @@
 #include "midi/device/CRtMidiDevices.h"
 #include "tuning/ScaleTuning.h"
 
+namespace test_mts_jack {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -47,3 +49,5 @@ TEST(MtsJack, EachMethodReachesTheDeviceWhole) {
 }
 
 }  // namespace
+
+}  // namespace test_mts_jack

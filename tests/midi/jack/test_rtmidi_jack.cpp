@@ -11,6 +11,8 @@
 #include "midi/NoteEvent.h"
 #include "midi/device/CRtMidiDevices.h"
 
+namespace test_rtmidi_jack {
+
 namespace {
 
 TEST(RtMidiJack, WordsAndSysExTravelBothWays) {
@@ -57,3 +59,5 @@ TEST(RtMidiJack, WordsAndSysExTravelBothWays) {
 }
 
 }  // namespace
+
+}  // namespace test_rtmidi_jack

@@ -33,6 +33,8 @@
 #include "sound/device/CRtAudioWaveOutDevice.h"
 #include "tuning/CTemperamentTable.h"
 
+namespace pitch_jack_test {
+
 namespace {
 
 using namespace std::chrono;
@@ -359,3 +361,5 @@ TEST(PitchJack, WithoutAServerTheMeterSaysTheServerIsNotRunning) {
 }
 
 }  // namespace
+
+}  // namespace pitch_jack_test

@@ -32,6 +32,8 @@
 #include "sound/SoundTestSupport.h"
 #include "sound/device/CRtAudioWaveOutDevice.h"
 
+namespace jack_loss_test {
+
 namespace {
 
 using namespace std::chrono;
@@ -214,3 +216,5 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace jack_loss_test

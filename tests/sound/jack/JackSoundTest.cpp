@@ -21,6 +21,8 @@
 #include "sound/device/CRtAudioWaveOutDevice.h"
 #include "tuning/PitchRule.h"
 
+namespace jack_sound_test {
+
 namespace {
 
 // A JACK client with one input port that keeps what arrives while recording.
@@ -243,3 +245,5 @@ TEST(JackSoundTest, BothPlaybackPortsGetTheSound) {
 }
 
 }  // namespace
+
+}  // namespace jack_sound_test

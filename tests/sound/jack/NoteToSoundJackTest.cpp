@@ -23,6 +23,8 @@
 #include "sound/device/CRtAudioWaveOutDevice.h"
 #include "view/CPerformance.h"
 
+namespace note_to_sound_jack_test {
+
 namespace {
 
 // Runs the UI thread's queue until `done` holds; false after `seconds`.
@@ -145,3 +147,5 @@ TEST(NoteToSoundJack, TheStreamFallsBackWhenItsServerGoesAndReopens) {
 }
 
 }  // namespace
+
+}  // namespace note_to_sound_jack_test

@@ -17,6 +17,8 @@
 #include "midi/NoteEvent.h"
 #include "sound/device/CRtAudioWaveOutDevice.h"
 
+namespace test_vanishing_devices_jack {
+
 namespace {
 
 using namespace std::chrono;
@@ -120,3 +122,5 @@ TEST(VanishingDevices, ProgramCarriesOnAndShutsDownCleanly) {
 }
 
 }  // namespace
+
+}  // namespace test_vanishing_devices_jack

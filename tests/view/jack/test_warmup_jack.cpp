@@ -18,6 +18,8 @@
 #include "midi/device/CRtMidiDevices.h"
 #include "tuning/ScaleTuning.h"
 
+namespace test_warmup_jack {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -168,3 +170,5 @@ TEST(WarmUpJack, ThreeStepsArriveExactlyAndOnTime) {
 }
 
 }  // namespace
+
+}  // namespace test_warmup_jack
