@@ -78,6 +78,10 @@ public:
         qputenv("JACK_NO_START_SERVER", "1");
         // libjack's complaints while the server is still on its way.
         jack_set_error_function([](const char*) {});
+        // Unread, its complaints under load (a timed-out client each period)
+        // would fill the pipe and stop the server.
+        m_jackd.setStandardOutputFile(QProcess::nullDevice());
+        m_jackd.setStandardErrorFile(QProcess::nullDevice());
         m_jackd.start("jackd", {"-n", kServer, "-S", "-d", "dummy", "-r", "44100", "-p", "256"});
         if (!m_jackd.waitForStarted(10000)) return false;
         for (int i = 0; i < 300 && !m_pCounter; ++i) {
@@ -143,6 +147,8 @@ public:
         m_strName = given;
         if (m_strName.isEmpty()) {
             m_strName = QStringLiteral(":48");
+            m_xvfb.setStandardOutputFile(QProcess::nullDevice());
+            m_xvfb.setStandardErrorFile(QProcess::nullDevice());
             m_xvfb.start("Xvfb", {m_strName, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
             if (!m_xvfb.waitForStarted(10000)) return false;
         }
