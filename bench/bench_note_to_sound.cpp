@@ -114,6 +114,10 @@ public:
     bool Start() {
         qputenv("JACK_DEFAULT_SERVER", kServer);
         qputenv("JACK_NO_START_SERVER", "1");
+        // Unread, its complaints under load (a timed-out client each period)
+        // would fill the pipe and stop the server.
+        m_jackd.setStandardOutputFile(QProcess::nullDevice());
+        m_jackd.setStandardErrorFile(QProcess::nullDevice());
         m_jackd.start("jackd", {"-n", kServer, "-S", "-d", "dummy", "-r", "44100", "-p", "256"});
         if (!m_jackd.waitForStarted(10000)) return false;
         for (int i = 0; i < 300; ++i) {

@@ -197,6 +197,9 @@ int main(int argc, char** argv) {
                 gm->SetAudioLostHandler([markNoAudio] { markNoAudio(true); });
                 return gm;
             });
+        // MIDI In and Out open once the window shows (below). MIDI Out is
+        // device 0, whose name needs no list: the first paint has it.
+        midiDevices->Hold(true);
         auto* view = new CRuziZidView(midiDevices.get());
         theView = view;
         AudioApi audioApi = AudioApi::Default;
@@ -214,6 +217,12 @@ int main(int argc, char** argv) {
     theApp.SetFrameSetup([meter](CMainFrame& frame, CRuziZidView& view) {
         ConnectDialogCommands(frame, view);
         ConnectPitchMeter(frame, view, meter);
+    });
+    // The devices held at the view's creation: the system's MIDI ports
+    // listed, MIDI In and Out opened, as the connect command opens them.
+    theApp.SetAfterShow([&midiDevices](CRuziZidView& view) {
+        midiDevices->Hold(false);
+        view.OnConnect();
     });
     QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &theApp,
                      &CRuziZidApp::CloseOnRequest);

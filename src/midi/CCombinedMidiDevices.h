@@ -22,9 +22,15 @@ public:
     std::unique_ptr<IMidiOutPort> OpenOut(uint32_t dev, IMidiNotify* notify) override;
 
     void SetFirstName(const QString& name) { m_strFirstName = name; }
+    // While held, the system is not asked and nothing opens: the lists hold
+    // device 0 alone, by the name it was given. The program's start holds
+    // the devices until its window shows, so that the window waits neither
+    // for the MIDI system nor for the synthesizer.
+    void Hold(bool hold) { m_bHeld = hold; }
 
 private:
     IMidiDevices* m_pSystem;
     QString m_strFirstName;
     OpenFirst m_openFirst;
+    bool m_bHeld = false;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -21,9 +22,11 @@
 #include "app/ui/DialogCommands.h"
 #include "app/ui/QuestionBox.h"
 #include "common/MessageRecorder.h"
+#include "common/PerformanceFixture.h"
 #include "common/QuestionRecorder.h"
 #include "memory/MemoryDocument.h"
 #include "memory/PhraseSet.h"
+#include "midi/CCombinedMidiDevices.h"
 #include "midi/CLoopbackMidiDevices.h"
 #include "tuning/ui/CBaseFrequency.h"
 #include "view/ui/CRuziZidView.h"
@@ -264,6 +267,54 @@ TEST_F(AppTest, AHandedOverDocumentAsksBeforeReplacingChanges) {
     EXPECT_EQ(questions.asked.size(), 1u);
     EXPECT_EQ(ShownTitle(app.MainFrame()), QStringLiteral("later.kvx - カンヴォクサ"));
     EXPECT_EQ(memory1.m_nCount, 6);
+}
+
+// The MIDI devices wait for the window, as main() wires them: its first paint
+// shows MIDI Out's name (device 0's, known without a list) before any MIDI
+// device is listed or opened, and the step after the show opens them.
+TEST_F(AppTest, MidiDevicesOpenOnceTheWindowHasBeenPainted) {
+    CLoopbackMidiDevices synthesizer({}, {"GM"});
+    CCombinedMidiDevices combined(
+        &devices, QStringLiteral("GM シンセサイザー"),
+        [&](IMidiNotify* notify) { return synthesizer.OpenOut(0, notify); });
+    struct FirstPaint : QObject {
+        bool seen = false, inOpen = false, outOpen = false;
+        QString midiOut;
+        CLoopbackMidiDevices* system = nullptr;
+        CLoopbackMidiDevices* synthesizer = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && !seen) {
+                seen = true;
+                inOpen = system->InOpen();
+                outOpen = synthesizer->OutOpen();
+                midiOut = static_cast<CRuziZidView*>(watched)->StatusLineText(0);
+            }
+            return false;
+        }
+    } firstPaint;
+    firstPaint.system = &devices;
+    firstPaint.synthesizer = &synthesizer;
+    CRuziZidApp app(
+        [&] {
+            combined.Hold(true);
+            auto* view = new CRuziZidView(&combined);
+            view->installEventFilter(&firstPaint);
+            return view;
+        },
+        name);
+    app.SetAfterShow([&](CRuziZidView& view) {
+        combined.Hold(false);
+        view.OnConnect();
+    });
+    ASSERT_TRUE(app.InitInstance(QString()));
+    EXPECT_FALSE(synthesizer.OutOpen());
+    ASSERT_TRUE(PumpUntil([&] { return devices.InStarted() && synthesizer.OutOpen(); }))
+        << "first paint seen: " << firstPaint.seen;
+    EXPECT_TRUE(firstPaint.seen);
+    EXPECT_FALSE(firstPaint.inOpen);
+    EXPECT_FALSE(firstPaint.outOpen);
+    EXPECT_EQ(firstPaint.midiOut, QStringLiteral("GM シンセサイザー"));
+    EXPECT_TRUE(app.MainFrame()->View()->m_midiPort.IsOutOpen());
 }
 
 // ---------------------------------------------------------------------------

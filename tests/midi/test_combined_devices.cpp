@@ -95,6 +95,32 @@ TEST_F(CombinedFixture, OpensEachOutputWhereItLives) {
     EXPECT_EQ(combined.OpenIn(kNoMidiDevice, &notify), nullptr);
 }
 
+TEST_F(CombinedFixture, WhileHeldOnlyDeviceZerosNameIsThere) {
+    combined.Hold(true);
+    EXPECT_EQ(combined.InCount(), 0u);
+    EXPECT_EQ(combined.OutCount(), 1u);
+    QString name;
+    ASSERT_TRUE(combined.OutName(0, &name));
+    EXPECT_EQ(name, QStringLiteral("FluidSynth (GM)"));
+    EXPECT_FALSE(combined.OutName(1, &name));
+    EXPECT_FALSE(combined.InName(0, &name));
+    EXPECT_EQ(combined.OpenOut(0, &notify), nullptr);
+    EXPECT_EQ(combined.OpenOut(1, &notify), nullptr);
+    EXPECT_EQ(combined.OpenIn(0, &notify), nullptr);
+    EXPECT_EQ(firstOpened, 0);
+    EXPECT_FALSE(system.OutOpen());
+    EXPECT_FALSE(system.InOpen());
+
+    combined.Hold(false);
+    EXPECT_EQ(combined.InCount(), 2u);
+    EXPECT_EQ(combined.OutCount(), 3u);
+    const auto out = combined.OpenOut(0, &notify);
+    const auto in = combined.OpenIn(0, &notify);
+    EXPECT_NE(out, nullptr);
+    EXPECT_EQ(firstOpened, 1);
+    EXPECT_TRUE(system.InOpen());
+}
+
 TEST(CombinedMidiDevices, WithoutAnOpenerDeviceZeroDoesNotOpen) {
     CLoopbackMidiDevices system;
     CCombinedMidiDevices combined(&system, QStringLiteral("GM"), nullptr);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 
 #include "app/CProfile.h"
 #include "app/CRuziZidDoc.h"
@@ -57,6 +58,12 @@ bool CRuziZidApp::InitInstance(const QString& documentPath) {
 
     // Normal size and place, whatever state the program was started in.
     m_pFrame->setWindowState(Qt::WindowNoState);
+    if (m_afterShow) {
+        m_pView = view;
+        view->installEventFilter(this);
+        // Also where the window system never has it painted.
+        QTimer::singleShot(kAfterShowLatest, this, &CRuziZidApp::RunAfterShow);
+    }
     m_pFrame->show();
     m_pFrame->activateWindow();
 
@@ -65,6 +72,25 @@ bool CRuziZidApp::InitInstance(const QString& documentPath) {
     // there to show them in.
     m_pFrame->OfferRecovery();
     return true;
+}
+
+bool CRuziZidApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pView && event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        // Queued: the paint reaches the screen when this one returns.
+        QMetaObject::invokeMethod(this, &CRuziZidApp::RunAfterShow, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CRuziZidApp::RunAfterShow() {
+    CRuziZidView* view = std::exchange(m_pView, nullptr);
+    if (!view) return;
+    view->removeEventFilter(this);
+    if (m_bQuitRequested || !m_afterShow) return;
+    m_afterShow(*view);
+    // Commands that need an open device (a warm-up) may be enabled now.
+    if (m_pFrame) m_pFrame->UpdateCommandStates();
 }
 
 void CRuziZidApp::OnSecondInstance(const QString& documentPath) {

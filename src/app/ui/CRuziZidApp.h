@@ -12,8 +12,11 @@
 //        told about, and the program goes on untitled;
 //   9.   the window is shown in its normal state;
 //   10.  the program answers later starts from now on, and offers the
-//        changes that an end by signal left behind (app/CRecoveryCopy.h).
+//        changes that an end by signal left behind (app/CRecoveryCopy.h);
+//   then, once the window has been painted, the work that need not hold it
+//   up (SetAfterShow: the system's MIDI ports listed, MIDI In opened).
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -41,6 +44,13 @@ public:
     ~CRuziZidApp() override;
 
     void SetFrameSetup(FrameSetup setup) { m_frameSetup = std::move(setup); }
+    // Called once, from the event loop, after the view's first paint has
+    // reached the screen: device work that would otherwise keep the window
+    // from showing. Not called when the program ends before.
+    using AfterShow = std::function<void(CRuziZidView& view)>;
+    void SetAfterShow(AfterShow afterShow) { m_afterShow = std::move(afterShow); }
+    // A window that has not been painted 2 s after it was shown gets it then.
+    static constexpr int kAfterShowLatest = 2000;  // ms
 
     // True: the window is up, run the event loop. False: the process ends
     // with ExitCode() (0 after handing over to the running program).
@@ -62,11 +72,17 @@ public:
     // A request came before the event loop ran: main() ends at once.
     bool QuitRequested() const { return m_bQuitRequested; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OpenPendingDocument();
+    void RunAfterShow();
 
     ViewFactory m_viewFactory;
     FrameSetup m_frameSetup;
+    AfterShow m_afterShow;
+    QPointer<CRuziZidView> m_pView;  // until its first paint
     CInstanceGuard m_guard;
     CRuziZidDoc* m_pDoc = nullptr;
     CMainFrame* m_pFrame = nullptr;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "sound/device/CJackClients.h"
+
 namespace {
 
 std::mutex g_lock;
@@ -21,19 +23,15 @@ void OnShutdown(void*) {
 uint64_t CJackServerWatch::CurrentServer() {
     std::lock_guard<std::mutex> guard(g_lock);
     if (g_nAlive != 0) return g_nAlive;
-    jack_status_t status;
-    jack_client_t* client =
-        jack_client_open("Kanvoxer-watch", JackNoStartServer, &status);
+    // The program's resident client lives as long as its server: once that
+    // has gone it cannot be closed safely, and while it lives it is needed.
+    jack_client_t* client = CJackClients::Resident();
     if (!client) return 0;
     const uint64_t number = g_nNext++;
     jack_on_shutdown(client, &OnShutdown, nullptr);
-    if (jack_activate(client) != 0) {
-        jack_client_close(client);
-        return 0;
-    }
+    // A notice that came before ours was set has passed us by.
+    if (CJackClients::ClientGone(client)) return 0;
     g_nAlive = number;
-    // The watching client lives as long as its server: once that has gone it
-    // cannot be closed safely, and while it lives it is needed.
     return number;
 }
 

@@ -192,25 +192,68 @@ std::vector<RtMidi::Api> CRtMidiDevices::ApisFromName(const QString& name) {
 
 namespace {
 template <class T>
-void AppendPorts(RtMidi::Api api, std::vector<QString>* names) {
-    auto probe = MakeClient<T>(api);
-    if (!probe) return;
+void AppendPorts(T* lister, std::vector<QString>* names) {
+    if (!lister) return;
     try {
-        const unsigned n = probe->getPortCount();
-        for (unsigned i = 0; i < n; ++i) names->push_back(QString::fromStdString(probe->getPortName(i)));
+        const unsigned n = lister->getPortCount();
+        for (unsigned i = 0; i < n; ++i)
+            names->push_back(QString::fromStdString(lister->getPortName(i)));
     } catch (const RtMidiError&) {
     }
 }
 }  // namespace
 
+CRtMidiDevices::~CRtMidiDevices() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto& [api, lister] : m_inListers)
+        if (JackServerLost(lister.jackServer)) SetAside(std::move(lister.rt));
+    for (auto& [api, lister] : m_outListers)
+        if (JackServerLost(lister.jackServer)) SetAside(std::move(lister.rt));
+}
+
+template <class T>
+CRtMidiDevices::Lister<T> CRtMidiDevices::TakeLister(std::map<RtMidi::Api, Lister<T>>& kept,
+                                                     RtMidi::Api api) {
+    Lister<T> lister;
+    if (auto it = kept.find(api); it != kept.end()) {
+        lister = std::move(it->second);
+        kept.erase(it);
+    }
+    if (lister.rt && CJackServerWatch::IsGone(lister.jackServer))
+        SetAside(std::move(lister.rt));  // its client's server has gone
+    else if (lister.rt && api == RtMidi::UNIX_JACK &&
+             lister.serverName != CJackClients::ServerInEnvironment())
+        lister.rt.reset();  // the environment names another server now
+    if (!lister.rt) {
+        lister.jackServer = api == RtMidi::UNIX_JACK ? CJackServerWatch::CurrentServer() : 0;
+        lister.serverName = CJackClients::ServerInEnvironment();
+        lister.rt = MakeClient<T>(api);
+    }
+    return lister;
+}
+
+template <class T>
+void CRtMidiDevices::KeepLister(std::map<RtMidi::Api, Lister<T>>& kept, RtMidi::Api api,
+                                Lister<T> lister) {
+    // Made while no JACK server answered: it may have no client, or one on a
+    // server that the watch has not seen.
+    if (!lister.rt || (api == RtMidi::UNIX_JACK && lister.jackServer == 0)) return;
+    kept[api] = std::move(lister);
+}
+
 std::vector<CRtMidiDevices::PortRef> CRtMidiDevices::ListPorts(bool input) {
     std::vector<PortRef> ports;
     for (RtMidi::Api api : m_apis) {
         std::vector<QString> names;
-        if (input)
-            AppendPorts<RtMidiIn>(api, &names);
-        else
-            AppendPorts<RtMidiOut>(api, &names);
+        if (input) {
+            Lister<RtMidiIn> lister = TakeLister(m_inListers, api);
+            AppendPorts(lister.rt.get(), &names);
+            KeepLister(m_inListers, api, std::move(lister));
+        } else {
+            Lister<RtMidiOut> lister = TakeLister(m_outListers, api);
+            AppendPorts(lister.rt.get(), &names);
+            KeepLister(m_outListers, api, std::move(lister));
+        }
         for (unsigned i = 0; i < names.size(); ++i) {
             const QString& name = names[i];
             if (name.isEmpty() || name.startsWith(QLatin1String(kClientName))) continue;
@@ -220,10 +263,18 @@ std::vector<CRtMidiDevices::PortRef> CRtMidiDevices::ListPorts(bool input) {
     return ports;
 }
 
-uint32_t CRtMidiDevices::InCount() { return uint32_t(ListPorts(true).size()); }
-uint32_t CRtMidiDevices::OutCount() { return uint32_t(ListPorts(false).size()); }
+uint32_t CRtMidiDevices::InCount() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return uint32_t(ListPorts(true).size());
+}
+
+uint32_t CRtMidiDevices::OutCount() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return uint32_t(ListPorts(false).size());
+}
 
 bool CRtMidiDevices::InName(uint32_t dev, QString* name) {
+    std::lock_guard<std::mutex> guard(m_lock);
     const auto ports = ListPorts(true);
     if (dev >= ports.size()) return false;
     *name = ports[dev].name;
@@ -231,6 +282,7 @@ bool CRtMidiDevices::InName(uint32_t dev, QString* name) {
 }
 
 bool CRtMidiDevices::OutName(uint32_t dev, QString* name) {
+    std::lock_guard<std::mutex> guard(m_lock);
     const auto ports = ListPorts(false);
     if (dev >= ports.size()) return false;
     *name = ports[dev].name;
@@ -238,11 +290,13 @@ bool CRtMidiDevices::OutName(uint32_t dev, QString* name) {
 }
 
 std::unique_ptr<IMidiInPort> CRtMidiDevices::OpenIn(uint32_t dev, IMidiNotify* notify) {
+    std::lock_guard<std::mutex> guard(m_lock);
     const auto ports = ListPorts(true);
     if (dev >= ports.size()) return nullptr;
-    const uint64_t jack =
-        ports[dev].api == RtMidi::UNIX_JACK ? CJackServerWatch::CurrentServer() : 0;
-    auto in = MakeClient<RtMidiIn>(ports[dev].api);
+    // The object that has just listed the ports opens the port.
+    Lister<RtMidiIn> lister = TakeLister(m_inListers, ports[dev].api);
+    const uint64_t jack = lister.jackServer;
+    auto in = std::move(lister.rt);
     if (!in) return nullptr;
     try {
         // The port list of a new client may differ from the probe's if a
@@ -261,11 +315,12 @@ std::unique_ptr<IMidiInPort> CRtMidiDevices::OpenIn(uint32_t dev, IMidiNotify* n
 }
 
 std::unique_ptr<IMidiOutPort> CRtMidiDevices::OpenOut(uint32_t dev, IMidiNotify* notify) {
+    std::lock_guard<std::mutex> guard(m_lock);
     const auto ports = ListPorts(false);
     if (dev >= ports.size()) return nullptr;
-    const uint64_t jack =
-        ports[dev].api == RtMidi::UNIX_JACK ? CJackServerWatch::CurrentServer() : 0;
-    auto out = MakeClient<RtMidiOut>(ports[dev].api);
+    Lister<RtMidiOut> lister = TakeLister(m_outListers, ports[dev].api);
+    const uint64_t jack = lister.jackServer;
+    auto out = std::move(lister.rt);
     if (!out) return nullptr;
     try {
         const unsigned n = out->getPortCount();

@@ -8,7 +8,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,7 +59,8 @@ struct Client {
     // function.
     std::atomic<void*> userArg{nullptr};
     std::atomic<JackShutdownCallback> userCallback{nullptr};
-    bool kept = false;  // closed by its opener after its server went; under g_registryLock
+    bool kept = false;      // closed by its opener after its server went; under g_registryLock
+    bool resident = false;  // the resident client, never closed; under g_openLock
 };
 
 // One open or close at a time; recursive, as the probe opens and closes
@@ -69,6 +73,11 @@ std::vector<Client*>& Registry() {
     return *clients;
 }
 thread_local const void* t_pOwner = nullptr;
+// The resident client and the server name it was opened under; under
+// g_openLock. The record is never deleted, as the client is never closed.
+Client* g_pResident = nullptr;
+std::string g_strResidentServer;
+std::atomic<int> g_nOpens{0};
 
 Client* Find(jack_client_t* handle) {
     std::lock_guard<std::mutex> guard(g_registryLock);
@@ -94,6 +103,7 @@ jack_client_t* OpenClient(const char* name, jack_options_t options, jack_status_
     jack_client_t* handle =
         Jack().open(name, options, status, extra[0], extra[1], extra[2], extra[3]);
     if (!handle) return nullptr;
+    g_nOpens.fetch_add(1, std::memory_order_relaxed);
     auto* c = new Client;
     c->handle = handle;
     c->owner = t_pOwner;
@@ -108,6 +118,7 @@ jack_client_t* OpenClient(const char* name, jack_options_t options, jack_status_
 int CloseClient(jack_client_t* handle) {
     std::lock_guard<std::recursive_mutex> open(g_openLock);
     Client* c = Find(handle);
+    if (c && c->resident) return 0;  // lent to a probe of RtAudio's, and kept
     if (c && c->gone.load(std::memory_order_acquire)) {
         // libjack would talk to a server that is no longer there.
         std::lock_guard<std::mutex> guard(g_registryLock);
@@ -127,6 +138,42 @@ int CloseClient(jack_client_t* handle) {
     return result;
 }
 
+jack_client_t* OpenResident(jack_status_t* status) {
+    std::lock_guard<std::recursive_mutex> open(g_openLock);
+    const std::string server = CJackClients::ServerInEnvironment();
+    if (g_pResident) {
+        if (!g_pResident->gone.load(std::memory_order_acquire) && g_strResidentServer == server)
+            return g_pResident->handle;
+        // The one before stays open: it may still be watched (see Resident).
+        if (g_pResident->gone.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> guard(g_registryLock);
+            g_pResident->kept = true;
+        }
+        g_pResident = nullptr;
+    }
+    // It belongs to no stream, also when a stream's open asks for it first.
+    const void* owner = std::exchange(t_pOwner, nullptr);
+    const char* const none[4] = {};
+    jack_client_t* handle = OpenClient("Kanvoxer-watch", JackNoStartServer, status, none);
+    t_pOwner = owner;
+    if (!handle) return nullptr;
+    if (jack_activate(handle) != 0) {
+        CloseClient(handle);
+        return nullptr;
+    }
+    g_pResident = Find(handle);
+    g_pResident->resident = true;
+    g_strResidentServer = server;
+    return handle;
+}
+
+// RtAudio's device counts and lookups: a client opened only to read the
+// port list and the sample rate, closed at once.
+bool IsDeviceProbe(const char* name, jack_options_t options) {
+    return name && !(options & JackServerName) &&
+           (std::strcmp(name, "RtApiJackCount") == 0 || std::strcmp(name, "RtApiJackInfo") == 0);
+}
+
 }  // namespace
 
 // The program's definitions of libjack's entry points: RtAudio, RtMidi, the
@@ -135,6 +182,7 @@ extern "C" {
 
 jack_client_t* jack_client_open(const char* name, jack_options_t options, jack_status_t* status,
                                 ...) {
+    if (IsDeviceProbe(name, options)) return OpenResident(status);
     // The optional arguments, in the order libjack reads them.
     const char* extra[4] = {};
     int count = 0;
@@ -190,6 +238,21 @@ void CJackClients::Release(const void* owner) {
         if (c->owner == owner) c->owner = nullptr;
 }
 
+std::string CJackClients::ServerInEnvironment() {
+    // libjack's own choice when no server is named.
+    const char* name = std::getenv("JACK_DEFAULT_SERVER");
+    return name && *name ? name : "default";
+}
+
+jack_client_t* CJackClients::Resident() { return OpenResident(nullptr); }
+
+bool CJackClients::ClientGone(jack_client_t* client) {
+    std::lock_guard<std::mutex> guard(g_registryLock);
+    return std::any_of(Registry().begin(), Registry().end(), [client](const Client* c) {
+        return c->handle == client && c->gone.load(std::memory_order_acquire);
+    });
+}
+
 bool CJackClients::ServerAnswers() {
     std::lock_guard<std::recursive_mutex> open(g_openLock);
     jack_status_t status;
@@ -198,6 +261,8 @@ bool CJackClients::ServerAnswers() {
     jack_client_close(probe);
     return true;
 }
+
+int CJackClients::Opens() { return g_nOpens.load(std::memory_order_relaxed); }
 
 int CJackClients::OpenClients() {
     std::lock_guard<std::mutex> guard(g_registryLock);
