@@ -42,6 +42,10 @@ public:
         }
         // The server ends with the test's process, also when that crashes.
         m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        // Its output goes nowhere: a pipe nobody reads fills with the lines a
+        // loaded server prints each cycle, and the server stops answering.
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("jackd"),
                         {QStringLiteral("-n"), QString::fromStdString(m_name), QStringLiteral("-S"),
                          QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),

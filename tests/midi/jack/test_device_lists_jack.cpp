@@ -14,6 +14,8 @@
 #include "sound/device/CJackClients.h"
 #include "sound/device/CRtAudioOutput.h"
 
+namespace test_device_lists_jack {
+
 namespace {
 
 int Silence(void* output, void*, unsigned int frames, double, unsigned int, void*) {
@@ -82,3 +84,5 @@ TEST(DeviceListsJack, ListsKeepOneClientWhichThePortTakesOver) {
 }
 
 }  // namespace
+
+}  // namespace test_device_lists_jack

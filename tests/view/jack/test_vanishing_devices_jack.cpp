@@ -32,6 +32,9 @@ public:
     PrivateJack() : m_name("kanvoxer-vanish") {}
     ~PrivateJack() { Stop(); }
     bool Start() {
+        // Output to nowhere: an unread pipe stalls a loaded server.
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("jackd"),
                         {QStringLiteral("-n"), QString::fromStdString(m_name), QStringLiteral("-S"),
                          QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
