@@ -78,6 +78,12 @@ thread_local const void* t_pOwner = nullptr;
 Client* g_pResident = nullptr;
 std::string g_strResidentServer;
 std::atomic<int> g_nOpens{0};
+// Set when any other client hears that its server has gone: the resident client's
+// own notice may come later (after SIGKILL, libjack's thread notices when it
+// next reads), and a server of the same name may be back by then, so the
+// next probe opens a resident client of its own instead of asking the old
+// one, which would list no ports.
+std::atomic<bool> g_bResidentStale{false};
 
 Client* Find(jack_client_t* handle) {
     std::lock_guard<std::mutex> guard(g_registryLock);
@@ -92,6 +98,7 @@ Client* Find(jack_client_t* handle) {
 void OnServerGone(void* arg) {
     auto* c = static_cast<Client*>(arg);
     c->gone.store(true, std::memory_order_release);
+    if (!c->resident) g_bResidentStale.store(true, std::memory_order_release);
     if (c->heldBack) return;
     if (JackShutdownCallback callback = c->userCallback.load(std::memory_order_acquire))
         callback(c->userArg.load(std::memory_order_relaxed));
@@ -141,8 +148,10 @@ int CloseClient(jack_client_t* handle) {
 jack_client_t* OpenResident(jack_status_t* status) {
     std::lock_guard<std::recursive_mutex> open(g_openLock);
     const std::string server = CJackClients::ServerInEnvironment();
+    const bool stale = g_bResidentStale.exchange(false, std::memory_order_acq_rel);
     if (g_pResident) {
-        if (!g_pResident->gone.load(std::memory_order_acquire) && g_strResidentServer == server)
+        if (!stale && !g_pResident->gone.load(std::memory_order_acquire) &&
+            g_strResidentServer == server)
             return g_pResident->handle;
         // The one before stays open: it may still be watched (see Resident).
         if (g_pResident->gone.load(std::memory_order_acquire)) {
@@ -157,12 +166,15 @@ jack_client_t* OpenResident(jack_status_t* status) {
     jack_client_t* handle = OpenClient("Kanvoxer-watch", JackNoStartServer, status, none);
     t_pOwner = owner;
     if (!handle) return nullptr;
+    // Marked before activation, which starts the thread that reads it.
+    Client* resident = Find(handle);
+    resident->resident = true;
     if (jack_activate(handle) != 0) {
+        resident->resident = false;
         CloseClient(handle);
         return nullptr;
     }
-    g_pResident = Find(handle);
-    g_pResident->resident = true;
+    g_pResident = resident;
     g_strResidentServer = server;
     return handle;
 }
