@@ -191,8 +191,8 @@ int main(int argc, char** argv) {
         };
         midiDevices = std::make_unique<CCombinedMidiDevices>(
             systemMidi.get(), gmName,
-            [gmApi, soundFont, markNoAudio](IMidiNotify* notify) -> std::unique_ptr<IMidiOutPort> {
-                auto gm = CFluidSynthOut::Open(notify, gmApi, soundFont);
+            [gmApi, soundFont, markNoAudio]() -> std::unique_ptr<IMidiOutPort> {
+                auto gm = CFluidSynthOut::Open(gmApi, soundFont);
                 markNoAudio(gm->OnNullDevice());
                 gm->SetAudioLostHandler([markNoAudio] { markNoAudio(true); });
                 return gm;

@@ -197,10 +197,6 @@ If you do not open them, the copy is kept as %2.</translation>
         <source>SysExバッファの書き込みに失敗しました</source>
         <translation>Could not send the SysEx buffer</translation>
     </message>
-    <message>
-        <source>SysExバッファの後処理に失敗しました</source>
-        <translation>Could not release the SysEx buffer</translation>
-    </message>
 </context>
 <context>
     <name>CPerformance</name>

@@ -48,13 +48,8 @@ void CPerformance::Create() {
     m_bSampleFromMemory = 1;
 
     m_pNoteLock = std::make_unique<std::recursive_mutex>();
-    m_pMidiOutLock = std::make_unique<CMidiOutLock>();
 
     m_midiPort.SetDevices(m_pMidiDevices);
-    m_midiPort.SetInDevice(&m_nMidiInDevice);
-    m_midiPort.SetOutDevice(&m_nMidiOutDevice);
-    m_midiPort.SetLock(m_pMidiOutLock.get());
-    m_midiPort.SetClock(m_pClock.get());
 
     CreatePhrases();
     m_nMemory = 0;
@@ -150,7 +145,7 @@ void CPerformance::PostWaveOutDone(WaveHeader* header) {
 }
 
 void CPerformance::Connect() {
-    if (m_midiPort.OpenPorts(this)) m_midiPort.StartInput();
+    if (m_midiPort.OpenPorts(m_nMidiInDevice, m_nMidiOutDevice, this)) m_midiPort.StartInput();
 }
 
 void CPerformance::Disconnect() {
@@ -174,20 +169,9 @@ void CPerformance::PostMidiInData(uint32_t word) {
     m_midiIn.Post(word, m_pClock->NowMicros());
 }
 
-void CPerformance::PostMidiOutDone(MidiHeader* header) {
-    QMetaObject::invokeMethod(
-        m_pNotifier.get(), [this, header] { m_midiPort.FinishSysEx(header); },
-        Qt::QueuedConnection);
-}
-
 bool CPerformance::OnUiThread() const { return QThread::currentThread() == m_pNotifier->thread(); }
 
-void CPerformance::WaitForQueuedMidiIn() {
-    const bool uiThread = OnUiThread();
-    m_midiIn.WaitUntilDispatched(kQueuedMidiInWait, [this, uiThread] {
-        if (uiThread) m_midiPort.FinishCompletedSysEx();
-    });
-}
+void CPerformance::WaitForQueuedMidiIn() { m_midiIn.WaitUntilDispatched(kQueuedMidiInWait); }
 
 void CPerformance::DispatchNoteEvent(uint32_t word) {
     DispatchNoteEvent(word, m_pClock->NowMillis());
@@ -271,10 +255,9 @@ void CPerformance::DispatchNoteEvent(uint32_t word, uint32_t stampMillis) {
             send = true;
         }
     }
-    // Sent once the note lock is released: whoever waits for MIDI Out must
-    // never hold the note lock, because the UI thread, which alone finishes
-    // a SysEx in flight, may itself be waiting for the note lock.
-    if (send) m_midiPort.SendShortLocked(word);
+    // Sent once the note lock is released: a slow device holds up nobody
+    // who waits for the maps.
+    if (send) m_midiPort.SendShort(word);
 }
 
 void CPerformance::MarkLiveNote(int note, bool midiOut) {
@@ -352,22 +335,29 @@ void CPerformance::PublishPlaybackSettings() {
     m_playSettings.sysExLength = m_nSysExLength;
 }
 
-void CPerformance::SendTemperamentTuning(const uint8_t* gsMessage,
-                                         const std::array<double, 12>& cents, int shift) {
+MidiOutError CPerformance::SendTemperamentTuning(const uint8_t* gsMessage,
+                                                 const std::array<double, 12>& cents, int shift) {
     double base = 0.0;
     {
         std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
         base = m_dBaseFrequency;
     }
-    m_tuningSender.SendTemperament(m_midiPort, gsMessage, m_nSysExLength, cents, shift, base);
+    const MidiOutError error =
+        m_tuningSender.SendTemperament(m_midiPort, gsMessage, m_nSysExLength, cents, shift, base);
+    ReportMidiOutError(error);
+    return error;
+}
+
+void CPerformance::ReportMidiOutError(MidiOutError error) {
+    if (error == MidiOutError::None) return;
+    if (OnUiThread())
+        MidiOutFailed(error);
+    else
+        PostToUiThread([this, error] { MidiOutFailed(error); });
 }
 
 void CPerformance::PostToUiThread(std::function<void()> task) {
     QMetaObject::invokeMethod(m_pNotifier.get(), std::move(task), Qt::QueuedConnection);
-}
-
-void CPerformance::FinishCompletedSysEx() {
-    if (OnUiThread()) m_midiPort.FinishCompletedSysEx();
 }
 
 void CPerformance::HighlightKey(int, int) {}
@@ -375,6 +365,7 @@ void CPerformance::DrawMemoryStatus() {}
 void CPerformance::DrawView() { PublishPlaybackSettings(); }
 void CPerformance::SetModifiedFlag() {}
 void CPerformance::WarmUpChanged() {}
+void CPerformance::MidiOutFailed(MidiOutError) {}
 
 // ---------------------------------------------------------------------------
 // Phrase memories and modes
@@ -508,12 +499,25 @@ uint64_t CPerformance::StartPhraseRun(const CPhrase& phrase) {
 
 void CPerformance::StopPlaybacks() {
     m_scheduler.StopAll();
-    // The scheduler may be waiting for MIDI Out while a SysEx of this thread
-    // is in flight: its completion is finished here meanwhile.
-    const bool uiThread = OnUiThread();
-    m_scheduler.WaitForNoRuns(std::chrono::seconds(10), [this, uiThread] {
-        if (uiThread) m_midiPort.FinishCompletedSysEx();
-    });
+    m_scheduler.WaitForNoRuns(std::chrono::seconds(10));
+}
+
+void CPerformance::CPhraseTarget::PerformPrelude(uint64_t,
+                                                 const CPhraseScheduler::RunRequest& run) {
+    CPerformance& p = *m_pOwner;
+    if (p.m_bSynth != 0) return;  // the tuning and the program are MIDI Out's alone
+    MidiBatch batch;
+    for (const CPhraseScheduler::Event& e : run.prelude) {
+        if (e.kind == CPhraseScheduler::Event::Kind::Short) {
+            batch.push_back(MidiMessage::Short(e.word));
+        } else if (const uint8_t* bytes = run.SysExOf(e)) {
+            MidiMessage m{{bytes, bytes + e.nSysExLength}, std::nullopt};
+            if (const std::array<double, 12>* cents = run.ExactCentsOf(e)) m.exactCents = *cents;
+            batch.push_back(std::move(m));
+        }
+    }
+    if (p.m_midiPort.OutGeneration() != run.nTag || !p.m_midiPort.IsOutOpen()) return;
+    p.ReportMidiOutError(p.m_midiPort.SendBatch(batch, run.nTag));
 }
 
 void CPerformance::CPhraseTarget::PerformTuning(uint64_t, uint64_t tag,
@@ -522,7 +526,8 @@ void CPerformance::CPhraseTarget::PerformTuning(uint64_t, uint64_t tag,
                                                 const std::array<double, 12>& cents) {
     CPerformance& p = *m_pOwner;
     if (p.m_bSynth == 0 && p.m_midiPort.OutGeneration() == tag && p.m_midiPort.IsOutOpen())
-        p.m_midiPort.SendSysEx(sysEx, int(event.nSysExLength), cents);
+        p.ReportMidiOutError(
+            p.m_midiPort.Send({{sysEx, sysEx + event.nSysExLength}, cents}, tag));
 }
 
 void CPerformance::CPhraseTarget::Perform(uint64_t, uint64_t tag,
@@ -532,7 +537,8 @@ void CPerformance::CPhraseTarget::Perform(uint64_t, uint64_t tag,
     using Kind = CPhraseScheduler::Event::Kind;
     if (event.kind == Kind::SysEx) {
         if (p.m_bSynth == 0 && p.m_midiPort.OutGeneration() == tag && p.m_midiPort.IsOutOpen())
-            p.m_midiPort.SendSysEx(sysEx, int(event.nSysExLength));
+            p.ReportMidiOutError(
+                p.m_midiPort.Send({{sysEx, sysEx + event.nSysExLength}, std::nullopt}, tag));
         return;
     }
     if (event.kind != Kind::Short) return;
@@ -556,12 +562,12 @@ void CPerformance::CPhraseTarget::Perform(uint64_t, uint64_t tag,
         const bool wasOnMidiOut = m_onMidiOut[size_t(note)];
         m_onMidiOut[size_t(note)] = false;
         if (p.m_bSynth == 0 || (wasOnMidiOut && IsNoteOff(w))) {
-            const bool sent = p.m_midiPort.SendShortIfGeneration(tag, w);
+            const bool sent = p.m_midiPort.SendShort(w, tag) == MidiOutError::None;
             if (sent && IsNoteOn(w)) m_onMidiOut[size_t(note)] = true;
         }
         return;
     }
-    if (p.m_bSynth == 0) p.m_midiPort.SendShortIfGeneration(tag, w);
+    if (p.m_bSynth == 0) p.m_midiPort.SendShort(w, tag);
 }
 
 // ---------------------------------------------------------------------------

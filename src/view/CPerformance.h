@@ -23,15 +23,9 @@
 // m_dBaseFrequency, m_nTuningShift), the mode and the memory selection
 // (written on the UI thread under it), the recording buffer, the memories
 // while a thread copies or rewrites them, and the playback settings the
-// UI thread publishes. m_pMidiOutLock guards every call on the MIDI devices.
-// Nobody waits for m_pMidiOutLock while holding m_pNoteLock: the dispatch
-// decides under the note lock and sends after releasing it. A SysEx in
-// flight keeps m_pMidiOutLock until the UI thread has handled its
-// completion, and the UI thread may wait for the note lock, so a thread
-// that held the note lock while waiting for MIDI Out could wait forever.
-// Whenever the UI thread waits for another thread (a mode change waiting
-// for the queued MIDI In words, a stop of the playbacks), it finishes the
-// completed SysEx sends meanwhile, for the same reason.
+// UI thread publishes. The MIDI port's own lock guards every call on the
+// MIDI devices; it is a leaf, and the dispatch sends after releasing the
+// note lock all the same, so that a slow device never holds up the maps.
 #include <QObject>
 #include <QString>
 #include <array>
@@ -46,7 +40,6 @@
 
 #include "memory/CPhrase.h"
 #include "memory/CPhraseScheduler.h"
-#include "midi/CMidiOutLock.h"
 #include "midi/CMidiPort.h"
 #include "midi/CTuningSender.h"
 #include "midi/IClock.h"
@@ -89,7 +82,6 @@ public:
     // Device notices: called on any thread, handled on the UI thread in
     // arrival order.
     void PostMidiInData(uint32_t word) override;
-    void PostMidiOutDone(MidiHeader* header) override;
     void PostWaveOutDone(WaveHeader* header) override;
     void PostWaveOutLost() override;
     void PostLeadChanged() override;
@@ -150,7 +142,7 @@ public:
     int QueuedMidiIn() const { return int(m_midiIn.Queued()); }
     // Waits until the MIDI In words that arrived before the call have been
     // dispatched, at most kQueuedMidiInWait (the dispatch waits only for
-    // locks, and a SysEx hold is given up after 2 s; beyond the bound the
+    // locks, each held for a message or a map change; beyond the bound the
     // program goes on rather than hang). Every mode change does this first.
     void WaitForQueuedMidiIn();
     static constexpr std::chrono::milliseconds kQueuedMidiInWait{5000};
@@ -209,6 +201,8 @@ public:
     // UI thread: a warm-up began a step or ended (the mode line and the
     // starting-note mark).
     virtual void WarmUpChanged();
+    // UI thread: a tuning message did not reach MIDI Out.
+    virtual void MidiOutFailed(MidiOutError error);
 
     // The clock of playback and of the recording's time stamps: a steady
     // clock unless a test gives a simulated one, before Create().
@@ -252,14 +246,17 @@ public:
     // Retunes MIDI Out to a temperament turned by `shift` by the device's
     // method: `gsMessage` is the GS slot of that turn (m_nSysExLength bytes),
     // `cents` the temperament unturned. Any thread; takes the note lock for
-    // the base frequency, then the MIDI Out lock, never both at once.
-    void SendTemperamentTuning(const uint8_t* gsMessage, const std::array<double, 12>& cents,
-                               int shift);
+    // the base frequency, then the MIDI port's lock, never both at once. A
+    // failure is reported (ReportMidiOutError) and returned.
+    MidiOutError SendTemperamentTuning(const uint8_t* gsMessage,
+                                       const std::array<double, 12>& cents, int shift);
+    // Any thread: a tuning message did not reach MIDI Out. The UI is told
+    // on its thread (MidiOutFailed); None changes nothing.
+    void ReportMidiOutError(MidiOutError error);
     int m_bMouseUp = 1;
     CNoteMap m_mapVelocity;  // under m_pNoteLock
     CNoteMap m_mapNoteOn;    // under m_pNoteLock
     std::unique_ptr<std::recursive_mutex> m_pNoteLock;
-    std::unique_ptr<CMidiOutLock> m_pMidiOutLock;
 
 protected:
     IMidiDevices* m_pMidiDevices;
@@ -272,15 +269,13 @@ private:
     // `restore`, retunes MIDI Out to the unturned temperament.
     void SetTuningShiftOfRun(int shift);
     void EndWarmUpTuning(bool restore);
-    // On the UI thread: finishes the SysEx sends the device has completed.
-    void FinishCompletedSysEx();
 
     // Performs the events of phrase runs (scheduler thread): a note changes
     // the maps under m_pNoteLock and its key marker; then, while MIDI Out is
     // the sound source (read for every event), the word goes to the MIDI Out
-    // that was open when the run started (the run's tag is its generation),
-    // under the MIDI Out lock; never both locks at once. A note-off goes
-    // wherever its note-on went. Scheduler thread only.
+    // that was open when the run started (the run's tag is its generation);
+    // never under the note lock. A note-off goes wherever its note-on went.
+    // A run's prelude goes out as one batch. Scheduler thread only.
     class CPhraseTarget : public CPhraseScheduler::ITarget {
     public:
         explicit CPhraseTarget(CPerformance* owner) : m_pOwner(owner) {}
@@ -288,6 +283,7 @@ private:
                      const uint8_t* sysEx) override;
         void PerformTuning(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
                            const uint8_t* sysEx, const std::array<double, 12>& cents) override;
+        void PerformPrelude(uint64_t runId, const CPhraseScheduler::RunRequest& run) override;
 
     private:
         CPerformance* m_pOwner;

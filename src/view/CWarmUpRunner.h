@@ -57,9 +57,11 @@ public:
     // finer than the message's whole cents.
     void PerformTuning(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
                        const uint8_t* sysEx, const std::array<double, 12>& cents) override;
+    // The first step's tuning and program, as one batch.
+    void PerformPrelude(uint64_t runId, const CPhraseScheduler::RunRequest& run) override;
 
     // How long Stop waits for the scheduler at most: a send waits only for
-    // the MIDI Out lock, and a SysEx hold is given up after 2 s.
+    // the MIDI port's lock, held for one message or batch.
     static constexpr std::chrono::milliseconds kStopWait{10000};
 
 private:

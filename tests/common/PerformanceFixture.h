@@ -27,6 +27,7 @@ public:
     }
     void DrawMemoryStatus() override { ++memoryStatusDraws; }
     void SetModifiedFlag() override { ++modified; }
+    void MidiOutFailed(MidiOutError error) override { midiOutErrors.push_back(error); }
     std::vector<std::pair<int, int>> Highlights() {
         std::lock_guard<std::mutex> guard(m_hlLock);
         return highlights;
@@ -34,6 +35,7 @@ public:
     std::vector<std::pair<int, int>> highlights;
     int memoryStatusDraws = 0;
     int modified = 0;
+    std::vector<MidiOutError> midiOutErrors;  // UI thread
 
 private:
     std::mutex m_hlLock;

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 7: {
                 const size_t n = std::min<size_t>(data[i - 3] % 40, size - i);
-                perf.m_midiPort.SendSysEx(data + i, int(n));
+                perf.m_midiPort.Send({{data + i, data + i + n}, std::nullopt});
                 i += n;
                 break;
             }

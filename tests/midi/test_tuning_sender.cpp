@@ -163,7 +163,6 @@ protected:
     // Lets every SysEx complete and returns what was sent since the last call.
     std::vector<CLoopbackMidiDevices::Sent> Drain() {
         FinishPlaybacks();
-        EXPECT_TRUE(PumpUntil([this] { return view->m_midiPort.SysExInFlight() == 0; }));
         auto sent = devices.SentMessages();
         devices.ClearSent();
         return sent;

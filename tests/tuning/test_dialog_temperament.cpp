@@ -229,7 +229,6 @@ TEST_F(TemperamentDialogTest, ConfirmInstallsAndSendsSlotZero) {
             }
         });
         CTemperamentSelect::RunCommand(*view, kTwoEntries);
-        PumpUntil([this] { return view->m_midiPort.SysExInFlight() == 0; });
 
         EXPECT_EQ(view->m_strTemperament, table.DisplayName(c.row));
         EXPECT_EQ(view->m_nTemperament, c.row);

@@ -77,7 +77,6 @@ TEST_F(ModeFixture, LeavingPlayOnMidiOutRestoresTheUnturnedTuning) {
     perf.SelectMemory(3);
     ASSERT_EQ(SysExCount(), 1);
     EXPECT_EQ(devices.SentMessages().back().bytes, std::vector<uint8_t>(set.begin(), set.begin() + 22));
-    ASSERT_TRUE(PumpUntil([&] { return perf.m_midiPort.SysExInFlight() == 0; }));
 
     perf.Disconnect();  // port closed: nothing is sent
     perf.SelectMemory(3);

@@ -117,7 +117,6 @@ TEST_P(TuningShiftCases, TurnedSlotGoesOutBeforeTheNotes) {
     perf.DispatchNoteEvent(Make(0x90, uint8_t(c.start), 100));
     EXPECT_EQ(perf.m_nTuningShift, c.shift);
     RunToEnd();
-    ASSERT_TRUE(PumpUntil([&] { return perf.m_midiPort.SysExInFlight() == 0; }));
     const auto sent = devices.SentMessages();
     ASSERT_EQ(sent.size(), 4u);
     ASSERT_TRUE(sent[0].sysEx);

@@ -75,7 +75,7 @@ void CInstrumentSelect::OnSelectionChange() {
     const int program = item->data(Qt::UserRole).toInt();
     // Heard at once on a MIDI Out device, also when the built-in source plays
     // the sample: the device is ready when the user switches over.
-    m_pMidiPort->SendShortLocked(NoteEvent::ProgramChange(uint8_t(program)));
+    m_pMidiPort->SendShort(NoteEvent::ProgramChange(uint8_t(program)));
     PlaySample(program);
 }
 

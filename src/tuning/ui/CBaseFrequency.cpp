@@ -83,6 +83,6 @@ void CBaseFrequency::RunCommand(CRuziZidView& view) {
         std::lock_guard<std::recursive_mutex> guard(*view.m_pNoteLock);
         shift = view.m_nTuningShift;
     }
-    view.m_tuningSender.SendBaseFrequency(view.m_midiPort, view.m_baseTuning, dlg.m_dFrequency,
-                                          view.m_dCents, shift);
+    view.ReportMidiOutError(view.m_tuningSender.SendBaseFrequency(
+        view.m_midiPort, view.m_baseTuning, dlg.m_dFrequency, view.m_dCents, shift));
 }

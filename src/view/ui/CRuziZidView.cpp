@@ -10,9 +10,11 @@
 #include <utility>
 
 #include "app/CProfile.h"
+#include "app/MessageBox.h"
 #include "memory/MemoryCommands.h"
 #include "midi/NoteEvent.h"
 #include "midi/ui/CMidiDeviceDialog.h"
+#include "midi/ui/MidiOutErrorText.h"
 #include "view/KeyboardGeometry.h"
 #include "view/ui/CViewAccessible.h"
 
@@ -334,6 +336,8 @@ void CRuziZidView::WarmUpChanged() {
     NotifyAccessibility();
     emit warmUpChanged();
 }
+
+void CRuziZidView::MidiOutFailed(MidiOutError error) { ShowMessage(MidiOutErrorText(error)); }
 
 void CRuziZidView::SetModifiedFlag() {
     if (QThread::currentThread() != thread()) {

@@ -75,6 +75,7 @@ public:
     void DrawView() override;
     void SetModifiedFlag() override;
     void WarmUpChanged() override;
+    void MidiOutFailed(MidiOutError error) override;
 
     // An assistive client started (true) or stopped listening: Qt's platform
     // layer tells every observer. While none listens, the view sends no

@@ -129,7 +129,6 @@ TEST(WarmUpJack, ThreeStepsArriveExactlyAndOnTime) {
     ASSERT_TRUE(PumpUntil([&] { return !perf.WarmUp().IsRunning(); }, 20000));
     ASSERT_TRUE(PumpUntil([&] { return arrivals.Get().size() >= expected.size() + 1; }, 5000))
         << arrivals.Get().size() << " of " << expected.size() + 1;
-    ASSERT_TRUE(PumpUntil([&] { return perf.m_midiPort.SysExInFlight() == 0; }, 5000));
     const auto got = arrivals.Get();
     ASSERT_EQ(got.size(), expected.size() + 1);
     for (size_t i = 0; i < expected.size(); ++i)
