@@ -12,6 +12,10 @@
 //                         note, plus the time that processing took
 //   BM_Tracker/<rate>     CPU of the tracker alone over 60 s of singing,
 //                         as a share of one core
+//   BM_TrackerSung        the same over the nine sung voices of
+//                         tests/common/SungVoices.h (jitter, breath through
+//                         the formants 25 dB down: about 66 s), where the
+//                         tracker takes its longer windows
 //   BM_MeterAndPainting   CPU of the whole meter over 60 s of singing: the
 //                         tracker thread behind the capture ring, and the
 //                         window fetching readings 60 times a second and
@@ -27,6 +31,7 @@
 #include <thread>
 
 #include "common/PitchStatistics.h"
+#include "common/SungVoices.h"
 #include "common/SyntheticVoice.h"
 #include "pitch/CPitchTracker.h"
 #include "pitch/CPushAudioCapture.h"
@@ -229,6 +234,33 @@ void BM_Tracker(benchmark::State& state) {
     state.counters["core_%"] = 100.0 * cpu / double(state.iterations()) / 60.0;
 }
 BENCHMARK(BM_Tracker)->Arg(44100)->Arg(48000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_TrackerSung(benchmark::State& state) {
+    static std::vector<float> sound;
+    if (sound.empty()) {
+        uint32_t seed = 1;
+        for (const SungVoices::Singer& g : SungVoices::kNine) {
+            const SyntheticVoice::Voice v =
+                SyntheticVoice::Make(SungVoices::RecipeFor(g, 25.0, seed++));
+            sound.insert(sound.end(), v.samples.begin(), v.samples.end());
+        }
+    }
+    double cpu = 0.0;
+    for (auto _ : state) {
+        CPitchTracker tracker(44100.0);
+        std::vector<PitchFrame> frames;
+        frames.reserve(64);
+        const double c0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (size_t i = 0; i + 256 <= sound.size(); i += 256) {
+            frames.clear();
+            tracker.Process(sound.data() + i, 256, frames);
+        }
+        cpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - c0;
+    }
+    const double seconds = double(sound.size()) / 44100.0;
+    state.counters["core_%"] = 100.0 * cpu / double(state.iterations()) / seconds;
+}
+BENCHMARK(BM_TrackerSung)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_MeterAndPainting(benchmark::State& state) {
     const SyntheticVoice::Voice& voice = Minute(44100.0);

@@ -20,6 +20,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsmf-dev                     # libsmf: the second reader of the program's MIDI files
+  fluid-soundfont-gm             # FluidR3_GM: recorded voices (its choir) for the pitch tracker's tests
   jackd2                         # jackd and jack_lsp: the private JACK server
   gdb                            # the JACK tests' watchdog: every thread's stack when one hangs
   procps                         # pgrep: is another JACK server running?

@@ -24,29 +24,45 @@
 //     (the window's centre for an even sound), so a swelling note does not
 //     shift the pitch in time.
 //  3. Octaves: a voice whose second harmonic outweighs the rest (or that has
-//     no fundamental at all) repeats almost exactly after half its period.
-//     The sound minus itself one period later is checked for what is left:
-//     noise for a true period, the odd harmonics of a voice an octave lower
-//     (or a twelfth) otherwise, which repeat after 2 (3) periods and turn over
-//     after one.
+//     no fundamental) repeats almost exactly after half its period, and MPM
+//     may take P = T/2 (or T/3, T/4). At P and at 2P, 3P, 4P the tracker
+//     measures what the sound leaves over after that lag (1 - n, over 40 ms
+//     or 6 P) and remembers it per period, a running mean of its logarithm
+//     over 50 ms: a note's evidence adds up frame by frame, also while MPM
+//     takes T/2 in one frame and T in the next. k P wins where it leaves
+//     under 0.6 of what P leaves (and 0.003 less): a true period leaves about
+//     as much at its multiples (noise) or more (jitter and vibrato grow with
+//     the lag), a half period leaves the odd harmonics besides. One frame's
+//     left-over can look periodic by chance when it is breath through the
+//     vowel's formants (narrow-band noise); frame after frame it does not.
+//     A clean voice whose odd harmonics are too weak to outweigh a vibrato's
+//     drift is told by the shape of what P leaves: it repeats after k P and
+//     turns over after P.
 //  4. Change of note: a second refinement in a shorter window (1.75 periods,
 //     at least 12 ms) wins where the two differ by more than 6 cents beyond
 //     what the pitch's recent slope explains (a vibrato is no change of note).
 //     While a note changes, the search's long windows still hear the old one;
 //     where its peak refines poorly, the next peaks (up to an octave lower)
-//     and the period of the frame before get their turn.
-//  5. Voicing: voiced when the peak reaches 0.75 (0.9 for a jump straight down
-//     an octave or a twelfth) and the sound is above -60 dBFS; a note in
-//     progress goes on down to 0.5 while it stays within a semitone
-//     (hysteresis: a breath or a consonant does not chop a note up).
+//     and the period of the frame before get their turn. A rough voice
+//     (jitter, breath: the short window's correlation averages under 0.9965)
+//     is refined over 4 periods and 40 ms, weighted to the middle and never
+//     reaching back before the note began, and changes note only where the
+//     two windows differ by 4 times their recent disagreement (at least 10
+//     cents): a jitter of 1 % is 17 cents from one cycle to the next.
+//  5. Voicing: voiced when the peak reaches 0.75 (0.9 for a leap down of an
+//     octave or more) and the sound is above -60 dBFS; a note in progress
+//     goes on down to 0.5 while it stays within a semitone (hysteresis: a
+//     breath or a consonant does not chop a note up). After 50 ms without a
+//     reading, a note begins only after 6 voiced frames (15 ms) in a row.
 //  6. A median guard over three frames: a frame more than 20 cents from the
 //     median of it and its neighbours is replaced by the median (an octave
 //     slip never shows; the top of a vibrato is left alone), and a single
 //     voiced frame between unvoiced ones is dropped. Frames therefore come out
 //     one update (2.5 ms) after their analysis.
 //
-// Cost: about 2 % of one core at 44.1 kHz (bench/bench_pitch). Process never allocates once
-// the tracker is built, provided `frames` has room for the frames it adds.
+// Cost: about 3 % of one core at 44.1 kHz (bench/bench_pitch). Process never
+// allocates once the tracker is built, provided `frames` has room for the
+// frames it adds.
 #include <kiss_fftr.h>
 
 #include <array>
@@ -80,6 +96,8 @@ public:
     size_t HopFrames() const { return m_nHop; }
 
 private:
+    static constexpr int kMultiples = 4;      // the octave choice looks at P .. 4 P
+    static constexpr int kCandidateAge = 20;  // frames: 50 ms
     struct Band {
         int lo = 0, hi = 0;  // the lags this band answers for
         int decim = 1;       // searched on every decim-th sample
@@ -92,11 +110,29 @@ private:
         std::vector<kiss_fft_cpx> spectrum;
         std::vector<double> nsdf;  // n at this band's rate, lags 0..lags
     };
+    // One frame's look at the multiples 1..count of its period: what each
+    // leaves over (log of 1 - n), with what the frames before heard there.
+    struct OctaveLook {
+        std::array<double, kMultiples> period{};  // samples
+        std::array<double, kMultiples> aperiodic{};
+        int count = 0;
+    };
+    // A period the octave choice remembers.
+    struct Candidate {
+        double period = 0.0;     // samples
+        double aperiodic = 0.0;  // running mean of log(1 - n)
+        int age = 0;             // frames since it was last heard
+        int seen = 0;            // frames that heard it
+    };
     struct Estimate {
         double period = 0.0;   // samples
         double clarity = 0.0;  // n at the peak
         int window = 0;        // samples
         double centre = 0.0;   // of the correlated energy, samples into the window
+        OctaveLook octave;
+        bool changed = false;        // a change of note: the shorter window won
+        double disagreement = -1.0;  // cents between the two windows beyond the slope
+        double quickClarity = -1.0;  // n of the shorter window
     };
     struct Raw {
         double time = 0.0;
@@ -111,23 +147,38 @@ private:
 
     void Analyse(std::vector<PitchFrame>& frames);
     void SearchBand(Band& band, const float* end);
-    // The peak of n near `lag` in the last `window` samples before `end`.
-    bool Refine(int lag, const float* end, int window, Estimate* e);
+    // The peak of n near `lag` in the last `window` samples before `end`;
+    // `quick`: the change-of-note window (never weighted).
+    bool Refine(int lag, const float* end, int window, Estimate* e, bool quick = false);
     int WindowFor(double lag, double periods, int minimum) const;
     int SteadyWindow(double lag) const;
-    // The estimate for the peak near `lag`: refined, octave checked, and from
-    // the shorter window where the note is changing.
+    // The steady window, for a rough voice no longer than the note so far.
+    int NoteWindow(double lag) const;
+    // The estimate for the peak near `lag`: refined, its octave chosen, and
+    // from the shorter window where the note is changing.
     bool Follow(int lag, const float* end, Estimate* e);
     // Seconds by which the sound `a` describes lies after that of `b` (both
     // windows ending with the newest sample).
     double Later(const Estimate& a, const Estimate& b) const;
-    // Replaces `e` by twice or three times its period where that is the
-    // voice's true period.
-    void CheckOctave(const float* end, Estimate* e);
+    // Replaces `e` by 2, 3 or 4 times its period where that is the voice's.
+    void ChooseOctave(const float* end, Estimate* e);
+    // n at the peak near `lag` over every second pair of the w samples
+    // before `end` (mean taken off).
+    double RepeatNear(const float* end, int w, double lag) const;
+    // True when what is left after the period p turns over after p and
+    // repeats after k p.
+    bool LeftOverTurns(const float* end, double p, int k);
+    // After a voiced frame: what the octave choice heard, where the note
+    // began, how rough the voice is.
+    void Remember(const OctaveLook& look);
+    void FollowNote(const Estimate& chosen);
+    void EndNote();
     // n(lag) over the last `window` samples before `end`, `mean` taken off
-    // each; `centre` (if given) receives where the energy of the correlated
-    // pairs lies, in samples from the window's start.
-    double Nsdf(const float* end, int window, double mean, int lag, double* centre = nullptr) const;
+    // each, each pair weighted by `weights[j]` where given; `centre` (if
+    // given) receives where the energy of the correlated pairs lies, in
+    // samples from the window's start.
+    double Nsdf(const float* end, int window, double mean, int lag, double* centre = nullptr,
+                const double* weights = nullptr) const;
     const float* End() const { return m_history.data() + m_nFilled; }
     void Emit(const Raw& raw, std::vector<PitchFrame>& frames);
 
@@ -137,14 +188,17 @@ private:
     int m_nQuickWindow;    // the shortest window of all: search and change of note
     int m_nSteadyWindow;   // the refinement's shortest
     int m_nLongestSteady;  // the refinement's longest (unless 2 periods are longer)
-    int m_nOctaveWindow;   // the octave check's shortest
+    int m_nRoughWindow;    // a rough voice's refinement
+    int m_nOctaveWindow;   // the octave choice's shortest
     size_t m_nKeep;        // samples the longest analysis needs
 
     std::vector<Band> m_bands;
     std::vector<double> m_nsdf;     // the search's n(t), lags 0..m_nMaxLag + 1
     std::vector<double> m_energy;   // m(t) of the band being searched
     std::vector<Peak> m_peaks;      // key maxima of the current frame (capacity fixed)
-    std::vector<float> m_residual;  // the octave check's left-over sound
+    std::vector<float> m_octave;    // the octave choice's window, its mean taken off
+    std::vector<float> m_leftOver;  // what one period leaves of a clean voice
+    std::vector<double> m_taper;    // pair weights of a rough voice's refinement
 
     // The low-pass in front of everything: a symmetric FIR, its taps and
     // its delay line (twice over, so that the line is always contiguous).
@@ -168,4 +222,18 @@ private:
     static constexpr int kMedianSpan = 3;
     std::array<Raw, kMedianSpan> m_recent{};  // the last raw frames, oldest first
     int m_nRecent = 0;
+    int m_nVoicedRun = 0;               // raw voiced frames in a row, the newest included
+    bool m_bEmittedVoiced = false;      // the last frame handed out was voiced
+    double m_dLastVoicedTime = -1e300;  // s, of the last voiced frame handed out
+
+    // The note in progress.
+    std::array<Candidate, 8> m_candidates{};  // the octave choice's memory
+    double m_dSmoothing = 0.0;                // of the memory, per frame
+    uint64_t m_nVoicedSince = 0;              // sample count at its first voiced frame; 0: none
+    uint64_t m_nNoteStart = 0;                // sample count where it began; 0: none
+    bool m_bRough = false;                    // jitter or breath: the long windows
+    double m_dRoughness = 0.0;                // running mean of 1 - n of the short window
+    int m_nRoughFrames = 0;
+    double m_dDisagreement = 0.0;  // cents, running mean between the two windows
+    double m_dDisagreementSmoothing = 0.0;
 };

@@ -137,7 +137,9 @@ const Scene kScenes[] = {
     // note, under a cent.
     {"SameNoteSungSharp", 220.0 * std::exp2(25.0 / 1200), 220.0, 220.0, -10.0, false},
     {"NoteAThirdAbove", 220.0, 277.18, 220.0, -10.0, true},
-    {"BassUnderAFifth", 110.0, 164.81, 110.0, -10.0, true},
+    // A fifth above a bass at -10 dB no longer moves the tracker much; the
+    // canceller must still leave the reading as good as with headphones.
+    {"BassUnderAFifth", 110.0, 164.81, 110.0, -10.0, false},
     // Louder than asked: uncancelled, a quarter of the frames read a twelfth
     // off.
     {"LoudNoteAThirdAbove", 220.0, 277.18, 220.0, -6.0, true},
