@@ -69,7 +69,7 @@
 #include "midi/device/CRtMidiDevices.h"
 #include "sound/CNullWaveOutDevice.h"
 #include "sound/device/CRtAudioWaveOutDevice.h"
-#include "view/CPerformance.h"
+#include "performance/Performance.h"
 
 namespace {
 
@@ -275,7 +275,7 @@ Latency GeneralMidi(JackNoteProbe& probe, uint8_t program, const std::string& wh
     CCombinedMidiDevices devices(&system, CFluidSynthOut::DisplayName(), [] {
         return CFluidSynthOut::Open(CFluidSynthOut::AudioApi::Jack, kTimGm6mb);
     });
-    CPerformance perf(&devices, std::make_unique<CNullWaveOutDevice>());
+    Performance perf(&devices, std::make_unique<CNullWaveOutDevice>());
     perf.Create();
     // What the instrument dialog does for a General MIDI program.
     perf.m_bSynth = 0;
@@ -337,7 +337,7 @@ void Underruns(JackNoteProbe& probe, bool builtIn, int seconds) {
     CCombinedMidiDevices devices(&system, CFluidSynthOut::DisplayName(), [] {
         return CFluidSynthOut::Open(CFluidSynthOut::AudioApi::Jack, kTimGm6mb);
     });
-    CPerformance perf(&devices, std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack));
+    Performance perf(&devices, std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack));
     perf.Create();
     if (!builtIn) {
         perf.m_bSynth = 0;

@@ -20,7 +20,7 @@
 
 #include "memory/CPhraseScheduler.h"
 #include "midi/CSteadyClock.h"
-#include "view/CMidiInDispatcher.h"
+#include "performance/CMidiInDispatcher.h"
 
 namespace {
 

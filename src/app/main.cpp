@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
         AudioApi audioApi = AudioApi::Default;
         ParseAudioApi(options.audioApi, &audioApi);  // the options hold known names only
         view->SetWaveOutDevice(CreateWaveOutDevice(audioApi));
-        if (options.leadMs > 0) view->m_nLeadMilliseconds = uint32_t(options.leadMs);
+        if (options.leadMs > 0) view->SetLeadMilliseconds(uint32_t(options.leadMs));
         return view;
     });
     PitchMeterOptions meter;

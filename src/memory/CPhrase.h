@@ -21,7 +21,6 @@ public:
     int8_t m_nStartNote = 0;          // note from which the phrase is played
     int m_nCapacity = 0;
     int m_nCount = 0;
-    void* m_pView = nullptr;                 // the owning view
     uint32_t m_dwProgramChange = 0x000000C0; // sent before playback on MIDI Out
     int m_nTemperament = 0;                  // above 0: send a tuning message first
     // Set of tuning messages, slot k at 30 * k bytes (12 slots = 360 bytes).

@@ -199,7 +199,7 @@ If you do not open them, the copy is kept as %2.</translation>
     </message>
 </context>
 <context>
-    <name>CPerformance</name>
+    <name>Performance</name>
     <message>
         <source>デハイスなし</source>
         <translation>No device</translation>

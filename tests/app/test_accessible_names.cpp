@@ -156,7 +156,7 @@ TEST(AccessibleNames, EveryControlOfEveryWindowIsNamedAndReachedByTab) {
     });
     f.frame->SetFileDialog([](bool, const QString&) { return QString(); });
     f.frame->show();
-    f.view->m_bPlaySample = 0;
+    f.view->SetTemperamentSampleOptions({false, f.view->TemperamentSampleOptions().fromMemory});
 
     QString tree;
     QTextStream out(&tree);

@@ -127,7 +127,7 @@ TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
     ConnectPitchMeter(*f.frame, *f.view, meter);
     f.frame->SetFileDialog([](bool, const QString&) { return QString(); });
     f.frame->show();
-    f.view->m_bPlaySample = 0;
+    f.view->SetTemperamentSampleOptions({false, f.view->TemperamentSampleOptions().fromMemory});
 
     // The widest cells: every pitch class at -64, highlighted as the
     // temperament dialog opens.
@@ -197,7 +197,7 @@ TEST(StatusTexts, EveryStatusLineFitsItsTexts) {
     // and no device.
     for (const QString& out :
          {CFluidSynthOut::DisplayName(), CFluidSynthOut::DisplayName() + NoAudioOutputMark(),
-          QCoreApplication::translate("CPerformance", "デハイスなし")}) {
+          QCoreApplication::translate("Performance", "デハイスなし")}) {
         v.m_strMidiOut = out;
         check();
     }

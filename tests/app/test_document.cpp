@@ -290,7 +290,7 @@ TEST_F(ChangedDocumentTest, ARecordingGoingOnWhenTheWindowClosesIsKept) {
     QuestionRecorder questions({Cancel});
     EXPECT_FALSE(f->frame->close());
     EXPECT_EQ(questions.asked.size(), 1u);
-    EXPECT_EQ(f->view->m_nMode, f->view->m_nModePlay);
+    EXPECT_EQ(f->view->CurrentMode(), Mode::Play);
     EXPECT_EQ(Memory1().m_nCount, 0);
     EXPECT_TRUE(f->doc.IsModified());
 }

@@ -37,7 +37,7 @@ protected:
         documents = QDir(home.path()).filePath("Documents");
         ClearProfile();
         f.emplace();
-        f->view->m_bPlaySample = 0;
+        f->view->SetTemperamentSampleOptions({false, f->view->TemperamentSampleOptions().fromMemory});
         PitchMeterOptions meter;
         meter.input = [](const PitchMeterSettings&) {
             return std::make_unique<CPushAudioCapture>();

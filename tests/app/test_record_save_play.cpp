@@ -29,10 +29,10 @@ TEST(RecordSavePlay, AnExerciseSurvivesTheFileAndPlaysFromAnotherKey) {
 
     // Memory 3 (key 3), record (Ctrl+R), Z C B (C3 E3 G3) on the keys, Ctrl+R.
     Click(f.view, Qt::Key_3);
-    EXPECT_EQ(f.view->m_nMode, f.view->m_nModePlay);
+    EXPECT_EQ(f.view->CurrentMode(), Mode::Play);
     Press(f.view, Qt::Key_R, Qt::ControlModifier);
     Release(f.view, Qt::Key_R, Qt::ControlModifier);
-    ASSERT_EQ(f.view->m_nMode, f.view->m_nModeRecord);
+    ASSERT_EQ(f.view->CurrentMode(), Mode::Record);
     const struct {
         int key;
         quint32 scanCode;
@@ -45,7 +45,7 @@ TEST(RecordSavePlay, AnExerciseSurvivesTheFileAndPlaysFromAnotherKey) {
     }
     Press(f.view, Qt::Key_R, Qt::ControlModifier);
     Release(f.view, Qt::Key_R, Qt::ControlModifier);
-    ASSERT_EQ(f.view->m_nMode, f.view->m_nModePlay);
+    ASSERT_EQ(f.view->CurrentMode(), Mode::Play);
     ASSERT_EQ(f.view->m_ppMemories[2]->m_nCount, 6);
     EXPECT_TRUE(f.doc.IsModified());
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "midi/CLoopbackMidiDevices.h"
-#include "view/CPerformance.h"
+#include "performance/Performance.h"
 
-class RecordingPerformance : public CPerformance {
+class RecordingPerformance : public Performance {
 public:
     // No render thread: the tests read the note maps, which a render pass
     // would empty under their feet.
     // `clock`: a simulated clock for tests of timing; null: the steady clock.
     explicit RecordingPerformance(IMidiDevices* devices, std::shared_ptr<IClock> clock = nullptr)
-        : CPerformance(devices) {
+        : Performance(devices) {
         m_renderDriver = CAudioEngine::RenderDriver::Manual;
         if (clock) SetClock(std::move(clock));
     }

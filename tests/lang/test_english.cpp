@@ -35,7 +35,7 @@
 #include "app/ui/DialogCommands.h"
 #include "common/MessageRecorder.h"
 #include "memory/CWarmUpPlan.h"
-#include "memory/MemoryCommands.h"
+#include "performance/MemoryCommands.h"
 #include "midi/NoteEvent.h"
 #include "pitch/CPushAudioCapture.h"
 #include "pitch/ui/PitchMeterCommand.h"
@@ -135,7 +135,7 @@ struct EnglishFrame : ::testing::Test {
         ConnectPitchMeter(*f.frame, *f.view, meter);
         f.frame->SetFileDialog([](bool, const QString&) { return QString(); });
         f.frame->show();
-        f.view->m_bPlaySample = 0;
+        f.view->SetTemperamentSampleOptions({false, f.view->TemperamentSampleOptions().fromMemory});
     }
     UrlRecorder desktop;  // the help documents go nowhere
     MessageRecorder messages;
@@ -201,9 +201,9 @@ TEST_F(EnglishFrame, MenusToolbarAndPromptsAreEnglish) {
 TEST_F(EnglishFrame, TheViewsStatusTextsAreEnglish) {
     EXPECT_EQ(f.view->m_strTemperament, QStringLiteral("Equal temperament"));
     EXPECT_EQ(f.view->m_strInstrument, QStringLiteral("Built-in synthesizer"));
-    EXPECT_EQ(MemoryStatusText(0, 2, QStringLiteral("scale")), QStringLiteral("Playing"));
+    EXPECT_EQ(MemoryStatusText(Mode::Idle, 2, QStringLiteral("scale")), QStringLiteral("Playing"));
     QStringList japanese;
-    for (int mode = 0; mode < 3; ++mode)
+    for (Mode mode : {Mode::Idle, Mode::Play, Mode::Record})
         CheckEnglish(QStringLiteral("memory status"), MemoryStatusText(mode, 0, QString()),
                      &japanese);
     CheckEnglish(QStringLiteral("warm-up status"), WarmUpStatusText(0, 1, 5, 60), &japanese);
@@ -233,9 +233,9 @@ TEST_F(EnglishFrame, MessagesReadAsEnglish) {
         QString expected;  // empty: only no Japanese punctuation and no double space
     };
     const Row rows[] = {
-        {"playingWithoutName", MemoryStatusText(1, 0, QString()), "Memory (1) Playback"},
-        {"recordingWithoutName", MemoryStatusText(2, 0, QString()), "Memory (1) Recording"},
-        {"playingWithName", MemoryStatusText(1, 0, QStringLiteral("scale")),
+        {"playingWithoutName", MemoryStatusText(Mode::Play, 0, QString()), "Memory (1) Playback"},
+        {"recordingWithoutName", MemoryStatusText(Mode::Record, 0, QString()), "Memory (1) Recording"},
+        {"playingWithName", MemoryStatusText(Mode::Play, 0, QStringLiteral("scale")),
          "Memory (1) scale Playback"},
         {"unmappedKeys", t->m_warnings[0], {}},
         {"outOfRange", t->m_warnings[1], {}},

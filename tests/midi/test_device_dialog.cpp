@@ -202,11 +202,11 @@ TEST_F(DeviceDialogTest, NoOutputDeviceLeavesTheListEmpty) {
 TEST_F(DeviceDialogTest, CancelEndsARecording) {
     view->SelectMemory(0);  // play
     view->OnRecord();       // record
-    ASSERT_EQ(view->m_nMode, view->m_nModeRecord);
+    ASSERT_EQ(view->CurrentMode(), Mode::Record);
     DriveNextDialog<CMidiDeviceDialog>(
         [&](CMidiDeviceDialog& d) { WidgetInput::KeyClick(d.OkButton(), Qt::Key_Escape); });
     CMidiDeviceDialog::RunCommand(*view);
-    EXPECT_EQ(view->m_nMode, view->m_nModePlay);
+    EXPECT_EQ(view->CurrentMode(), Mode::Play);
     EXPECT_TRUE(devices.OutOpen());
 }
 

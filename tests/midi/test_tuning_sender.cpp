@@ -151,7 +151,7 @@ class TuningMethodTest : public DialogViewTest {
 protected:
     void SetUp() override {
         DialogViewTest::SetUp();
-        view->m_bPlaySample = 0;
+        view->SetTemperamentSampleOptions({false, view->TemperamentSampleOptions().fromMemory});
         view->m_bSynth = 0;  // MIDI Out is the sound source
         view->SetCents(kMeantone);
         view->m_nTemperament = 1;
@@ -247,8 +247,8 @@ TEST_F(TuningMethodTest, DialogSample) {
     const QString file = QStringLiteral(KANVOXER_TEST_DATA "/tuning/two_entries.txt");
     CTemperamentTable table;
     table.LoadTemperaments(file);
-    view->m_bPlaySample = 1;
-    view->m_bSampleFromMemory = 0;
+    view->SetTemperamentSampleOptions({true, view->TemperamentSampleOptions().fromMemory});
+    view->SetTemperamentSampleOptions({view->TemperamentSampleOptions().play, false});
     view->m_pTemperamentSample->m_nCount = 2;  // its first note alone
     view->m_tuningSender.SetMethod(TuningMethod::MtsOctaveTuning);
     DriveNextDialog<CTemperamentSelect>([this](CTemperamentSelect& d) {

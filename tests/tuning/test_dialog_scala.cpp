@@ -34,7 +34,7 @@ class ScalaDialogTest : public DialogViewTest {
 protected:
     void SetUp() override {
         DialogViewTest::SetUp();
-        view->m_bPlaySample = 0;
+        view->SetTemperamentSampleOptions({false, view->TemperamentSampleOptions().fromMemory});
         ASSERT_TRUE(dir.isValid());
         definitions = dir.filePath(QStringLiteral("tuning.txt"));
         ASSERT_TRUE(QFile::copy(kTwoEntries, definitions));

@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         DialogViewTest::SetUp();
         // Quiet by default; the sample tests switch it on.
-        view->m_bPlaySample = 0;
+        view->SetTemperamentSampleOptions({false, view->TemperamentSampleOptions().fromMemory});
     }
     // The exact cents that the last SysEx carried beside its bytes.
     std::array<double, 12> LastSysExCents() const {
@@ -267,8 +267,8 @@ TEST_F(TemperamentDialogTest, EscSendsNothingAndRestoresTheSound) {
 }
 
 TEST_F(TemperamentDialogTest, CheckBoxStatesStayInTheView) {
-    view->m_bPlaySample = 1;
-    view->m_bSampleFromMemory = 1;
+    view->SetTemperamentSampleOptions({true, view->TemperamentSampleOptions().fromMemory});
+    view->SetTemperamentSampleOptions({view->TemperamentSampleOptions().play, true});
     bool memoryEnabledAfter = true;
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
         WidgetInput::MouseClick(d.FromMemoryBox());  // off
@@ -278,8 +278,8 @@ TEST_F(TemperamentDialogTest, CheckBoxStatesStayInTheView) {
     CTemperamentSelect::RunCommand(*view, kTwoEntries);  // rejected
     FinishPlaybacks();
     EXPECT_FALSE(memoryEnabledAfter);
-    EXPECT_EQ(view->m_bPlaySample, 0);
-    EXPECT_EQ(view->m_bSampleFromMemory, 0);
+    EXPECT_EQ(int(view->TemperamentSampleOptions().play), 0);
+    EXPECT_EQ(int(view->TemperamentSampleOptions().fromMemory), 0);
 
     bool sampleChecked = true, memoryEnabled = true;
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
@@ -295,8 +295,8 @@ TEST_F(TemperamentDialogTest, CheckBoxStatesStayInTheView) {
 // sample program, then the scale from C4.
 TEST_F(TemperamentDialogTest, SampleOnMidiOut) {
     view->m_bSynth = 0;
-    view->m_bPlaySample = 1;
-    view->m_bSampleFromMemory = 0;
+    view->SetTemperamentSampleOptions({true, view->TemperamentSampleOptions().fromMemory});
+    view->SetTemperamentSampleOptions({view->TemperamentSampleOptions().play, false});
     view->m_nProgram = 5;
     const CTemperamentTable table = Table(kTwoEntries);
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
@@ -322,7 +322,7 @@ TEST_F(TemperamentDialogTest, SampleOnMidiOut) {
 
 TEST_F(TemperamentDialogTest, NoSampleWhenTheBoxIsCleared) {
     view->m_bSynth = 0;
-    view->m_bPlaySample = 0;
+    view->SetTemperamentSampleOptions({false, view->TemperamentSampleOptions().fromMemory});
     devices.ClearSent();
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) { d.List()->setCurrentRow(1); });
     CTemperamentSelect::RunCommand(*view, kTwoEntries);
@@ -334,8 +334,8 @@ TEST_F(TemperamentDialogTest, NoSampleWhenTheBoxIsCleared) {
 // sample sends that rotation, so its first note keeps the deviation of C.
 TEST_F(TemperamentDialogTest, SampleFromMemoryTurnsTheTemperament) {
     view->m_bSynth = 0;
-    view->m_bPlaySample = 1;
-    view->m_bSampleFromMemory = 1;
+    view->SetTemperamentSampleOptions({true, view->TemperamentSampleOptions().fromMemory});
+    view->SetTemperamentSampleOptions({view->TemperamentSampleOptions().play, true});
     view->m_ppMemories[0]->m_nFirstPitchClass = 2;
     const CTemperamentTable table = Table(kTwoEntries);
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {

@@ -17,7 +17,7 @@ constexpr uint32_t kOnZero = 0x00003D90; // note-on 61, velocity 0
 constexpr uint32_t kChannel2 = 0x00643D91;
 constexpr uint32_t kControl = 0x004007B0;
 
-enum Mode { Idle = 0, Play = 1, Record = 2 };
+using enum Mode;
 
 struct DispatchCase {
     const char* name;
@@ -64,7 +64,7 @@ const DispatchCase kCases[] = {
 
 class DispatchTable : public ::testing::TestWithParam<DispatchCase> {};
 
-void EnterMode(CPerformance& perf, Mode mode) {
+void EnterMode(Performance& perf, Mode mode) {
     if (mode == Idle) return;
     perf.SelectMemory(0);
     if (mode == Record) perf.OnRecord();
@@ -260,7 +260,7 @@ TEST(Dispatch, ModeChangeWaitsForTheQueuedWords) {
     for (int i = 0; i < 600; ++i)
         devices.Inject(Make(i % 2 ? 0x80 : 0x90, uint8_t(60 + i % 7), 90));
     perf.OnRecord();
-    EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Play);
     EXPECT_EQ(perf.m_ppMemories[3]->m_nCount, 603);
     EXPECT_EQ(perf.RunningPlaybacks(), 0u);
 }
@@ -273,7 +273,7 @@ TEST(Dispatch, MidiInFloodDropsBeyondTheQueuesCapacity) {
     perf.Create();
     perf.m_bSynth = 0;  // Idle on MIDI Out: every word is echoed
     devices.ClearSent();
-    const int capacity = CPerformance::kMaxPendingMidiIn;
+    const int capacity = Performance::kMaxPendingMidiIn;
     std::vector<uint32_t> words;
     for (int i = 0; i < capacity + 101; ++i)
         words.push_back(Make(0xB0, uint8_t(i % 120), uint8_t(i / 120 % 128)));

@@ -23,24 +23,24 @@ struct ModeFixture : ::testing::Test {
 };
 
 TEST_F(ModeFixture, MemoryAndRecordCommandsFollowTheModeTable) {
-    EXPECT_EQ(perf.m_nMode, perf.m_nModeIdle);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Idle);
     perf.OnRecord();  // disabled in Idle
-    EXPECT_EQ(perf.m_nMode, perf.m_nModeIdle);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Idle);
     perf.SelectMemory(4);
-    EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
-    EXPECT_EQ(perf.m_nMemory, 4);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Play);
+    EXPECT_EQ(perf.SelectedMemory(), 4);
     perf.SelectMemory(4);  // the selected one again
-    EXPECT_EQ(perf.m_nMode, perf.m_nModeIdle);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Idle);
     perf.SelectMemory(5);
     perf.SelectMemory(2);  // another memory: stays in Play
-    EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
-    EXPECT_EQ(perf.m_nMemory, 2);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Play);
+    EXPECT_EQ(perf.SelectedMemory(), 2);
     perf.OnRecord();
-    EXPECT_EQ(perf.m_nMode, perf.m_nModeRecord);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Record);
     perf.SelectMemory(6);  // disabled in Record
-    EXPECT_EQ(perf.m_nMemory, 2);
+    EXPECT_EQ(perf.SelectedMemory(), 2);
     perf.OnRecord();
-    EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Play);
     EXPECT_EQ(perf.modified, 1);  // the recording was stored, even an empty one
     EXPECT_EQ(perf.m_ppMemories[2]->m_nCount, 0);
     EXPECT_GE(perf.memoryStatusDraws, 6);
@@ -90,7 +90,7 @@ TEST_F(ModeFixture, DisconnectEndsARecording) {
     perf.DispatchNoteEvent(Make(0x90, 60, 100));
     perf.DispatchNoteEvent(Make(0x90, 64, 100));
     perf.OnDisconnect();
-    EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Play);
     // Both keys are still held: the memory releases them where it ends.
     EXPECT_EQ(perf.m_ppMemories[2]->m_nCount, 4);
     EXPECT_EQ(perf.m_ppMemories[2]->m_pEvents[1], Make(0x90, 4, 100));

@@ -230,7 +230,7 @@ TEST_F(PlaybackFixture, SixtyFourRunsAtMost) {
     perf.m_ppMemories[1]->m_pTimes[1] = 1000;  // memory 2: held for 1 s
     perf.SelectMemory(1);
     for (int i = 0; i < 64; ++i) perf.DispatchNoteEvent(Make(0x90, uint8_t(i), 100));
-    EXPECT_EQ(perf.RunningPlaybacks(), CPerformance::kMaxPlaybacks);
+    EXPECT_EQ(perf.RunningPlaybacks(), Performance::kMaxPlaybacks);
     ASSERT_TRUE(SettleAfterMillis(*clock, 10));
     perf.SelectMemory(0);
     devices.ClearSent();

@@ -22,7 +22,7 @@
 #include "app/ui/CommandTable.h"
 #include "app/ui/FileDialogs.h"
 #include "memory/CMemoryReader.h"
-#include "memory/MemoryCommands.h"
+#include "performance/MemoryCommands.h"
 #include "view/ui/CRuziZidView.h"
 
 // The pictures live in the kanvoxer_ui library, which the linker would leave
@@ -237,13 +237,13 @@ void CMainFrame::SetCommandCheck(int id, std::function<bool()> isChecked) {
 
 bool CMainFrame::IsCommandEnabled(int id) const {
     using namespace CommandId;
-    const int mode = m_pView->m_nMode;
+    const Mode mode = m_pView->CurrentMode();
     if (id == Record) return RecordButtonState(mode).enabled;
     // A memory filled from a file while a recording goes into it would be
     // overwritten when the recording ends.
-    if (id == FileImportSmf) return mode != m_pView->m_nModeRecord;
+    if (id == FileImportSmf) return mode != Mode::Record;
     for (int n = 0; n < 8; ++n)
-        if (id == Memory(n)) return MemoryButtonState(mode, m_pView->m_nMemory, n).enabled;
+        if (id == Memory(n)) return MemoryButtonState(mode, m_pView->SelectedMemory(), n).enabled;
     if (id >= FileMru1 && id < FileMru1 + CProfile::kRecentFiles)
         return id - FileMru1 < m_recentFiles.size();
     // A warm-up plays the selected memory on MIDI Out's source; never into
@@ -267,10 +267,10 @@ bool CMainFrame::RunCommand(int id) {
 
 void CMainFrame::UpdateCommandStates() {
     using namespace CommandId;
-    const int mode = m_pView->m_nMode;
+    const Mode mode = m_pView->CurrentMode();
     for (auto& [id, action] : m_actions) action->setEnabled(IsCommandEnabled(id));
     for (int n = 0; n < 8; ++n)
-        m_actions[Memory(n)]->setChecked(MemoryButtonState(mode, m_pView->m_nMemory, n).checked);
+        m_actions[Memory(n)]->setChecked(MemoryButtonState(mode, m_pView->SelectedMemory(), n).checked);
     m_actions[Record]->setChecked(RecordButtonState(mode).checked);
     for (const auto& [id, isChecked] : m_checks) m_actions[id]->setChecked(isChecked());
 }
@@ -341,16 +341,16 @@ bool CMainFrame::SaveModified() {
 }
 
 void CMainFrame::EndRecording() {
-    if (m_pView->m_nMode != m_pView->m_nModeRecord) return;
+    if (!m_pView->IsRecording()) return;
     m_pView->OnRecord();
     UpdateCommandStates();
 }
 
 void CMainFrame::CloseWithoutQuestion() {
     EndRecording();
-    if (m_pDoc->IsModified() && m_pView->m_ppMemories[0]) {
+    if (m_pDoc->IsModified() && m_pView->Memories()[0]) {
         QString error;
-        if (!CRecoveryCopy::Write(m_pView->m_ppMemories, m_pDoc->GetPathName(), &error))
+        if (!CRecoveryCopy::Write(m_pView->Memories(), m_pDoc->GetPathName(), &error))
             qWarning("kanvoxer: the changes could not be kept in %s: %s",
                      qUtf8Printable(CRecoveryCopy::Path()), qUtf8Printable(error));
     }

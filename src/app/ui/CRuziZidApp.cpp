@@ -46,7 +46,7 @@ bool CRuziZidApp::InitInstance(const QString& documentPath) {
     m_pDoc = new CRuziZidDoc(this);
     m_pFrame = new CMainFrame(m_pDoc, view);
     view->OnCreate();
-    m_pDoc->SetMemories(&view->m_ppMemories);
+    m_pDoc->SetMemories(&view->Memories());
     m_pFrame->UpdateCommandStates();
     if (m_frameSetup) m_frameSetup(*m_pFrame, *view);
 

@@ -223,8 +223,8 @@ CWarmUpSettings CWarmUpDialog::SettingsShown() const {
 }
 
 void CWarmUpDialog::Load() {
-    m_nMemory = m_pView->m_nMemory;
-    const CPhrase& memory = *m_pView->m_ppMemories[size_t(m_nMemory)];
+    m_nMemory = m_pView->SelectedMemory();
+    const CPhrase& memory = m_pView->MemoryPhrase(m_nMemory);
     m_shown = memory.m_warmUp;
     m_bLoading = true;
     m_low->setCurrentIndex(m_shown.m_nLowNote);
@@ -269,8 +269,8 @@ void CWarmUpDialog::Refresh() {
     const bool running = warmUp.IsRunning();
     // Another memory selected, or the memory's settings changed under the
     // window (a document was opened): show them.
-    if (!running && (m_pView->m_nMemory != m_nMemory ||
-                     m_pView->m_ppMemories[size_t(m_nMemory)]->m_warmUp != m_shown)) {
+    if (!running && (m_pView->SelectedMemory() != m_nMemory ||
+                     m_pView->MemoryPhrase(m_nMemory).m_warmUp != m_shown)) {
         Load();
         return;
     }
@@ -283,7 +283,7 @@ void CWarmUpDialog::Refresh() {
     m_cueBeats->setEnabled(!running && m_cue->currentIndex() != int(WarmUpCue::None));
 
     const CWarmUpPlan plan =
-        running ? warmUp.Plan() : CWarmUpPlan(m_shown, *m_pView->m_ppMemories[size_t(m_nMemory)]);
+        running ? warmUp.Plan() : CWarmUpPlan(m_shown, m_pView->MemoryPhrase(m_nMemory));
     FillList(plan);
     m_start->setText(running ? tr("停止") : tr("開始"));
     m_start->setEnabled(running || (m_pView->CanStartWarmUp() && plan.PlayedSteps() > 0));
@@ -307,9 +307,9 @@ void CWarmUpDialog::Refresh() {
 }
 
 QString CWarmUpDialog::IdleStatus(const CWarmUpPlan& plan) const {
-    if (!m_pView->m_midiPort.IsOutOpen()) return tr("MIDI 出力が開いていません");
-    if (m_pView->m_nMode == m_pView->m_nModeRecord) return tr("録音中は始められません");
-    if (m_pView->m_ppMemories[size_t(m_nMemory)]->m_nCount <= 0) return tr("メモリが空です");
+    if (!m_pView->IsMidiOutOpen()) return tr("MIDI 出力が開いていません");
+    if (m_pView->IsRecording()) return tr("録音中は始められません");
+    if (m_pView->MemoryPhrase(m_nMemory).m_nCount <= 0) return tr("メモリが空です");
     if (plan.PlayedSteps() == 0) return tr("音域に収まる開始音がありません");
     return tr("%1 ステップ、%2　Space: 開始/停止")
         .arg(plan.PlayedSteps())

@@ -6,7 +6,7 @@
 // It is not modal: the keyboard stays playable while the window is open, and
 // the keys sound as in Idle while a warm-up runs. It only shows and edits:
 // the settings live in the memory (every change marks the document
-// modified), the run in the view (CPerformance::StartWarmUp).
+// modified), the run in the view (Performance::StartWarmUp).
 //
 // Space starts and stops, in this window and in the view; Esc stops a run,
 // and closes the window when none runs. Closing the window stops the run.

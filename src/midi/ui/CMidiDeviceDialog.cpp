@@ -147,16 +147,16 @@ void CMidiDeviceDialog::accept() {
 
 void CMidiDeviceDialog::RunCommand(CRuziZidView& view) {
     {
-        CMidiDeviceDialog dlg(&view.m_nMidiInDevice, &view.m_nMidiOutDevice,
-                              view.m_midiPort.Devices(), &view);
+        uint32_t in = view.MidiInDevice(), out = view.MidiOutDevice();
+        CMidiDeviceDialog dlg(&in, &out, view.MidiDevices(), &view);
         dlg.exec();  // OK and Cancel alike go on below
+        view.SetMidiDeviceNumbers(in, out);
     }
-    view.UpdateMidiOutText();
     view.DrawView();
     // Reopening resets MIDI Out, which silences its sounding notes; a
     // recording ends and is stored, as with the disconnect command.
     view.Disconnect();
-    if (view.m_nMode == view.m_nModeRecord) view.OnRecord();
+    if (view.IsRecording()) view.OnRecord();
     view.Connect();
     // Reconnecting opens the General MIDI synthesizer's audio afresh; the
     // built-in source's stream, if it fell back to the null device, tries
@@ -167,8 +167,8 @@ void CMidiDeviceDialog::RunCommand(CRuziZidView& view) {
 
 void CMidiDeviceDialog::ApplyTuningMethod(CRuziZidView& view) {
     QString name;
-    IMidiDevices* devices = view.m_midiPort.Devices();
-    const bool named = devices && devices->OutName(view.m_nMidiOutDevice, &name);
-    view.m_tuningSender.SetMethod(
+    IMidiDevices* devices = view.MidiDevices();
+    const bool named = devices && devices->OutName(view.MidiOutDevice(), &name);
+    view.SetMidiOutTuningMethod(
         TuningMethod(named ? CProfile().ReadTuningMethod(ProfileName(name)) : 0));
 }

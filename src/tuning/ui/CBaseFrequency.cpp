@@ -71,18 +71,7 @@ void CBaseFrequency::accept() {
 }
 
 void CBaseFrequency::RunCommand(CRuziZidView& view) {
-    CBaseFrequency dlg(view.m_dBaseFrequency, &view);
+    CBaseFrequency dlg(view.BaseFrequency(), &view);
     if (dlg.exec() != QDialog::Accepted) return;
-    view.SetBaseFrequency(dlg.m_dFrequency);
-    // Sent again even when the value has not changed, so that a device that
-    // lost its tuning gets it back with one confirmation.
-    // By the device's tuning method: the registered parameters, or with
-    // single-note tuning every key again, turned as the device now is.
-    int shift = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(*view.m_pNoteLock);
-        shift = view.m_nTuningShift;
-    }
-    view.ReportMidiOutError(view.m_tuningSender.SendBaseFrequency(
-        view.m_midiPort, view.m_baseTuning, dlg.m_dFrequency, view.m_dCents, shift));
+    view.ConfirmBaseFrequency(dlg.m_dFrequency);
 }

@@ -25,7 +25,7 @@
 #include "tuning/CTemperamentTable.h"
 #include "tuning/ScaleTuning.h"
 
-class CPerformance;
+class Performance;
 class CRuziZidView;
 class QCheckBox;
 class QLabel;
@@ -38,7 +38,7 @@ public:
     // Reads `definitionFile` (tuning.txt where FindDataFile finds it when
     // empty) and fills the list; the sample of the opening highlight plays
     // here when box 1043 is checked.
-    CTemperamentSelect(CPerformance& view, QWidget* parent = nullptr,
+    CTemperamentSelect(Performance& view, QWidget* parent = nullptr,
                        const QString& definitionFile = QString());
 
     // Command 32808 on the view: runs the dialog; after OK sends slot 0 of
@@ -81,7 +81,7 @@ private:
     void OnExportScala();
     void FillList();
 
-    CPerformance* m_pView;
+    Performance* m_pView;
     CTemperamentTable m_table;  // read afresh at every opening
 
     QListWidget* m_list = nullptr;           // 1026

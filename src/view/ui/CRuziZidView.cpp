@@ -11,7 +11,7 @@
 
 #include "app/CProfile.h"
 #include "app/MessageBox.h"
-#include "memory/MemoryCommands.h"
+#include "performance/MemoryCommands.h"
 #include "midi/NoteEvent.h"
 #include "midi/ui/CMidiDeviceDialog.h"
 #include "midi/ui/MidiOutErrorText.h"
@@ -65,7 +65,7 @@ int CombinationKey(QKeyCombination k) {
 
 CRuziZidView::CRuziZidView(IMidiDevices* midiDevices, std::unique_ptr<IWaveOutDevice> waveOut,
                            QWidget* parent)
-    : QWidget(parent), CPerformance(midiDevices, std::move(waveOut)) {
+    : QWidget(parent), Performance(midiDevices, std::move(waveOut)) {
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(kClientWidth, kClientHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -443,10 +443,9 @@ QString CRuziZidView::MemoryStatusLine() const {
         return WarmUpStatusText(warmUp.Memory(), s.nNumber, warmUp.Plan().PlayedSteps(),
                                 s.nStartNote);
     }
-    const QString name = m_ppMemories[size_t(m_nMemory & 7)]
-                             ? m_ppMemories[size_t(m_nMemory & 7)]->m_pstrName
-                             : QString();
-    return MemoryStatusText(m_nMode, m_nMemory, name);
+    const QString name =
+        m_ppMemories[size_t(SelectedMemory())] ? SelectedPhrase().m_pstrName : QString();
+    return MemoryStatusText(CurrentMode(), SelectedMemory(), name);
 }
 
 void CRuziZidView::DrawMemoryStatus(QPainter& dc) {

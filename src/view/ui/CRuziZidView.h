@@ -1,7 +1,7 @@
 #pragma once
 // The keyboard view: the widget that shows the status lines and the piano
 // keyboard, turns mouse clicks and computer keys into note events, and owns
-// the performance state (CPerformance).
+// the performance state (Performance).
 //
 // Threads: everything here runs on the UI thread except HighlightKey, which
 // the phrase scheduler and the MIDI In dispatch call too; it only records
@@ -21,13 +21,13 @@
 #include <set>
 #include <vector>
 
-#include "view/CPerformance.h"
+#include "performance/Performance.h"
 #include "view/KeyTable.h"
 
 class QPainter;
 
 class CRuziZidView : public QWidget,
-                     public CPerformance,
+                     public Performance,
                      public QAccessible::ActivationObserver {
     Q_OBJECT
 public:

@@ -78,7 +78,7 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
     // stall is what this test is about, not a wait for something).
     EXPECT_TRUE(PumpUntil([&] { return notesSent.load() >= kNotes / 3; }, 60000));
     std::this_thread::sleep_for(seconds(2));
-    EXPECT_LE(perf.PendingMidiIn(), CPerformance::kMaxPendingMidiIn);
+    EXPECT_LE(perf.PendingMidiIn(), Performance::kMaxPendingMidiIn);
     sender.join();
 
     const bool echoes = c.synth == 0 && c.mode != 1;  // Idle and Record send every word on
@@ -108,7 +108,7 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
         }
     }
     if (c.mode == 1) {
-        EXPECT_LE(perf.RunningPlaybacks(), CPerformance::kMaxPlaybacks);
+        EXPECT_LE(perf.RunningPlaybacks(), Performance::kMaxPlaybacks);
     }
     perf.StopPlaybacks();
 }

@@ -23,11 +23,11 @@
 #include "memory/CPhraseScheduler.h"
 #include "memory/CWarmUpPlan.h"
 
-class CPerformance;
+class Performance;
 
 class CWarmUpRunner : public CPhraseScheduler::ITarget {
 public:
-    explicit CWarmUpRunner(CPerformance& performance);
+    explicit CWarmUpRunner(Performance& performance);
 
     // UI thread: starts `run` (the run of `plan`, without its target and its
     // end) for memory index `memory`; false when the scheduler refused it.
@@ -68,7 +68,7 @@ private:
     void OnRunEnd(uint64_t id);              // scheduler thread
     void Finish(uint64_t id, bool restore);  // UI thread
 
-    CPerformance& m_perf;
+    Performance& m_perf;
     std::atomic<bool> m_bRunning{false};
     std::atomic<int> m_nStep{-1};
     uint64_t m_nRun = 0;  // UI thread: the scheduler's id of the running warm-up

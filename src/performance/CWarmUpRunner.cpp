@@ -1,10 +1,10 @@
-#include "view/CWarmUpRunner.h"
+#include "performance/CWarmUpRunner.h"
 
-#include "view/CPerformance.h"
+#include "performance/Performance.h"
 
 using Kind = CPhraseScheduler::Event::Kind;
 
-CWarmUpRunner::CWarmUpRunner(CPerformance& performance) : m_perf(performance) {}
+CWarmUpRunner::CWarmUpRunner(Performance& performance) : m_perf(performance) {}
 
 bool CWarmUpRunner::Start(CWarmUpPlan plan, int memory, CPhraseScheduler::RunRequest run) {
     Stop(false);
