@@ -20,6 +20,7 @@
 #include "midi/CCombinedMidiDevices.h"
 #include "midi/device/CFluidSynthOut.h"
 #include "midi/device/CRtMidiDevices.h"
+#include "performance/Performance.h"
 #include "pitch/ui/PitchMeterCommand.h"
 #include "sound/AudioApi.h"
 #include "sound/WaveOutMessages.h"
@@ -156,8 +157,8 @@ int main(int argc, char** argv) {
     // follow.
     std::unique_ptr<CRtMidiDevices> systemMidi;
     std::unique_ptr<CCombinedMidiDevices> midiDevices;
-    CRuziZidView* theView = nullptr;
-    CRuziZidApp theApp([&]() -> CRuziZidView* {
+    Performance* thePerformance = nullptr;
+    CRuziZidApp theApp([&]() -> std::unique_ptr<Performance> {
         // A desktop start has no terminal for what the environment got wrong.
         ReportEnvironmentProblems(options);
         systemMidi = std::make_unique<CRtMidiDevices>(
@@ -176,18 +177,19 @@ int main(int argc, char** argv) {
         // Device 0's name carries a mark while its sound goes nowhere (its
         // audio did not open, or was lost later). Any thread: the name and
         // the status line change on the UI thread.
-        auto markNoAudio = [gmName, &midiDevices, &theView](bool noAudio) {
-            CRuziZidView* view = theView;
-            // With the view as the context, a notice left when it is gone is dropped.
-            QMetaObject::invokeMethod(
-                view ? static_cast<QObject*>(view) : qApp,
-                [gmName, noAudio, devices = midiDevices.get(), view] {
-                    devices->SetFirstName(noAudio ? gmName + NoAudioOutputMark() : gmName);
-                    if (!view) return;
-                    view->UpdateMidiOutText();
-                    view->DrawView();
-                },
-                Qt::QueuedConnection);
+        auto markNoAudio = [gmName, &midiDevices, &thePerformance](bool noAudio) {
+            Performance* performance = thePerformance;
+            auto rename = [gmName, noAudio, devices = midiDevices.get(), performance] {
+                devices->SetFirstName(noAudio ? gmName + NoAudioOutputMark() : gmName);
+                if (!performance) return;
+                performance->UpdateMidiOutText();
+                performance->NotifyStatusChanged();
+            };
+            // Through the performance, a notice left when it is gone is dropped.
+            if (performance)
+                performance->PostToUiThread(rename);
+            else
+                QMetaObject::invokeMethod(qApp, rename, Qt::QueuedConnection);
         };
         midiDevices = std::make_unique<CCombinedMidiDevices>(
             systemMidi.get(), gmName,
@@ -197,13 +199,13 @@ int main(int argc, char** argv) {
                 gm->SetAudioLostHandler([markNoAudio] { markNoAudio(true); });
                 return gm;
             });
-        auto* view = new CRuziZidView(midiDevices.get());
-        theView = view;
+        auto performance = std::make_unique<Performance>(midiDevices.get());
+        thePerformance = performance.get();
         AudioApi audioApi = AudioApi::Default;
         ParseAudioApi(options.audioApi, &audioApi);  // the options hold known names only
-        view->SetWaveOutDevice(CreateWaveOutDevice(audioApi));
-        if (options.leadMs > 0) view->SetLeadMilliseconds(uint32_t(options.leadMs));
-        return view;
+        performance->SetWaveOutDevice(CreateWaveOutDevice(audioApi));
+        if (options.leadMs > 0) performance->SetLeadMilliseconds(uint32_t(options.leadMs));
+        return performance;
     });
     PitchMeterOptions meter;
     meter.outputApi = options.audioApi;

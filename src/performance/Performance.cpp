@@ -18,7 +18,8 @@
 using namespace NoteEvent;
 
 Performance::Performance(IMidiDevices* midiDevices, std::unique_ptr<IWaveOutDevice> waveOut)
-    : m_pMidiDevices(midiDevices),
+    : m_pNoteLock(std::make_unique<std::recursive_mutex>()),
+      m_pMidiDevices(midiDevices),
       m_pClock(std::make_shared<CSteadyClock>()),
       m_pNotifier(new QObject) {
     if (!waveOut) waveOut = std::make_unique<CNullWaveOutDevice>();
@@ -46,8 +47,6 @@ void Performance::Create() {
     m_sampleOptions = SampleOptions{};
     m_bSynth = 1;
 
-    m_pNoteLock = std::make_unique<std::recursive_mutex>();
-
     m_midiPort.SetDevices(m_pMidiDevices);
 
     CreatePhrases();
@@ -61,7 +60,6 @@ void Performance::Create() {
     FillHarmonics(m_dHarmonic.data());
     FillFade(m_dFade.data());
     m_dCents.fill(0.0);
-    m_bMouseUp = 1;
     {
         std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
         PublishPitchInputs();
@@ -128,14 +126,14 @@ void Performance::PostWaveOutLost() {
         m_pNotifier.get(),
         [this] {
             m_pAudio->OnDeviceLost();
-            DrawView();
+            NotifyStatusChanged();
         },
         Qt::QueuedConnection);
 }
 
 void Performance::PostLeadChanged() {
     QMetaObject::invokeMethod(
-        m_pNotifier.get(), [this] { DrawView(); }, Qt::QueuedConnection);
+        m_pNotifier.get(), [this] { NotifyStatusChanged(); }, Qt::QueuedConnection);
 }
 
 void Performance::PostWaveOutDone(WaveHeader* header) {
@@ -187,7 +185,7 @@ void Performance::DispatchNoteEvent(uint32_t word, uint32_t stampMillis) {
             // closed still lets go of its note on the built-in synthesizer.
             if (IsNoteOff(word) && TakeLiveNote(note).synth) {
                 EndNoteInMaps(note);
-                UnmarkKey(note);
+                MarkKey(note, false);
             }
             return;
         }
@@ -201,17 +199,15 @@ void Performance::DispatchNoteEvent(uint32_t word, uint32_t stampMillis) {
                 // wherever it sounds. Every other word is ignored.
                 const LiveNote live = TakeLiveNote(note);
                 if (live.synth) EndNoteInMaps(note);
-                if (live.synth || live.midiOut) UnmarkKey(note);
+                if (live.synth || live.midiOut) MarkKey(note, false);
                 send = live.midiOut;
             }
             if (!send) return;
         } else if (mode == Mode::Record) {
             const int c = m_pRecording->m_nCount;
             if (IsNoteOn(word)) {
-                HighlightKey(note, 1);
-                m_pTargetSource->Mark(note, 1);
-                m_mapVelocity[note] = velocity;
-                m_mapNoteOn[note] = 1;
+                MarkKey(note, true);
+                StartNoteInMaps(note, velocity);
                 MarkLiveNote(note, false);  // in the maps on either source
                 if (m_bSynth == 0) MarkLiveNote(note, true);
                 if (c == 0) m_pRecording->m_nFirstPitchClass = note % 12;
@@ -219,36 +215,33 @@ void Performance::DispatchNoteEvent(uint32_t word, uint32_t stampMillis) {
                 // Also a note that went to MIDI Out before the source changed.
                 send = TakeLiveNote(note).midiOut;
                 EndNoteInMaps(note);
-                UnmarkKey(note);
+                MarkKey(note, false);
             }
             if (IsNote(word) && c < m_pRecording->m_nCapacity)
                 m_pRecording->Append(word, stampMillis);
             send = send || m_bSynth == 0;
         } else if (m_bSynth != 0) {  // Idle on the built-in synthesizer
             if (IsNoteOn(word)) {
-                m_mapVelocity[note] = velocity;
-                m_mapNoteOn[note] = 1;
+                StartNoteInMaps(note, velocity);
                 MarkLiveNote(note, false);
-                HighlightKey(note, 1);
-                m_pTargetSource->Mark(note, 1);
+                MarkKey(note, true);
             } else if (IsNoteOff(word)) {
                 // A note that went to MIDI Out before the source changed
                 // ends there too.
                 send = TakeLiveNote(note).midiOut;
                 EndNoteInMaps(note);
-                UnmarkKey(note);
+                MarkKey(note, false);
                 m_nLastNote = uint8_t(note);
             }
         } else {  // Idle on MIDI Out: every word is echoed
             if (IsNoteOn(word)) {
                 MarkLiveNote(note, true);
-                HighlightKey(note, 1);
-                m_pTargetSource->Mark(note, 1);
+                MarkKey(note, true);
             } else if (IsNoteOff(word)) {
                 // A note that sounded on the built-in synthesizer before the
                 // source changed ends there too.
                 if (TakeLiveNote(note).synth) EndNoteInMaps(note);
-                UnmarkKey(note);
+                MarkKey(note, false);
                 m_nLastNote = uint8_t(note);
             }
             send = true;
@@ -287,9 +280,27 @@ void Performance::EndNoteInMaps(int note) {
     m_mapNoteOn[note] = 0;
 }
 
-void Performance::UnmarkKey(int note) {
-    HighlightKey(note, 0);
-    m_pTargetSource->Mark(note, 0);
+void Performance::StartNoteInMaps(int note, int velocity) {
+    m_mapVelocity[note] = velocity;
+    m_mapNoteOn[note] = 1;
+}
+
+void Performance::MarkKey(int note, bool on) {
+    Notify([note, on](IPerformanceObserver& o) { o.KeyMarked(note, on); });
+    m_pTargetSource->Mark(note, on ? 1 : 0);
+}
+
+void Performance::AddObserver(IPerformanceObserver* observer) {
+    if (observer) m_observers.push_back(observer);
+}
+
+void Performance::RemoveObserver(IPerformanceObserver* observer) {
+    std::erase(m_observers, observer);
+}
+
+void Performance::NotifyStatusChanged() {
+    PublishPlaybackSettings();
+    Notify([](IPerformanceObserver& o) { o.StatusChanged(); });
 }
 
 void Performance::UpdateMidiOutText() {
@@ -349,22 +360,19 @@ MidiOutError Performance::SendTemperamentTuning(const uint8_t* gsMessage,
 
 void Performance::ReportMidiOutError(MidiOutError error) {
     if (error == MidiOutError::None) return;
+    auto tell = [this, error] {
+        Notify([error](IPerformanceObserver& o) { o.MidiOutFailed(error); });
+    };
     if (OnUiThread())
-        MidiOutFailed(error);
+        tell();
     else
-        PostToUiThread([this, error] { MidiOutFailed(error); });
+        PostToUiThread(tell);
 }
 
 void Performance::PostToUiThread(std::function<void()> task) {
     QMetaObject::invokeMethod(m_pNotifier.get(), std::move(task), Qt::QueuedConnection);
 }
 
-void Performance::HighlightKey(int, int) {}
-void Performance::DrawMemoryStatus() {}
-void Performance::DrawView() { PublishPlaybackSettings(); }
-void Performance::SetModifiedFlag() {}
-void Performance::WarmUpChanged() {}
-void Performance::MidiOutFailed(MidiOutError) {}
 
 // ---------------------------------------------------------------------------
 // Phrase memories and modes
@@ -404,7 +412,7 @@ void Performance::SelectMemory(int n) {
         PublishPitchInputs();
     }
     if (restoreTuning) SendTemperamentTuning(m_tuningSysEx.data(), m_dCents, 0);
-    DrawMemoryStatus();
+    ModeChanged();
 }
 
 void Performance::OnRecord() {
@@ -426,7 +434,7 @@ void Performance::OnRecord() {
         PublishPitchInputs();
     }
     if (finished) FinishRecording();
-    DrawMemoryStatus();
+    ModeChanged();
 }
 
 void Performance::FinishRecording() {
@@ -438,7 +446,7 @@ void Performance::FinishRecording() {
         CloseHeldNotes(*m_pRecording, [end](int) { return end; });
         StoreRecording(*m_ppMemories[size_t(SelectedMemory())], *m_pRecording);
     }
-    SetModifiedFlag();
+    NotifyMemoriesModified();
 }
 
 // ---------------------------------------------------------------------------
@@ -540,16 +548,12 @@ void Performance::CPhraseTarget::Perform(uint64_t, uint64_t tag,
         const int note = Data1(w);
         {
             std::lock_guard<std::recursive_mutex> guard(*p.m_pNoteLock);
-            if (IsNoteOn(w)) {
-                p.m_mapVelocity[note] = Data2(w);
-                p.m_mapNoteOn[note] = 1;
-            } else {
-                p.m_mapVelocity.erase(note);
-                p.m_mapNoteOn[note] = 0;
-            }
+            if (IsNoteOn(w))
+                p.StartNoteInMaps(note, Data2(w));
+            else
+                p.EndNoteInMaps(note);
         }
-        p.HighlightKey(note, IsNoteOn(w) ? 1 : 0);
-        p.m_pTargetSource->Mark(note, IsNoteOn(w) ? 1 : 0);
+        p.MarkKey(note, IsNoteOn(w));
         // A note that went to MIDI Out is released there, also when the
         // built-in synthesizer has become the source meanwhile.
         const bool wasOnMidiOut = m_onMidiOut[size_t(note)];
@@ -614,7 +618,7 @@ void Performance::SetWarmUpSettings(int memory, const CWarmUpSettings& settings)
         if (kept == settings) return;
         kept = settings;
     }
-    SetModifiedFlag();
+    NotifyMemoriesModified();
 }
 
 void Performance::SetTuningShiftOfRun(int shift) {

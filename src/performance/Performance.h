@@ -1,18 +1,16 @@
 #pragma once
-// The performance state of the keyboard view and the note-event dispatch.
-//
-// CRuziZidView (a widget) derives from this class, so the view owns every
-// field below under the names the rest of the program uses, while the state
-// and its rules stay free of widgets and run in a plain unit test. What the
-// dispatch needs to show (key markers, the status lines, the document's
-// modified flag) goes through the virtual hooks, which the view overrides.
+// The performance: the state a singer plays with, and the verbs that change
+// it. The keyboard widget, the frame and the dialogs call the verbs and
+// queries below and observe the changes (performance/PerformanceObserver.h);
+// nothing outside this folder touches its fields, and it knows no widget, so
+// it runs in a plain unit test.
 //
 // Threads that meet here:
 //   UI thread        everything driven by the user and the devices' notices,
 //                    mouse and computer keys dispatched right there
 //   MIDI In dispatch dispatches the words MIDI In delivers, in arrival order
-//                    (performance/CMidiInDispatcher.h), started at creation and
-//                    joined at destruction
+//                    (performance/CMidiInDispatcher.h), started at creation
+//                    and joined at destruction
 //   phrase scheduler one thread for every playback run (memory/CPhraseScheduler.h),
 //                    started at creation and joined at destruction; the
 //                    warm-up's run plays there too (performance/CWarmUpRunner.h)
@@ -46,6 +44,7 @@
 #include "performance/CMidiInDispatcher.h"
 #include "performance/CWarmUpRunner.h"
 #include "performance/Mode.h"
+#include "performance/PerformanceObserver.h"
 #include "pitch/CTargetSource.h"
 #include "sound/CAudioEngine.h"
 #include "sound/CNoteMap.h"
@@ -279,16 +278,20 @@ public:
     // 20..1000 ms (--lead=MS). Before Create().
     void SetLeadMilliseconds(uint32_t ms) { m_nLeadMilliseconds = ms; }
 
-    // --- hooks for the view ---
-    virtual void HighlightKey(int note, int on);
-    virtual void DrawMemoryStatus();  // the mode line changed
-    virtual void DrawView();          // the whole status area changed
-    virtual void SetModifiedFlag();   // a recording ended
-    // UI thread: a warm-up began a step or ended (the mode line and the
-    // starting-note mark).
-    virtual void WarmUpChanged();
-    // UI thread: a tuning message did not reach MIDI Out.
-    virtual void MidiOutFailed(MidiOutError error);
+    // Observers: added before Create(), removed after Destroy(); not owned.
+    void AddObserver(IPerformanceObserver* observer);
+    void RemoveObserver(IPerformanceObserver* observer);
+    // The status area is due for redrawing (a dialog closed, a device was
+    // renamed): the settings go to the MIDI In dispatch's copy, and the
+    // observers are told.
+    void NotifyStatusChanged();
+    // A memory was filled from outside (a file import): the document is
+    // modified.
+    void NotifyMemoriesModified() { Notify([](IPerformanceObserver& o) { o.MemoriesModified(); }); }
+    // Room for what comes next, through the same observers: per-key marks
+    // and bands (grades, progress, the singer's range), a drone that key
+    // releases and run stops do not end, a test signal on the output, and
+    // playing recorded audio, each as a verb here and a notice there.
 
     // The clock of playback and of the recording's time stamps: a steady
     // clock unless a test gives a simulated one, before Create().
@@ -313,7 +316,6 @@ public:
     int m_nSysExLength = 22;
     QString m_strTemperament;
     std::atomic<uint8_t> m_nLastNote{60};  // written by the dispatch, read by the arrow keys
-    uint8_t m_nMouseNote = 60;
     std::array<double, 4> m_dHarmonic{1.0, 2.0, 3.0, 4.0};
     std::array<double, 500> m_dFade{};
     int m_nHarmonics = 4;
@@ -334,7 +336,6 @@ public:
     // Any thread: a tuning message did not reach MIDI Out. The UI is told
     // on its thread (MidiOutFailed); None changes nothing.
     void ReportMidiOutError(MidiOutError error);
-    int m_bMouseUp = 1;
     CNoteMap m_mapVelocity;  // under m_pNoteLock
     CNoteMap m_mapNoteOn;    // under m_pNoteLock
     std::unique_ptr<std::recursive_mutex> m_pNoteLock;
@@ -345,6 +346,19 @@ protected:
 
 private:
     friend class CWarmUpRunner;
+    template <class F>
+    void Notify(F f) {
+        for (IPerformanceObserver* o : m_observers) f(*o);
+    }
+    // The one place a key is marked on or off: the observers' keyboard and
+    // the pitch meter's target. Any thread.
+    void MarkKey(int note, bool on);
+    // A note starts sounding in the maps the renderer reads (under the note
+    // lock); EndNoteInMaps ends it.
+    void StartNoteInMaps(int note, int velocity);
+    void WarmUpChanged() { Notify([](IPerformanceObserver& o) { o.WarmUpChanged(); }); }
+    void ModeChanged() { Notify([](IPerformanceObserver& o) { o.ModeChanged(); }); }
+    std::vector<IPerformanceObserver*> m_observers;
     // Written on the UI thread under m_pNoteLock, read anywhere.
     std::atomic<Mode> m_mode{Mode::Idle};
     std::atomic<int> m_nMemory{0};
@@ -391,7 +405,6 @@ private:
     void MarkLiveNote(int note, bool midiOut);
     LiveNote TakeLiveNote(int note);  // and forgets it
     void EndNoteInMaps(int note);
-    void UnmarkKey(int note);  // the key marker and the pitch meter's target
     std::bitset<256> m_liveOnSynth;
     std::bitset<256> m_liveOnMidiOut;  // sent to the MIDI Out of m_nLiveOutGeneration
     uint64_t m_nLiveOutGeneration = 0;

@@ -17,10 +17,10 @@
 
 struct FrameUnderTest {
     FrameUnderTest() {
-        view = new CRuziZidView(&devices);
+        view = new CRuziZidView(perf);
         frame = std::make_unique<CMainFrame>(&doc, view);
         view->OnCreate();
-        doc.SetMemories(&view->m_ppMemories);
+        doc.SetMemories(&perf.Memories());
         doc.OnNewDocument();
         frame->UpdateCommandStates();
     }
@@ -36,6 +36,7 @@ struct FrameUnderTest {
 
     CLoopbackMidiDevices devices;  // outlives the view, which closes its ports
     CRuziZidDoc doc;
+    Performance perf{&devices};    // outlives the view
     CRuziZidView* view = nullptr;  // owned by the frame
     std::unique_ptr<CMainFrame> frame;
 };

@@ -156,7 +156,7 @@ TEST(AccessibleNames, EveryControlOfEveryWindowIsNamedAndReachedByTab) {
     });
     f.frame->SetFileDialog([](bool, const QString&) { return QString(); });
     f.frame->show();
-    f.view->SetTemperamentSampleOptions({false, f.view->TemperamentSampleOptions().fromMemory});
+    f.view->Perf().SetTemperamentSampleOptions({false, f.view->Perf().TemperamentSampleOptions().fromMemory});
 
     QString tree;
     QTextStream out(&tree);

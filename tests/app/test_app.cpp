@@ -39,10 +39,10 @@ protected:
                    .arg(QCoreApplication::applicationPid())
                    .arg(++serial);
     }
-    CRuziZidApp::ViewFactory Factory() {
+    CRuziZidApp::PerformanceFactory Factory() {
         return [this] {
             ++viewsMade;
-            return new CRuziZidView(&devices);
+            return std::make_unique<Performance>(&devices);
         };
     }
     QString WriteDocument(const char* file) {
@@ -77,7 +77,7 @@ TEST_F(AppTest, OpensTheCommandLinesDocument) {
     CRuziZidApp app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(path));
     EXPECT_EQ(ShownTitle(app.MainFrame()), QStringLiteral("start.kvx - カンヴォクサ"));
-    EXPECT_EQ(app.MainFrame()->View()->m_ppMemories[1]->m_nCount, 1);
+    EXPECT_EQ(app.MainFrame()->View()->Perf().m_ppMemories[1]->m_nCount, 1);
 }
 
 // A document on the command line that cannot be read: the message names the
@@ -117,7 +117,7 @@ TEST_P(CommandLineDocumentTest, StartsWithTheDocumentOrUntitled) {
     EXPECT_TRUE(app.MainFrame()->RecentFiles().isEmpty());
     EXPECT_TRUE(CProfile().RecentFiles().isEmpty());
     // The memories are as they start.
-    EXPECT_EQ(app.MainFrame()->View()->m_ppMemories[0]->m_nCount, 6);
+    EXPECT_EQ(app.MainFrame()->View()->Perf().m_ppMemories[0]->m_nCount, 6);
 }
 
 const QString kMemoryData = QStringLiteral(KANVOXER_TEST_DATA "/memory/");
@@ -150,7 +150,7 @@ TEST_F(AppTest, BrokenFieldsAreToldWithTheirLinesAndTheRestLoads) {
     CRuziZidApp app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(path));
     EXPECT_EQ(ShownTitle(app.MainFrame()), QStringLiteral("broken_fields.kvx - カンヴォクサ"));
-    const MemoryArray& memories = app.MainFrame()->View()->m_ppMemories;
+    const MemoryArray& memories = app.MainFrame()->View()->Perf().m_ppMemories;
     EXPECT_EQ(memories[0]->m_nCount, 3);  // 7f0090@0, zz@abc read as 0@0, 80@1800
     EXPECT_EQ(memories[0]->m_pEvents[2], 0x80u);
     EXPECT_EQ(memories[0]->m_pTimes[2], 1800u);
@@ -188,13 +188,13 @@ TEST_F(AppTest, TheBaseFrequencyGoesBackToTheProfileWhenTheViewCloses) {
     {
         CRuziZidApp app(Factory(), name);
         ASSERT_TRUE(app.InitInstance(QString()));
-        EXPECT_DOUBLE_EQ(app.MainFrame()->View()->m_dBaseFrequency, 440.0);
-        app.MainFrame()->View()->SetBaseFrequency(442.5);
+        EXPECT_DOUBLE_EQ(app.MainFrame()->View()->Perf().m_dBaseFrequency, 440.0);
+        app.MainFrame()->View()->Perf().SetBaseFrequency(442.5);
     }
     EXPECT_DOUBLE_EQ(CProfile().ReadBaseFrequency(), 442.5);
     CRuziZidApp again(Factory(), name);
     ASSERT_TRUE(again.InitInstance(QString()));
-    EXPECT_DOUBLE_EQ(again.MainFrame()->View()->m_dBaseFrequency, 442.5);
+    EXPECT_DOUBLE_EQ(again.MainFrame()->View()->Perf().m_dBaseFrequency, 442.5);
 }
 
 // SIGTERM while a dialog is open: the dialog ends as with Esc, the window
@@ -211,7 +211,7 @@ TEST_F(AppTest, ASignalClosesTheOpenDialogAndTheWindowInOrder) {
         QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &app,
                          &CRuziZidApp::CloseOnRequest);
         ASSERT_TRUE(app.InitInstance(QString()));
-        app.MainFrame()->View()->SetBaseFrequency(442.5);
+        app.MainFrame()->View()->Perf().SetBaseFrequency(442.5);
         ASSERT_TRUE(devices.OutOpen());
 
         QTimer poll;
@@ -247,7 +247,7 @@ TEST_F(AppTest, AHandedOverDocumentAsksBeforeReplacingChanges) {
     const QString path = WriteDocument("later.kvx");
     CRuziZidApp app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(QString()));
-    CPhrase& memory1 = *app.MainFrame()->View()->m_ppMemories[0];
+    CPhrase& memory1 = *app.MainFrame()->View()->Perf().m_ppMemories[0];
     memory1.m_nCount = 1;
     app.Document()->SetModifiedFlag(true);
     {
@@ -305,7 +305,7 @@ TEST_F(RecoveryTest, ASignalDuringTheQuestionLeavesTheChangesInARecoveryCopy) {
         QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &app,
                          &CRuziZidApp::CloseOnRequest);
         ASSERT_TRUE(app.InitInstance(document));
-        CPhrase& memory2 = *app.MainFrame()->View()->m_ppMemories[1];
+        CPhrase& memory2 = *app.MainFrame()->View()->Perf().m_ppMemories[1];
         memory2.m_nCount = 3;
         app.Document()->SetModifiedFlag(true);
 
@@ -375,7 +375,7 @@ TEST_P(RecoveryOfferTest, TheNextStartOffersTheCopyOnce) {
         EXPECT_EQ(q.buttons, QStringList({"開く", "開かない"}));
         EXPECT_TRUE(q.detail.startsWith(QStringLiteral("文書: ") + document + '\n'))
             << q.detail.toStdString();
-        const int count = app.MainFrame()->View()->m_ppMemories[1]->m_nCount;
+        const int count = app.MainFrame()->View()->Perf().m_ppMemories[1]->m_nCount;
         if (answer == 0) {
             // The document again, with the changes not yet saved in it.
             EXPECT_EQ(count, 3);

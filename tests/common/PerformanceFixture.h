@@ -1,6 +1,6 @@
 #pragma once
-// A performance state on the loopback MIDI devices, with the view's hooks
-// recorded, for tests that drive the dispatch without a window.
+// A performance on the loopback MIDI devices that observes itself and
+// records what it tells, for tests that drive the dispatch without a window.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <thread>
@@ -10,7 +10,7 @@
 #include "midi/CLoopbackMidiDevices.h"
 #include "performance/Performance.h"
 
-class RecordingPerformance : public Performance {
+class RecordingPerformance : public Performance, private IPerformanceObserver {
 public:
     // No render thread: the tests read the note maps, which a render pass
     // would empty under their feet.
@@ -19,14 +19,15 @@ public:
         : Performance(devices) {
         m_renderDriver = CAudioEngine::RenderDriver::Manual;
         if (clock) SetClock(std::move(clock));
+        AddObserver(this);
     }
     ~RecordingPerformance() override { Destroy(); }
-    void HighlightKey(int note, int on) override {
+    void KeyMarked(int note, bool on) override {
         std::lock_guard<std::mutex> guard(m_hlLock);
-        highlights.emplace_back(note, on);
+        highlights.emplace_back(note, on ? 1 : 0);
     }
-    void DrawMemoryStatus() override { ++memoryStatusDraws; }
-    void SetModifiedFlag() override { ++modified; }
+    void ModeChanged() override { ++memoryStatusDraws; }
+    void MemoriesModified() override { ++modified; }
     void MidiOutFailed(MidiOutError error) override { midiOutErrors.push_back(error); }
     std::vector<std::pair<int, int>> Highlights() {
         std::lock_guard<std::mutex> guard(m_hlLock);

@@ -135,7 +135,7 @@ struct EnglishFrame : ::testing::Test {
         ConnectPitchMeter(*f.frame, *f.view, meter);
         f.frame->SetFileDialog([](bool, const QString&) { return QString(); });
         f.frame->show();
-        f.view->SetTemperamentSampleOptions({false, f.view->TemperamentSampleOptions().fromMemory});
+        f.view->Perf().SetTemperamentSampleOptions({false, f.view->Perf().TemperamentSampleOptions().fromMemory});
     }
     UrlRecorder desktop;  // the help documents go nowhere
     MessageRecorder messages;
@@ -199,15 +199,15 @@ TEST_F(EnglishFrame, MenusToolbarAndPromptsAreEnglish) {
 }
 
 TEST_F(EnglishFrame, TheViewsStatusTextsAreEnglish) {
-    EXPECT_EQ(f.view->m_strTemperament, QStringLiteral("Equal temperament"));
-    EXPECT_EQ(f.view->m_strInstrument, QStringLiteral("Built-in synthesizer"));
+    EXPECT_EQ(f.view->Perf().m_strTemperament, QStringLiteral("Equal temperament"));
+    EXPECT_EQ(f.view->Perf().m_strInstrument, QStringLiteral("Built-in synthesizer"));
     EXPECT_EQ(MemoryStatusText(Mode::Idle, 2, QStringLiteral("scale")), QStringLiteral("Playing"));
     QStringList japanese;
     for (Mode mode : {Mode::Idle, Mode::Play, Mode::Record})
         CheckEnglish(QStringLiteral("memory status"), MemoryStatusText(mode, 0, QString()),
                      &japanese);
     CheckEnglish(QStringLiteral("warm-up status"), WarmUpStatusText(0, 1, 5, 60), &japanese);
-    CheckEnglish(QStringLiteral("MIDI Out"), f.view->m_strMidiOut, &japanese);
+    CheckEnglish(QStringLiteral("MIDI Out"), f.view->Perf().m_strMidiOut, &japanese);
     EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -262,14 +262,14 @@ TEST_F(EnglishFrame, TheKeyboardSpeaksEnglish) {
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Keyboard"));
     EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("No notes sounding"));
     for (int note : {60, 64, 67})
-        f.view->DispatchNoteEvent(NoteEvent::Make(0x90, uint8_t(note), 100), 0);
+        f.view->Perf().DispatchNoteEvent(NoteEvent::Make(0x90, uint8_t(note), 100), 0);
     EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("C4, E4, G4 sounding"));
     QStringList japanese;
     CheckEnglish(QStringLiteral("keyboard description"), iface->text(QAccessible::Description),
                  &japanese);
     EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
     for (int note : {60, 64, 67})
-        f.view->DispatchNoteEvent(NoteEvent::Make(0x80, uint8_t(note), 0), 0);
+        f.view->Perf().DispatchNoteEvent(NoteEvent::Make(0x80, uint8_t(note), 0), 0);
 }
 
 TEST_F(EnglishFrame, NoJapaneseLeftInTheFrameOrAnyWindowACommandOpens) {

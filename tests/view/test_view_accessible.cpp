@@ -37,7 +37,7 @@ void RecordEvent(QAccessibleEvent* event) {
 
 struct ViewAccessible : ::testing::Test {
     void SetUp() override {
-        view = std::make_unique<CRuziZidView>(&devices);
+        view = std::make_unique<CRuziZidView>(perf);
         view->OnCreate();
         g_events.clear();
         g_offUiThread = false;
@@ -71,13 +71,14 @@ struct ViewAccessible : ::testing::Test {
     // returns once it is done; the UI thread has handled nothing meanwhile.
     void DispatchOffUiThread(std::vector<uint32_t> words) {
         std::thread dispatch([&] {
-            for (uint32_t w : words) view->DispatchNoteEvent(w, 0);
+            for (uint32_t w : words) view->Perf().DispatchNoteEvent(w, 0);
         });
         dispatch.join();
     }
 
     ProfileSandbox profile;
     CLoopbackMidiDevices devices;
+    Performance perf{&devices};  // outlives the view
     std::unique_ptr<CRuziZidView> view;
     CViewAccessible::EventSink previous = nullptr;
 };
@@ -101,7 +102,7 @@ TEST_F(ViewAccessible, NamesTheViewAndReadsTheChordHeldAndReleased) {
     EXPECT_EQ(Count(QAccessible::DescriptionChanged), 1);
 
     g_events.clear();
-    for (int note : {60, 64, 67}) view->DispatchNoteEvent(Make(0x80, uint8_t(note), 0), 0);
+    for (int note : {60, 64, 67}) view->Perf().DispatchNoteEvent(Make(0x80, uint8_t(note), 0), 0);
     ASSERT_TRUE(PumpUntil([&] { return Text(QAccessible::Value) ==
                                        QStringLiteral("鳴っている音はありません"); }));
     ASSERT_TRUE(PumpUntil([&] {
@@ -114,13 +115,13 @@ TEST_F(ViewAccessible, NamesTheViewAndReadsTheChordHeldAndReleased) {
 }
 
 TEST_F(ViewAccessible, ASharpIsNamedAsWindowsShowIt) {
-    view->DispatchNoteEvent(Make(0x90, 61, 100), 0);
+    view->Perf().DispatchNoteEvent(Make(0x90, 61, 100), 0);
     ASSERT_TRUE(PumpUntil([&] { return !ValuesSent().empty(); }));
     EXPECT_EQ(ValuesSent().back(), QString::fromUtf8("C♯4 が鳴っています"));
 }
 
 TEST_F(ViewAccessible, ModeAndMemoryChangesAreSentAsTheDescription) {
-    view->SelectMemory(2);  // play mode, memory 3
+    view->Perf().SelectMemory(2);  // play mode, memory 3
     ASSERT_TRUE(PumpUntil([&] { return Count(QAccessible::DescriptionChanged) > 0; }));
     EXPECT_TRUE(Text(QAccessible::Description).contains(QStringLiteral("状態: メモリ情報(3)")))
         << Text(QAccessible::Description).toStdString();
@@ -130,7 +131,7 @@ TEST_F(ViewAccessible, ModeAndMemoryChangesAreSentAsTheDescription) {
     EXPECT_EQ(Count(QAccessible::ValueChanged), 0);
 
     g_events.clear();
-    view->OnRecord();
+    view->Perf().OnRecord();
     ASSERT_TRUE(PumpUntil([&] { return Count(QAccessible::DescriptionChanged) > 0; }));
     EXPECT_TRUE(Text(QAccessible::Description).endsWith(QStringLiteral("録音")))
         << Text(QAccessible::Description).toStdString();
@@ -138,8 +139,8 @@ TEST_F(ViewAccessible, ModeAndMemoryChangesAreSentAsTheDescription) {
 
 TEST_F(ViewAccessible, NothingIsSentWhileNoClientListens) {
     view->accessibilityActiveChanged(false);
-    view->DispatchNoteEvent(Make(0x90, 60, 100), 0);
-    view->SelectMemory(1);
+    view->Perf().DispatchNoteEvent(Make(0x90, 60, 100), 0);
+    view->Perf().SelectMemory(1);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(g_events.empty());

@@ -6,10 +6,12 @@
 #include "app/CProfile.h"
 #include "app/CRuziZidDoc.h"
 #include "app/ui/CMainFrame.h"
+#include "performance/Performance.h"
 #include "view/ui/CRuziZidView.h"
 
-CRuziZidApp::CRuziZidApp(ViewFactory viewFactory, const QString& instanceName, QObject* parent)
-    : QObject(parent), m_viewFactory(std::move(viewFactory)), m_guard(instanceName) {
+CRuziZidApp::CRuziZidApp(PerformanceFactory performanceFactory, const QString& instanceName,
+                         QObject* parent)
+    : QObject(parent), m_performanceFactory(std::move(performanceFactory)), m_guard(instanceName) {
     m_pendingTimer.setInterval(200);
     connect(&m_pendingTimer, &QTimer::timeout, this, &CRuziZidApp::OpenPendingDocument);
     connect(&m_guard, &CInstanceGuard::activationRequested, this, &CRuziZidApp::OnSecondInstance);
@@ -18,8 +20,9 @@ CRuziZidApp::CRuziZidApp(ViewFactory viewFactory, const QString& instanceName, Q
 CRuziZidApp::~CRuziZidApp() {
     // Later starts stop finding this program before its window goes.
     m_guard.StopListening();
-    delete m_pFrame;  // and with it the view, which closes its devices
+    delete m_pFrame;  // and with it the view, which closes the performance's devices
     m_pFrame = nullptr;
+    m_pPerformance.reset();
 }
 
 bool CRuziZidApp::InitInstance(const QString& documentPath) {
@@ -38,15 +41,16 @@ bool CRuziZidApp::InitInstance(const QString& documentPath) {
     QCoreApplication::setOrganizationName(CProfile::kOrganization);
     QCoreApplication::setApplicationName(CProfile::kApplication);
 
-    CRuziZidView* view = m_viewFactory ? m_viewFactory() : nullptr;
-    if (!view) {
+    if (m_performanceFactory) m_pPerformance = m_performanceFactory();
+    if (!m_pPerformance) {
         m_nExitCode = 1;
         return false;
     }
+    auto* view = new CRuziZidView(*m_pPerformance);
     m_pDoc = new CRuziZidDoc(this);
     m_pFrame = new CMainFrame(m_pDoc, view);
     view->OnCreate();
-    m_pDoc->SetMemories(&view->Memories());
+    m_pDoc->SetMemories(&m_pPerformance->Memories());
     m_pFrame->UpdateCommandStates();
     if (m_frameSetup) m_frameSetup(*m_pFrame, *view);
 

@@ -17,25 +17,28 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "app/ui/CInstanceGuard.h"
 
 class CMainFrame;
 class CRuziZidDoc;
 class CRuziZidView;
+class Performance;
 
 class CRuziZidApp : public QObject {
     Q_OBJECT
 public:
-    // Makes the view with its devices: called once, after the guard, so that
-    // a later start opens no device.
-    using ViewFactory = std::function<CRuziZidView*()>;
+    // Makes the performance with its devices: called once, after the guard,
+    // so that a later start opens no device. The application owns it; the
+    // view plays it.
+    using PerformanceFactory = std::function<std::unique_ptr<Performance>()>;
     // Called once the frame and the view exist, before the document is
     // opened: where the commands of the dialogs are given their handlers
     // (CMainFrame::SetCommandHandler).
     using FrameSetup = std::function<void(CMainFrame& frame, CRuziZidView& view)>;
 
-    explicit CRuziZidApp(ViewFactory viewFactory,
+    explicit CRuziZidApp(PerformanceFactory performanceFactory,
                          const QString& instanceName = CInstanceGuard::DefaultName(),
                          QObject* parent = nullptr);
     ~CRuziZidApp() override;
@@ -65,7 +68,8 @@ public:
 private:
     void OpenPendingDocument();
 
-    ViewFactory m_viewFactory;
+    PerformanceFactory m_performanceFactory;
+    std::unique_ptr<Performance> m_pPerformance;  // outlives the frame and its view
     FrameSetup m_frameSetup;
     CInstanceGuard m_guard;
     CRuziZidDoc* m_pDoc = nullptr;

@@ -101,11 +101,11 @@ int CSmfCommands::AskChannel(const std::vector<int>& channels, int proposed) {
 }
 
 QByteArray CSmfCommands::FileOf(int index) const {
-    return MemoryToStandardMidiFile(m_pView->MemoryPhrase(index), m_pView->SmfSetup());
+    return MemoryToStandardMidiFile(m_pView->Perf().MemoryPhrase(index), m_pView->Perf().SmfSetup());
 }
 
 void CSmfCommands::OnExportSmf() {
-    const int index = m_pView->SelectedMemory();
+    const int index = m_pView->Perf().SelectedMemory();
     QString path = AskFile(Ask::Save, ProposedName(index));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".mid");
@@ -141,7 +141,7 @@ void CSmfCommands::OnExportAllSmf() {
 }
 
 void CSmfCommands::OnImportSmf() {
-    if (m_pView->IsRecording()) return;  // the command is disabled then
+    if (m_pView->Perf().IsRecording()) return;  // the command is disabled then
     const QString path = AskFile(Ask::Open, QString());
     if (path.isEmpty()) return;
     QByteArray bytes;
@@ -169,7 +169,7 @@ void CSmfCommands::OnImportSmf() {
         if (channel < 0) return;
     }
     std::optional<SmfImport> imported;
-    imported = m_pView->FillSelectedMemory(
+    imported = m_pView->Perf().FillSelectedMemory(
         [&](CPhrase& memory) { return ImportSmfIntoMemory(*content, channel, memory, &error); });
     if (!imported) {
         ShowMessage(QCoreApplication::translate("CSmfCommands", "SMFを読み込めませんでした。"),
@@ -177,7 +177,7 @@ void CSmfCommands::OnImportSmf() {
         return;
     }
     // Like a recording: the document has changed.
-    m_pView->SetModifiedFlag();
+    m_pView->Perf().NotifyMemoriesModified();
     m_pView->DrawView();
     QStringList notes;
     if (imported->m_nClipped > 0)
@@ -192,6 +192,6 @@ void CSmfCommands::OnImportSmf() {
             "CSmfCommands", "ファイルの一部が壊れていたため、読めたところまでを読み込みました。");
     if (!notes.isEmpty())
         ShowMessage(QCoreApplication::translate("CSmfCommands", "メモリ%1 に読み込みました。")
-                        .arg(m_pView->SelectedMemory() + 1),
+                        .arg(m_pView->Perf().SelectedMemory() + 1),
                     MessageIcon::Information, notes.join(QLatin1Char('\n')));
 }

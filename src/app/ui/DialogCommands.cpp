@@ -17,20 +17,20 @@ void ConnectDialogCommands(CMainFrame& frame, CRuziZidView& view) {
     // The sound settings change what a warm-up was planned with (its
     // program, its tuning messages, the device): it stops before they open.
     frame.SetCommandHandler(CommandId::Instrument, [v] {
-        v->StopWarmUp();
+        v->Perf().StopWarmUp();
         CInstrumentSelect::RunCommand(*v);
     });
     frame.SetCommandHandler(CommandId::Temperament, [v] {
-        v->StopWarmUp();
+        v->Perf().StopWarmUp();
         CTemperamentSelect::RunCommand(*v);
     });
     frame.SetCommandHandler(CommandId::BaseFrequency, [v] {
-        v->StopWarmUp();
+        v->Perf().StopWarmUp();
         CBaseFrequency::RunCommand(*v);
     });
     frame.SetCommandHandler(CommandId::WarmUp, [v, f] { CWarmUpDialog::RunCommand(f, *v); });
     frame.SetCommandHandler(CommandId::MidiDevice, [v, f] {
-        v->StopWarmUp();
+        v->Perf().StopWarmUp();
         CMidiDeviceDialog::RunCommand(*v);
         // The dialog may have ended a recording.
         f->UpdateCommandStates();

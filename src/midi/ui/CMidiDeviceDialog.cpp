@@ -147,28 +147,28 @@ void CMidiDeviceDialog::accept() {
 
 void CMidiDeviceDialog::RunCommand(CRuziZidView& view) {
     {
-        uint32_t in = view.MidiInDevice(), out = view.MidiOutDevice();
-        CMidiDeviceDialog dlg(&in, &out, view.MidiDevices(), &view);
+        uint32_t in = view.Perf().MidiInDevice(), out = view.Perf().MidiOutDevice();
+        CMidiDeviceDialog dlg(&in, &out, view.Perf().MidiDevices(), &view);
         dlg.exec();  // OK and Cancel alike go on below
-        view.SetMidiDeviceNumbers(in, out);
+        view.Perf().SetMidiDeviceNumbers(in, out);
     }
     view.DrawView();
     // Reopening resets MIDI Out, which silences its sounding notes; a
     // recording ends and is stored, as with the disconnect command.
-    view.Disconnect();
-    if (view.IsRecording()) view.OnRecord();
-    view.Connect();
+    view.Perf().Disconnect();
+    if (view.Perf().IsRecording()) view.Perf().OnRecord();
+    view.Perf().Connect();
     // Reconnecting opens the General MIDI synthesizer's audio afresh; the
     // built-in source's stream, if it fell back to the null device, tries
     // its real device again too.
-    if (view.Audio().ReopenDevice()) view.DrawView();
+    if (view.Perf().Audio().ReopenDevice()) view.DrawView();
     ApplyTuningMethod(view);
 }
 
 void CMidiDeviceDialog::ApplyTuningMethod(CRuziZidView& view) {
     QString name;
-    IMidiDevices* devices = view.MidiDevices();
-    const bool named = devices && devices->OutName(view.MidiOutDevice(), &name);
-    view.SetMidiOutTuningMethod(
+    IMidiDevices* devices = view.Perf().MidiDevices();
+    const bool named = devices && devices->OutName(view.Perf().MidiOutDevice(), &name);
+    view.Perf().SetMidiOutTuningMethod(
         TuningMethod(named ? CProfile().ReadTuningMethod(ProfileName(name)) : 0));
 }

@@ -38,7 +38,7 @@ CPitchMeterWindow* ConnectPitchMeter(CMainFrame& frame, CRuziZidView& view,
             if (api == AudioApi::Null) return nullptr;  // no input, on purpose
             return std::make_unique<CRtAudioCapture>(api, s.inputDevice);
         };
-    auto* window = new CPitchMeterWindow(view.TargetSource(), std::move(input), &frame);
+    auto* window = new CPitchMeterWindow(view.Perf().TargetSource(), std::move(input), &frame);
     window->SetSettings(settings);
     window->SetLogPath(options.logPath);
     window->SetSettingsDialog([window, output](PitchMeterSettings& s) {

@@ -95,7 +95,7 @@ void CInstrumentSelect::accept() {
 
 void CInstrumentSelect::RunCommand(CRuziZidView& view) {
     {
-        CInstrumentSelect dlg(view, &view);
+        CInstrumentSelect dlg(view.Perf(), &view);
         dlg.exec();
     }
     view.DrawView();

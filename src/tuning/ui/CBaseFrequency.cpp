@@ -71,7 +71,7 @@ void CBaseFrequency::accept() {
 }
 
 void CBaseFrequency::RunCommand(CRuziZidView& view) {
-    CBaseFrequency dlg(view.BaseFrequency(), &view);
+    CBaseFrequency dlg(view.Perf().BaseFrequency(), &view);
     if (dlg.exec() != QDialog::Accepted) return;
-    view.ConfirmBaseFrequency(dlg.m_dFrequency);
+    view.Perf().ConfirmBaseFrequency(dlg.m_dFrequency);
 }

@@ -320,14 +320,15 @@ void CTemperamentSelect::accept() {
 }
 
 void CTemperamentSelect::RunCommand(CRuziZidView& view, const QString& definitionFile) {
-    const int previousIndex = view.TemperamentIndex();
-    const std::array<double, 12> previousCents = view.Cents();
+    Performance& performance = view.Perf();
+    const int previousIndex = performance.TemperamentIndex();
+    const std::array<double, 12> previousCents = performance.Cents();
 
     int result = QDialog::Rejected;
-    int bSample = view.TemperamentSampleOptions().play ? 1 : 0;
-    int bFromMemory = view.TemperamentSampleOptions().fromMemory ? 1 : 0;
+    int bSample = performance.TemperamentSampleOptions().play ? 1 : 0;
+    int bFromMemory = performance.TemperamentSampleOptions().fromMemory ? 1 : 0;
     {
-        CTemperamentSelect dlg(view, &view, definitionFile);
+        CTemperamentSelect dlg(performance, &view, definitionFile);
         result = dlg.exec();
         bSample = dlg.m_bSample;
         bFromMemory = dlg.m_bFromMemory;
@@ -336,11 +337,11 @@ void CTemperamentSelect::RunCommand(CRuziZidView& view, const QString& definitio
     if (result == QDialog::Accepted) {
         // Also on the built-in source, so that a MIDI Out device chosen later
         // already has the temperament. A failure is reported by the port.
-        view.ConfirmTemperament();
+        performance.ConfirmTemperament();
     } else {
-        view.PreviewTemperament(previousIndex, previousCents);
+        performance.PreviewTemperament(previousIndex, previousCents);
     }
-    view.SetTuningShift(0);
-    view.SetTemperamentSampleOptions({bSample != 0, bFromMemory != 0});
+    performance.SetTuningShift(0);
+    performance.SetTemperamentSampleOptions({bSample != 0, bFromMemory != 0});
     view.DrawView();
 }

@@ -63,9 +63,9 @@ int CombinationKey(QKeyCombination k) {
 
 }  // namespace
 
-CRuziZidView::CRuziZidView(IMidiDevices* midiDevices, std::unique_ptr<IWaveOutDevice> waveOut,
-                           QWidget* parent)
-    : QWidget(parent), Performance(midiDevices, std::move(waveOut)) {
+CRuziZidView::CRuziZidView(Performance& performance, QWidget* parent)
+    : QWidget(parent), m_performance(performance) {
+    m_performance.AddObserver(this);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(kClientWidth, kClientHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -77,6 +77,7 @@ CRuziZidView::CRuziZidView(IMidiDevices* midiDevices, std::unique_ptr<IWaveOutDe
 CRuziZidView::~CRuziZidView() {
     QAccessible::removeActivationObserver(this);
     OnDestroy();
+    m_performance.RemoveObserver(this);
 }
 
 QFont CRuziZidView::CreateStatusFont() {
@@ -89,8 +90,8 @@ QFont CRuziZidView::CreateStatusFont() {
 void CRuziZidView::OnCreate() {
     if (m_bCreated) return;
     // Before the render thread starts, so that its first note already has it.
-    m_dBaseFrequency = CProfile().ReadBaseFrequency();
-    Create();
+    m_performance.SetBaseFrequency(CProfile().ReadBaseFrequency());
+    m_performance.Create();
     CMidiDeviceDialog::ApplyTuningMethod(*this);
     m_font = CreateStatusFont();
     m_bCreated = true;
@@ -101,8 +102,8 @@ void CRuziZidView::OnDestroy() {
     if (!m_bCreated) return;
     m_bCreated = false;
     // Written before the devices close, as the only setting the program keeps.
-    CProfile().WriteBaseFrequency(m_dBaseFrequency);
-    Destroy();
+    CProfile().WriteBaseFrequency(m_performance.BaseFrequency());
+    m_performance.Destroy();
 }
 
 // ---------------------------------------------------------------------------
@@ -114,21 +115,21 @@ void CRuziZidView::PlayMouseNote(int x, int y, int down) {
     if (hit >= 0 && down) {
         m_nMouseNote = uint8_t(hit);
         m_bMouseUp = 0;
-        DispatchNoteEvent(Make(kNoteOn, uint8_t(hit), kKeyVelocity));
+        m_performance.DispatchNoteEvent(Make(kNoteOn, uint8_t(hit), kKeyVelocity));
         return;
     }
     // A release sounds off the held note wherever the cursor is; a press off
     // the keys, or a release with no note held off the keys, does nothing.
     if (down || (hit < 0 && m_bMouseUp != 0)) return;
     m_bMouseUp = 1;
-    DispatchNoteEvent(Make(kNoteOff, m_nMouseNote, kKeyVelocity));
+    m_performance.DispatchNoteEvent(Make(kNoteOff, m_nMouseNote, kKeyVelocity));
 }
 
 void CRuziZidView::PlayKeyNote(const KeyBinding& key, int down) {
     using namespace NoteEvent;
-    const int note = KeyBindingNote(key, m_nLastNote);
+    const int note = KeyBindingNote(key, m_performance.LastNote());
     if (note < 0) return;
-    DispatchNoteEvent(Make(down ? kNoteOn : kNoteOff, uint8_t(note), kKeyVelocity));
+    m_performance.DispatchNoteEvent(Make(down ? kNoteOn : kNoteOff, uint8_t(note), kKeyVelocity));
 }
 
 void CRuziZidView::SetAcceleratorKeys(const QList<QKeyCombination>& keys) {
@@ -182,8 +183,9 @@ void CRuziZidView::keyPressEvent(QKeyEvent* e) {
         emit warmUpStartStop();
         return;
     }
-    if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_Escape && WarmUp().IsRunning()) {
-        StopWarmUp();
+    if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_Escape &&
+        m_performance.WarmUp().IsRunning()) {
+        m_performance.StopWarmUp();
         return;
     }
     if (m_acceleratorKeys.count(CombinationKey(e->keyCombination()))) return;
@@ -309,8 +311,9 @@ void CRuziZidView::DrawMemoryStatus() {
 }
 
 void CRuziZidView::DrawView() {
-    // The dialogs call this when they have changed the view's settings.
-    PublishPlaybackSettings();
+    // The dialogs call this when they have changed the performance's
+    // settings: the MIDI In dispatch's copy of them is brought up to date.
+    m_performance.PublishPlaybackSettings();
     ScheduleUpdate(rect());
     NotifyAccessibility();
     emit viewRedrawn();
@@ -323,7 +326,7 @@ QRect CRuziZidView::StartMarkRect(int note) {
 }
 
 void CRuziZidView::WarmUpChanged() {
-    const CWarmUpRunner& warmUp = WarmUp();
+    const CWarmUpRunner& warmUp = m_performance.WarmUp();
     const int step = warmUp.CurrentStep();
     const int note =
         warmUp.IsRunning() && step >= 0 ? warmUp.Plan().Steps()[size_t(step)].nStartNote : -1;
@@ -339,7 +342,7 @@ void CRuziZidView::WarmUpChanged() {
 
 void CRuziZidView::MidiOutFailed(MidiOutError error) { ShowMessage(MidiOutErrorText(error)); }
 
-void CRuziZidView::SetModifiedFlag() {
+void CRuziZidView::MemoriesModified() {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [this] { emit documentModified(); },
                                   Qt::QueuedConnection);
@@ -372,13 +375,15 @@ void CRuziZidView::DrawView(QPainter& dc) {
 QString CRuziZidView::StatusLineText(int line) const {
     switch (line) {
         case 0:
-            return m_strMidiOut;
+            return m_performance.MidiOutName();
         case 1:
             // The built-in source says when its sound goes nowhere or comes
             // later.
-            return m_bSynth ? m_strInstrument + m_pAudio->StatusMark() : m_strInstrument;
+            return m_performance.IsSynthSource()
+                       ? m_performance.InstrumentName() + m_performance.Audio().StatusMark()
+                       : m_performance.InstrumentName();
         case 2:
-            return m_strTemperament;
+            return m_performance.TemperamentName();
         case kMemoryStatusLine:
             return MemoryStatusLine();
         case kHelpLine:
@@ -436,16 +441,19 @@ void CRuziZidView::DrawStatusLine(int index, const char* label, QPainter& dc) {
 }
 
 QString CRuziZidView::MemoryStatusLine() const {
-    const CWarmUpRunner& warmUp = WarmUp();
+    const CWarmUpRunner& warmUp = m_performance.WarmUp();
     const int step = warmUp.CurrentStep();
     if (warmUp.IsRunning() && step >= 0) {
         const WarmUpStep& s = warmUp.Plan().Steps()[size_t(step)];
         return WarmUpStatusText(warmUp.Memory(), s.nNumber, warmUp.Plan().PlayedSteps(),
                                 s.nStartNote);
     }
+    const Performance& p = m_performance;
+    // Before the performance is created there are no memories to name.
     const QString name =
-        m_ppMemories[size_t(SelectedMemory())] ? SelectedPhrase().m_pstrName : QString();
-    return MemoryStatusText(CurrentMode(), SelectedMemory(), name);
+        m_performance.Memories()[size_t(p.SelectedMemory())] ? p.SelectedPhrase().m_pstrName
+                                                             : QString();
+    return MemoryStatusText(p.CurrentMode(), p.SelectedMemory(), name);
 }
 
 void CRuziZidView::DrawMemoryStatus(QPainter& dc) {

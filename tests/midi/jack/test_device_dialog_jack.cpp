@@ -35,14 +35,15 @@ TEST(DeviceDialogJack, NoneClosesTheInputAndThePortOpensItAgain) {
     ASSERT_TRUE(JackServerRunning(&why)) << why;
     JackMidiPeer peer;
     CRtMidiDevices devices({RtMidi::UNIX_JACK});
-    CRuziZidView view(&devices);
+    Performance perf(&devices);
+    CRuziZidView view(perf);
     view.OnCreate();
     const QString port = QStringLiteral(":to-kanvoxer");
     ASSERT_GE(FindMidiDevice(devices, true, port), 0) << MidiDeviceNames(devices, true);
 
     // The peer's port: a note sent there is marked on the keyboard.
     ChooseIn(view, port);
-    ASSERT_EQ(view.m_nMidiInDevice, uint32_t(FindMidiDevice(devices, true, port)));
+    ASSERT_EQ(view.Perf().m_nMidiInDevice, uint32_t(FindMidiDevice(devices, true, port)));
     const unsigned listening = peer.out.getPortCount();  // JACK MIDI inputs, ours among them
     peer.Send(Make(0x90, 60, 100));
     EXPECT_TRUE(PumpUntil([&] { return view.IsKeyMarked(60); }, 10000));
@@ -51,12 +52,12 @@ TEST(DeviceDialogJack, NoneClosesTheInputAndThePortOpensItAgain) {
 
     // "なし": the program's input port is gone, and a note reaches nothing.
     ChooseIn(view, QString());
-    EXPECT_EQ(view.m_nMidiInDevice, kNoMidiDevice);
+    EXPECT_EQ(view.Perf().m_nMidiInDevice, kNoMidiDevice);
     EXPECT_EQ(peer.out.getPortCount(), listening - 1);
     peer.Send(Make(0x90, 62, 100));
     PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(view.IsKeyMarked(62));
-    EXPECT_TRUE(view.m_midiPort.IsOutOpen());
+    EXPECT_TRUE(view.Perf().m_midiPort.IsOutOpen());
 
     // The port again: listening as before.
     ChooseIn(view, port);
