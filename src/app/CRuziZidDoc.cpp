@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "memory/CMemoryReader.h"
 #include "memory/MemoryDocument.h"
 

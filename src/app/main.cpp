@@ -12,7 +12,7 @@
 #include "app/CQuitSignals.h"
 #include "app/CTranslations.h"
 #include "app/DeviceOptions.h"
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "app/ui/CRuziZidApp.h"
 #include "app/ui/CommandTable.h"
 #include "app/ui/DialogCommands.h"

@@ -465,7 +465,7 @@ void Performance::StartPlayback(int note) {
     phrase.m_dwProgramChange = ProgramChange(uint8_t(settings.program));
     phrase.m_nStartNote = int8_t(note);
     phrase.m_nTemperament = settings.temperament;
-    phrase.m_pTuningSysEx.assign(settings.tuningSysEx.begin(), settings.tuningSysEx.end());
+    phrase.m_tuningSysEx.assign(settings.tuningSysEx.begin(), settings.tuningSysEx.end());
     phrase.m_nSysExLength = settings.sysExLength;
     phrase.m_dTuningCents = m_dCents;  // under the note lock, as SetCents writes it
     m_nTuningShift = TuningShift(note, phrase.m_nFirstPitchClass);
@@ -485,8 +485,8 @@ uint64_t Performance::StartPhraseRun(const CPhrase& phrase) {
             std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
             base = m_dBaseFrequency;
         }
-        if (slot + size_t(phrase.m_nSysExLength) <= phrase.m_pTuningSysEx.size())
-            retune = m_tuningSender.TemperamentSendsFor(phrase.m_pTuningSysEx.data() + slot,
+        if (slot + size_t(phrase.m_nSysExLength) <= phrase.m_tuningSysEx.size())
+            retune = m_tuningSender.TemperamentSendsFor(phrase.m_tuningSysEx.data() + slot,
                                                         phrase.m_nSysExLength,
                                                         phrase.m_dTuningCents, shift, base);
     }

@@ -152,8 +152,8 @@ TEST_F(AppTest, BrokenFieldsAreToldWithTheirLinesAndTheRestLoads) {
     EXPECT_EQ(ShownTitle(app.MainFrame()), QStringLiteral("broken_fields.kvx - カンヴォクサ"));
     const MemoryArray& memories = app.MainFrame()->View()->Perf().m_ppMemories;
     EXPECT_EQ(memories[0]->m_nCount, 3);  // 7f0090@0, zz@abc read as 0@0, 80@1800
-    EXPECT_EQ(memories[0]->m_pEvents[2], 0x80u);
-    EXPECT_EQ(memories[0]->m_pTimes[2], 1800u);
+    EXPECT_EQ(memories[0]->m_events[2], 0x80u);
+    EXPECT_EQ(memories[0]->m_times[2], 1800u);
     EXPECT_EQ(memories[1]->m_nCount, 2);
     EXPECT_EQ(messages.texts, QStringList({"メモリ情報ファイルに読めない値がありました。"}));
     EXPECT_EQ(messages.details,

@@ -127,8 +127,8 @@ TEST_F(SmfCommandsTest, ImportsTheChosenChannelIntoTheSelectedMemory) {
     const CPhrase& m = *f->view->Perf().m_ppMemories[4];
     ASSERT_EQ(m.m_nCount, 4);
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(m.m_pEvents[i], source.m_pEvents[i]);
-        EXPECT_EQ(m.m_pTimes[i], source.m_pTimes[i]);
+        EXPECT_EQ(m.m_events[i], source.m_events[i]);
+        EXPECT_EQ(m.m_times[i], source.m_times[i]);
     }
     EXPECT_EQ(m.m_nFirstPitchClass, 2);
     QCoreApplication::processEvents();
@@ -138,9 +138,9 @@ TEST_F(SmfCommandsTest, ImportsTheChosenChannelIntoTheSelectedMemory) {
     // Cancelling the choice changes nothing.
     Commands().SetChannelDialog([](const std::vector<int>&, int) { return -1; });
     f->view->Perf().SelectMemory(5);
-    const uint32_t before = f->view->Perf().m_ppMemories[5]->m_pTimes[1];
+    const uint32_t before = f->view->Perf().m_ppMemories[5]->m_times[1];
     ASSERT_TRUE(f->frame->RunCommand(CommandId::FileImportSmf));
-    EXPECT_EQ(f->view->Perf().m_ppMemories[5]->m_pTimes[1], before);
+    EXPECT_EQ(f->view->Perf().m_ppMemories[5]->m_times[1], before);
 }
 
 TEST_F(SmfCommandsTest, ImportClippedBrokenRefusedAndNotWhileRecording) {

@@ -149,7 +149,7 @@ TEST_F(PortFixture, NoInputDeviceLeavesOutputUsable) {
 
 TEST_F(PortFixture, PlaybackOutlivingADisconnectSendsNothingToTheNextPort) {
     perf.m_bSynth = 0;
-    perf.m_ppMemories[1]->m_pTimes[1] = 300;  // memory 2: on at 0, off at 300 ms
+    perf.m_ppMemories[1]->m_times[1] = 300;  // memory 2: on at 0, off at 300 ms
     perf.SelectMemory(1);
     devices.ClearSent();
     perf.DispatchNoteEvent(0x00643C90);

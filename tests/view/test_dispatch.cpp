@@ -93,7 +93,7 @@ TEST_P(DispatchTable, WordHasItsEffect) {
     EXPECT_EQ(perf.m_pRecording->m_nCount, c.recorded);
     EXPECT_EQ(perf.m_pRecording->m_nFirstPitchClass, c.firstPitchClass);
     if (c.recorded) {
-        EXPECT_EQ(perf.m_pRecording->m_pEvents[0], c.word);
+        EXPECT_EQ(perf.m_pRecording->m_events[0], c.word);
     }
     EXPECT_EQ(perf.RunningPlaybacks(), 0u);
 }
@@ -214,9 +214,9 @@ TEST(Dispatch, MidiInIsDispatchedWhileTheUiThreadIsBusy) {
     EXPECT_EQ(devices.SentShortWords(), words);
     ASSERT_EQ(perf.m_pRecording->m_nCount, int(notes.size()));
     for (size_t i = 0; i < notes.size(); ++i) {
-        EXPECT_EQ(perf.m_pRecording->m_pEvents[i], notes[i]) << i;
+        EXPECT_EQ(perf.m_pRecording->m_events[i], notes[i]) << i;
         if (i > 0) {
-            EXPECT_GE(perf.m_pRecording->m_pTimes[i], perf.m_pRecording->m_pTimes[i - 1]);
+            EXPECT_GE(perf.m_pRecording->m_times[i], perf.m_pRecording->m_times[i - 1]);
         }
     }
     EXPECT_EQ(perf.Highlights().size(), notes.size());
@@ -243,8 +243,8 @@ TEST(Dispatch, RecordingStampsAreArrivalTimes) {
     }
     ASSERT_TRUE(PumpUntil([&] { return perf.PendingMidiIn() == 0; }));
     ASSERT_EQ(perf.m_pRecording->m_nCount, 2);
-    EXPECT_EQ(perf.m_pRecording->m_pTimes[0], 1000u);
-    EXPECT_EQ(perf.m_pRecording->m_pTimes[1], 1500u);
+    EXPECT_EQ(perf.m_pRecording->m_times[0], 1000u);
+    EXPECT_EQ(perf.m_pRecording->m_times[1], 1500u);
 }
 
 // A mode change waits for the words already queued: they are dispatched in

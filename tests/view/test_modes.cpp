@@ -93,9 +93,9 @@ TEST_F(ModeFixture, DisconnectEndsARecording) {
     EXPECT_EQ(perf.CurrentMode(), Mode::Play);
     // Both keys are still held: the memory releases them where it ends.
     EXPECT_EQ(perf.m_ppMemories[2]->m_nCount, 4);
-    EXPECT_EQ(perf.m_ppMemories[2]->m_pEvents[1], Make(0x90, 4, 100));
-    EXPECT_EQ(perf.m_ppMemories[2]->m_pEvents[2], Make(0x80, 0, 0));
-    EXPECT_EQ(perf.m_ppMemories[2]->m_pEvents[3], Make(0x80, 4, 0));
+    EXPECT_EQ(perf.m_ppMemories[2]->m_events[1], Make(0x90, 4, 100));
+    EXPECT_EQ(perf.m_ppMemories[2]->m_events[2], Make(0x80, 0, 0));
+    EXPECT_EQ(perf.m_ppMemories[2]->m_events[3], Make(0x80, 4, 0));
     perf.OnConnect();
     EXPECT_TRUE(perf.m_midiPort.IsOutOpen());
 }
@@ -117,8 +117,8 @@ TEST_F(ModeFixture, RecordingC4E4G4IntoMemoryThree) {
                               0x00640480, 0x00640790, 0x00640780};
     const uint32_t times[] = {0, 300, 500, 800, 1000, 1600};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(m.m_pEvents[size_t(i)], words[i]) << i;
-        EXPECT_EQ(m.m_pTimes[size_t(i)], times[i]) << i;
+        EXPECT_EQ(m.m_events[size_t(i)], words[i]) << i;
+        EXPECT_EQ(m.m_times[size_t(i)], times[i]) << i;
     }
     EXPECT_EQ(m.m_nFirstPitchClass, 0);
     EXPECT_EQ(perf.m_pRecording->m_nCount, 0);

@@ -17,7 +17,7 @@
 #include "app/CRecoveryCopy.h"
 #include "app/CRuziZidDoc.h"
 #include "app/CommandIds.h"
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "app/ui/CSmfCommands.h"
 #include "app/ui/CommandTable.h"
 #include "app/ui/FileDialogs.h"

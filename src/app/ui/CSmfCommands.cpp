@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "app/CRuziZidDoc.h"
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "app/ui/FileDialogs.h"
 #include "base/WholeFile.h"
 #include "memory/SmfFile.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 
 void ShowMessageBox(const QString& text, MessageIcon icon, const QString& detail);
 int ShowQuestionBox(const QString& text, const QString& detail, const QStringList& buttons,

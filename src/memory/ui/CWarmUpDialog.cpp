@@ -238,9 +238,9 @@ void CWarmUpDialog::Load() {
     m_cueBeats->setValue(m_shown.m_nCueBeats);
     m_countIn->setValue(m_shown.m_nCountInBeats);
     m_bLoading = false;
-    m_memory->setText(memory.m_pstrName.isEmpty()
+    m_memory->setText(memory.m_strName.isEmpty()
                           ? tr("メモリ%1").arg(m_nMemory + 1)
-                          : tr("メモリ%1 %2").arg(m_nMemory + 1).arg(memory.m_pstrName));
+                          : tr("メモリ%1 %2").arg(m_nMemory + 1).arg(memory.m_strName));
     Refresh();
 }
 

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "app/ui/DialogLayout.h"
 #include "tuning/BaseFrequency.h"
 #include "view/ui/CRuziZidView.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "app/ui/DialogLayout.h"
 #include "app/ui/FileDialogs.h"
 #include "memory/CPhrase.h"
@@ -190,7 +190,7 @@ void CTemperamentSelect::PlaySample(int index) {
     // pitch class 0) and the turned one for a memory recorded from, say, D
     // (slot 10), so its first note keeps the deviation of C.
     const TuningMessageSet set = BuildTuningMessages(m_table.Bytes(index).data());
-    sample.m_pTuningSysEx.assign(set.begin(), set.end());
+    sample.m_tuningSysEx.assign(set.begin(), set.end());
     sample.m_nSysExLength = kTuningMessageLength;
     sample.m_dTuningCents = m_table.Cents(index);
     m_pView->StartPhraseRun(sample);

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "app/CProfile.h"
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "performance/MemoryCommands.h"
 #include "midi/NoteEvent.h"
 #include "midi/ui/CMidiDeviceDialog.h"
@@ -451,7 +451,7 @@ QString CRuziZidView::MemoryStatusLine() const {
     const Performance& p = m_performance;
     // Before the performance is created there are no memories to name.
     const QString name =
-        m_performance.Memories()[size_t(p.SelectedMemory())] ? p.SelectedPhrase().m_pstrName
+        m_performance.Memories()[size_t(p.SelectedMemory())] ? p.SelectedPhrase().m_strName
                                                              : QString();
     return MemoryStatusText(p.CurrentMode(), p.SelectedMemory(), name);
 }

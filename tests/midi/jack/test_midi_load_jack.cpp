@@ -50,7 +50,7 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
     perf.Create();
     ASSERT_TRUE(ConnectToPeer(perf, devices, peer, &why)) << why;
     perf.m_bSynth = c.synth;
-    for (auto& m : perf.m_ppMemories) m->m_pTimes[1] = 50;  // short runs in play mode
+    for (auto& m : perf.m_ppMemories) m->m_times[1] = 50;  // short runs in play mode
     if (c.mode >= 1) perf.SelectMemory(0);
     if (c.mode == 2) perf.OnRecord();
 
@@ -103,7 +103,7 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
         for (uint32_t w : words) {
             if (!NoteEvent::IsNote(w)) continue;
             if (k == 1000) break;
-            ASSERT_EQ(perf.m_pRecording->m_pEvents[k], w) << "event " << k;
+            ASSERT_EQ(perf.m_pRecording->m_events[k], w) << "event " << k;
             ++k;
         }
     }

@@ -96,7 +96,7 @@ TEST(WarmUpJack, ThreeStepsArriveExactlyAndOnTime) {
     std::copy(set.begin(), set.end(), perf.m_tuningSysEx.begin());
     // Memory 1's triad, quicker: on at 0, 100, 200 ms, all off at 400 ms.
     CPhrase& memory = *perf.m_ppMemories[0];
-    for (int i = 1; i < 6; ++i) memory.m_pTimes[size_t(i)] = i < 3 ? uint32_t(100 * i) : 400;
+    for (int i = 1; i < 6; ++i) memory.m_times[size_t(i)] = i < 3 ? uint32_t(100 * i) : 400;
     CWarmUpSettings& s = memory.m_warmUp;
     s.m_nLowNote = 60;
     s.m_nHighNote = 64;
