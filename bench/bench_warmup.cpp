@@ -35,7 +35,7 @@
 #include "midi/CSteadyClock.h"
 #include "midi/NoteEvent.h"
 #include "tuning/ScaleTuning.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void Pump(steady_clock::duration d) {
 struct Bench {
     CLoopbackMidiDevices devices;
     Performance perf{&devices};  // outlives the view
-    CRuziZidView view{perf};
+    KeyboardView view{perf};
     std::mutex lock;
     std::vector<CPhraseScheduler::SendRecord> sends;
 

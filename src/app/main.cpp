@@ -13,7 +13,7 @@
 #include "app/CTranslations.h"
 #include "app/DeviceOptions.h"
 #include "base/MessageBox.h"
-#include "app/ui/CRuziZidApp.h"
+#include "app/ui/Application.h"
 #include "app/ui/CommandTable.h"
 #include "app/ui/DialogCommands.h"
 #include "app/ui/QuestionBox.h"
@@ -25,7 +25,7 @@
 #include "sound/AudioApi.h"
 #include "sound/WaveOutMessages.h"
 #include "sound/device/WaveOutDeviceFactory.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<CRtMidiDevices> systemMidi;
     std::unique_ptr<CCombinedMidiDevices> midiDevices;
     Performance* thePerformance = nullptr;
-    CRuziZidApp theApp([&]() -> std::unique_ptr<Performance> {
+    Application theApp([&]() -> std::unique_ptr<Performance> {
         // A desktop start has no terminal for what the environment got wrong.
         ReportEnvironmentProblems(options);
         systemMidi = std::make_unique<CRtMidiDevices>(
@@ -213,12 +213,12 @@ int main(int argc, char** argv) {
     meter.inputDevice = options.inputDevice;
     meter.open = options.pitchMeter;
     meter.logPath = options.pitchLog;
-    theApp.SetFrameSetup([meter](CMainFrame& frame, CRuziZidView& view) {
+    theApp.SetFrameSetup([meter](CMainFrame& frame, KeyboardView& view) {
         ConnectDialogCommands(frame, view);
         ConnectPitchMeter(frame, view, meter);
     });
     QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &theApp,
-                     &CRuziZidApp::CloseOnRequest);
+                     &Application::CloseOnRequest);
     if (!theApp.InitInstance(options.documentPath)) return theApp.ExitCode();
     // A request while the window came up (a message box ran events) has
     // closed it already; the event loop would not see it.

@@ -403,7 +403,7 @@ If you do not open them, the copy is kept as %2.</translation>
     </message>
 </context>
 <context>
-    <name>CRuziZidDoc</name>
+    <name>MemoriesDocument</name>
     <message>
         <source>無題</source>
         <translation>Untitled</translation>
@@ -462,7 +462,7 @@ If you do not open them, the copy is kept as %2.</translation>
     </message>
 </context>
 <context>
-    <name>CRuziZidView</name>
+    <name>KeyboardView</name>
     <message>
         <source>MIDI 出力</source>
         <translation>MIDI Out</translation>

@@ -9,15 +9,15 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/ProfileSandbox.h"
 #include "app/ui/CMainFrame.h"
 #include "midi/CLoopbackMidiDevices.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 struct FrameUnderTest {
     FrameUnderTest() {
-        view = new CRuziZidView(perf);
+        view = new KeyboardView(perf);
         frame = std::make_unique<CMainFrame>(&doc, view);
         view->OnCreate();
         doc.SetMemories(&perf.Memories());
@@ -35,9 +35,9 @@ struct FrameUnderTest {
     }
 
     CLoopbackMidiDevices devices;  // outlives the view, which closes its ports
-    CRuziZidDoc doc;
+    MemoriesDocument doc;
     Performance perf{&devices};    // outlives the view
-    CRuziZidView* view = nullptr;  // owned by the frame
+    KeyboardView* view = nullptr;  // owned by the frame
     std::unique_ptr<CMainFrame> frame;
 };
 

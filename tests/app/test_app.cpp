@@ -13,11 +13,11 @@
 
 #include "app/CQuitSignals.h"
 #include "app/CRecoveryCopy.h"
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/CommandIds.h"
 #include "app/FrameFixture.h"
 #include "app/ui/CMainFrame.h"
-#include "app/ui/CRuziZidApp.h"
+#include "app/ui/Application.h"
 #include "app/ui/DialogCommands.h"
 #include "app/ui/QuestionBox.h"
 #include "common/MessageRecorder.h"
@@ -26,7 +26,7 @@
 #include "memory/PhraseSet.h"
 #include "midi/CLoopbackMidiDevices.h"
 #include "tuning/ui/CBaseFrequency.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ protected:
                    .arg(QCoreApplication::applicationPid())
                    .arg(++serial);
     }
-    CRuziZidApp::PerformanceFactory Factory() {
+    Application::PerformanceFactory Factory() {
         return [this] {
             ++viewsMade;
             return std::make_unique<Performance>(&devices);
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(AppTest, StartsUntitledWithTheWindowShown) {
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(QString()));
     EXPECT_EQ(viewsMade, 1);
     EXPECT_TRUE(app.MainFrame()->isVisible());
@@ -74,7 +74,7 @@ TEST_F(AppTest, StartsUntitledWithTheWindowShown) {
 
 TEST_F(AppTest, OpensTheCommandLinesDocument) {
     const QString path = WriteDocument("start.kvx");
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(path));
     EXPECT_EQ(ShownTitle(app.MainFrame()), QStringLiteral("start.kvx - カンヴォクサ"));
     EXPECT_EQ(app.MainFrame()->View()->Perf().m_ppMemories[1]->m_nCount, 1);
@@ -99,7 +99,7 @@ TEST_P(CommandLineDocumentTest, StartsWithTheDocumentOrUntitled) {
     const QString path = c.path.isEmpty() ? dir.path() : c.path;
     ClearProfile();
     MessageRecorder messages;
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(path));
     ASSERT_NE(app.MainFrame(), nullptr);
     EXPECT_TRUE(app.MainFrame()->isVisible());
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(App, CommandLineDocumentTest, ::testing::ValuesIn(kComm
 TEST_F(AppTest, BrokenFieldsAreToldWithTheirLinesAndTheRestLoads) {
     const QString path = kMemoryData + "broken_fields.kvx";
     MessageRecorder messages;
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(path));
     EXPECT_EQ(ShownTitle(app.MainFrame()), QStringLiteral("broken_fields.kvx - カンヴォクサ"));
     const MemoryArray& memories = app.MainFrame()->View()->Perf().m_ppMemories;
@@ -168,7 +168,7 @@ TEST_F(AppTest, BrokenFieldsAreToldWithTheirLinesAndTheRestLoads) {
 
 TEST_F(AppTest, ALaterStartRestoresTheWindowAndOpensItsDocument) {
     const QString path = WriteDocument("later.kvx");
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(QString()));
     app.MainFrame()->showMinimized();
     QCoreApplication::processEvents();
@@ -186,13 +186,13 @@ TEST_F(AppTest, ALaterStartRestoresTheWindowAndOpensItsDocument) {
 TEST_F(AppTest, TheBaseFrequencyGoesBackToTheProfileWhenTheViewCloses) {
     ClearProfile();
     {
-        CRuziZidApp app(Factory(), name);
+        Application app(Factory(), name);
         ASSERT_TRUE(app.InitInstance(QString()));
         EXPECT_DOUBLE_EQ(app.MainFrame()->View()->Perf().m_dBaseFrequency, 440.0);
         app.MainFrame()->View()->Perf().SetBaseFrequency(442.5);
     }
     EXPECT_DOUBLE_EQ(CProfile().ReadBaseFrequency(), 442.5);
-    CRuziZidApp again(Factory(), name);
+    Application again(Factory(), name);
     ASSERT_TRUE(again.InitInstance(QString()));
     EXPECT_DOUBLE_EQ(again.MainFrame()->View()->Perf().m_dBaseFrequency, 442.5);
 }
@@ -206,10 +206,10 @@ TEST_F(AppTest, ASignalClosesTheOpenDialogAndTheWindowInOrder) {
     ASSERT_TRUE(quitSignals.IsWatching());
     bool dialogSeen = false;
     {
-        CRuziZidApp app(Factory(), name);
+        Application app(Factory(), name);
         app.SetFrameSetup(&ConnectDialogCommands);
         QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &app,
-                         &CRuziZidApp::CloseOnRequest);
+                         &Application::CloseOnRequest);
         ASSERT_TRUE(app.InitInstance(QString()));
         app.MainFrame()->View()->Perf().SetBaseFrequency(442.5);
         ASSERT_TRUE(devices.OutOpen());
@@ -245,7 +245,7 @@ TEST_F(AppTest, ASignalClosesTheOpenDialogAndTheWindowInOrder) {
 // the question comes first, and キャンセル keeps them.
 TEST_F(AppTest, AHandedOverDocumentAsksBeforeReplacingChanges) {
     const QString path = WriteDocument("later.kvx");
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(QString()));
     CPhrase& memory1 = *app.MainFrame()->View()->Perf().m_ppMemories[0];
     memory1.m_nCount = 1;
@@ -301,9 +301,9 @@ TEST_F(RecoveryTest, ASignalDuringTheQuestionLeavesTheChangesInARecoveryCopy) {
     const QuestionHandler previous = SetQuestionHandler(&ShowQuestionBox);
     bool questionSeen = false;
     {
-        CRuziZidApp app(Factory(), name);
+        Application app(Factory(), name);
         QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &app,
-                         &CRuziZidApp::CloseOnRequest);
+                         &Application::CloseOnRequest);
         ASSERT_TRUE(app.InitInstance(document));
         CPhrase& memory2 = *app.MainFrame()->View()->Perf().m_ppMemories[1];
         memory2.m_nCount = 3;
@@ -339,11 +339,11 @@ TEST_F(RecoveryTest, ASignalDuringTheQuestionLeavesTheChangesInARecoveryCopy) {
 
 // Without changes a signal leaves nothing behind.
 TEST_F(RecoveryTest, NoChangesNoCopy) {
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(document));
     // In the event loop, as the signal's notice arrives: ending it is part
     // of the request.
-    QTimer::singleShot(0, &app, &CRuziZidApp::CloseOnRequest);
+    QTimer::singleShot(0, &app, &Application::CloseOnRequest);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(app.MainFrame()->isVisible());
     EXPECT_FALSE(CRecoveryCopy::Exists());
@@ -366,7 +366,7 @@ TEST_P(RecoveryOfferTest, TheNextStartOffersTheCopyOnce) {
     ASSERT_TRUE(CRecoveryCopy::Write(changed.memories, document));
     {
         QuestionRecorder questions({answer});
-        CRuziZidApp app(Factory(), name);
+        Application app(Factory(), name);
         ASSERT_TRUE(app.InitInstance(QString()));
         ASSERT_EQ(questions.asked.size(), 1u);
         const QuestionRecorder::Question& q = questions.asked[0];
@@ -397,7 +397,7 @@ TEST_P(RecoveryOfferTest, TheNextStartOffersTheCopyOnce) {
     }
     // The next start: offered again only when it was not answered.
     QuestionRecorder questions({1});
-    CRuziZidApp again(Factory(), name);
+    Application again(Factory(), name);
     ASSERT_TRUE(again.InitInstance(QString()));
     EXPECT_EQ(questions.asked.size(), answer < 0 ? 1u : 0u);
 }

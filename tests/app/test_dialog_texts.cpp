@@ -40,7 +40,7 @@
 #include "sound/WaveOutMessages.h"
 #include "tuning/CTemperamentTable.h"
 #include "tuning/DataFiles.h"
-#include "view/KeyboardGeometry.h"
+#include "keyboard/KeyboardGeometry.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ TEST(StatusTexts, EveryStatusLineFitsItsTexts) {
     auto audio = std::make_unique<CSteppedWaveOutDevice>();
     audio->SetRefuseFormat(true);
     Performance perf(&devices, std::move(audio));
-    CRuziZidView v(perf);
+    KeyboardView v(perf);
     v.OnCreate();
     const QFontMetrics metrics(v.StatusFont());
     QStringList misfits;

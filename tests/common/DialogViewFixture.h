@@ -12,7 +12,7 @@
 #include "common/PerformanceFixture.h"
 #include "common/SimulatedTime.h"
 #include "midi/CLoopbackMidiDevices.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 inline void UseTemporaryProfile() {
     static QTemporaryDir config;
@@ -40,7 +40,7 @@ protected:
     void CreateView(std::unique_ptr<IWaveOutDevice> audio = nullptr) {
         view.reset();
         perf = std::make_unique<Performance>(&devices, std::move(audio));
-        view = std::make_unique<CRuziZidView>(*perf);
+        view = std::make_unique<KeyboardView>(*perf);
         // The samples the dialogs play run in simulated time.
         view->Perf().SetClock(clock);
         view->OnCreate();
@@ -63,5 +63,5 @@ protected:
     std::shared_ptr<CSimulatedClock> clock = std::make_shared<CSimulatedClock>();
     CLoopbackMidiDevices devices;
     std::unique_ptr<Performance> perf;  // outlives the view
-    std::unique_ptr<CRuziZidView> view;
+    std::unique_ptr<KeyboardView> view;
 };

@@ -26,7 +26,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/CommandIds.h"
 #include "app/CommandWindows.h"
 #include "app/FrameFixture.h"

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/CommandIds.h"
 #include "app/KeySimulation.h"
 #include "app/ProfileSandbox.h"
@@ -19,7 +19,7 @@
 #include "app/ui/DialogCommands.h"
 #include "common/SimulatedTime.h"
 #include "memory/ui/CWarmUpDialog.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -29,13 +29,13 @@ using CommandId::WarmUp;
 struct WarmUpFrame : ::testing::Test {
     std::shared_ptr<CSimulatedClock> clock = std::make_shared<CSimulatedClock>(1'000'000);
     CLoopbackMidiDevices devices;
-    CRuziZidDoc doc;
+    MemoriesDocument doc;
     Performance perf{&devices};  // outlives the view
-    CRuziZidView* view = nullptr;
+    KeyboardView* view = nullptr;
     std::unique_ptr<CMainFrame> frame;
 
     void SetUp() override {
-        view = new CRuziZidView(perf);
+        view = new KeyboardView(perf);
         view->Perf().SetClock(clock);
         frame = std::make_unique<CMainFrame>(&doc, view);
         view->OnCreate();
@@ -152,7 +152,7 @@ TEST_F(WarmUpFrame, SpaceAndEscFromTheWindowAndTheView) {
     EXPECT_FALSE(d->TempoBox()->isEnabled());
     EXPECT_EQ(view->StartMarkNote(), 48);
     const QColor mark(255, 140, 0);
-    EXPECT_EQ(PixelAt(CRuziZidView::StartMarkRect(48).center()), mark);
+    EXPECT_EQ(PixelAt(KeyboardView::StartMarkRect(48).center()), mark);
 
     // Step 2 begins 2.8 s after the start (a beat of cue, 1.8 s, a beat of rest).
     ASSERT_TRUE(SettleAt(*clock, t0 + 2'800'000));
@@ -160,13 +160,13 @@ TEST_F(WarmUpFrame, SpaceAndEscFromTheWindowAndTheView) {
         [&] { return d->StartingNotesList()->currentRow() == 1 && view->StartMarkNote() == 49; }));
     EXPECT_EQ(d->StatusLabel()->text(), QStringLiteral("2/25: C#3 を演奏しています"));
     EXPECT_EQ(view->StartMarkNote(), 49);
-    EXPECT_EQ(PixelAt(CRuziZidView::StartMarkRect(49).center()), mark);
-    EXPECT_EQ(PixelAt(CRuziZidView::StartMarkRect(48).center()), QColor(Qt::white));
+    EXPECT_EQ(PixelAt(KeyboardView::StartMarkRect(49).center()), mark);
+    EXPECT_EQ(PixelAt(KeyboardView::StartMarkRect(48).center()), QColor(Qt::white));
 
     KeySimulation::Click(view, Qt::Key_Space);
     EXPECT_FALSE(view->Perf().WarmUp().IsRunning());
     EXPECT_EQ(view->StartMarkNote(), -1);
-    EXPECT_EQ(PixelAt(CRuziZidView::StartMarkRect(49).center()), QColor(Qt::black));
+    EXPECT_EQ(PixelAt(KeyboardView::StartMarkRect(49).center()), QColor(Qt::black));
     EXPECT_TRUE(d->TempoBox()->isEnabled());
     EXPECT_EQ(d->StartButton()->text(), QStringLiteral("開始"));
     EXPECT_EQ(view->Perf().RunningPlaybacks(), 0u);

@@ -92,7 +92,7 @@ TEST_F(DeviceDialogTest, ClosingReopensALostAudioDevice) {
     CSteppedWaveOutDevice* audio = owned.get();
     view.reset();
     perf = std::make_unique<Performance>(&devices, std::move(owned));
-    view = std::make_unique<CRuziZidView>(*perf);
+    view = std::make_unique<KeyboardView>(*perf);
     view->OnCreate();
     ASSERT_FALSE(view->Perf().Audio().OnNullDevice());
     audio->Lose(QStringLiteral("pulse: Connection terminated"));

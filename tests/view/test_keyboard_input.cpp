@@ -7,9 +7,9 @@
 #include "app/KeySimulation.h"
 #include "app/ProfileSandbox.h"
 #include "common/PerformanceFixture.h"
-#include "view/KeyTable.h"
-#include "view/KeyboardGeometry.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/KeyTable.h"
+#include "keyboard/KeyboardGeometry.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ constexpr uint32_t Off(int note) { return 0x00640080u | uint32_t(note) << 8; }
 class ViewInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        view = std::make_unique<CRuziZidView>(perf);
+        view = std::make_unique<KeyboardView>(perf);
         view->OnCreate();
         view->Perf().m_bSynth = 0;  // every dispatched word reaches the loopback output
         devices.ClearSent();
@@ -138,7 +138,7 @@ protected:
 
     CLoopbackMidiDevices devices;
     Performance perf{&devices};  // outlives the view
-    std::unique_ptr<CRuziZidView> view;
+    std::unique_ptr<KeyboardView> view;
 };
 
 TEST_F(ViewInput, AClickPlaysAndReleasesItsKey) {

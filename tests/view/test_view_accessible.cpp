@@ -11,8 +11,8 @@
 #include "app/ProfileSandbox.h"
 #include "common/PerformanceFixture.h"
 #include "midi/NoteEvent.h"
-#include "view/ui/CRuziZidView.h"
-#include "view/ui/CViewAccessible.h"
+#include "keyboard/ui/KeyboardView.h"
+#include "keyboard/ui/CViewAccessible.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void RecordEvent(QAccessibleEvent* event) {
 
 struct ViewAccessible : ::testing::Test {
     void SetUp() override {
-        view = std::make_unique<CRuziZidView>(perf);
+        view = std::make_unique<KeyboardView>(perf);
         view->OnCreate();
         g_events.clear();
         g_offUiThread = false;
@@ -79,7 +79,7 @@ struct ViewAccessible : ::testing::Test {
     ProfileSandbox profile;
     CLoopbackMidiDevices devices;
     Performance perf{&devices};  // outlives the view
-    std::unique_ptr<CRuziZidView> view;
+    std::unique_ptr<KeyboardView> view;
     CViewAccessible::EventSink previous = nullptr;
 };
 

@@ -9,13 +9,13 @@
 
 #include "app/ProfileSandbox.h"
 #include "common/PerformanceFixture.h"
-#include "view/KeyboardGeometry.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/KeyboardGeometry.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
 struct ViewUnderTest {
-    ViewUnderTest() : view(std::make_unique<CRuziZidView>(perf)) { view->OnCreate(); }
+    ViewUnderTest() : view(std::make_unique<KeyboardView>(perf)) { view->OnCreate(); }
     QImage Render() {
         QImage image(view->size(), QImage::Format_RGB32);
         image.setDevicePixelRatio(1);
@@ -25,7 +25,7 @@ struct ViewUnderTest {
     }
     CLoopbackMidiDevices devices;
     Performance perf{&devices};  // outlives the view
-    std::unique_ptr<CRuziZidView> view;
+    std::unique_ptr<KeyboardView> view;
 };
 
 constexpr QRgb kBackground = qRgb(176, 192, 224);
@@ -221,7 +221,7 @@ TEST(ViewDrawing, StatusTextsAreDrawnInTheirBoxes) {
 TEST(ViewDrawing, TheModeLineFollowsTheMode) {
     ViewUnderTest t;
     int changes = 0;
-    QObject::connect(t.view.get(), &CRuziZidView::modeChanged, [&changes] { ++changes; });
+    QObject::connect(t.view.get(), &KeyboardView::modeChanged, [&changes] { ++changes; });
     const QRect line = KeyboardGeometry::StatusValueRect(3, true);
     const QImage idle = t.Render().copy(line);
     t.view->Perf().SelectMemory(2);

@@ -15,7 +15,7 @@
 
 #include "app/CProfile.h"
 #include "app/CRecoveryCopy.h"
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/CommandIds.h"
 #include "base/MessageBox.h"
 #include "app/ui/CSmfCommands.h"
@@ -23,7 +23,7 @@
 #include "app/ui/FileDialogs.h"
 #include "memory/CMemoryReader.h"
 #include "performance/MemoryCommands.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 // The pictures live in the kanvoxer_ui library, which the linker would leave
 // out unless something names them.
@@ -33,7 +33,7 @@ namespace {
 const QString kDefaultSuffix = QStringLiteral("kvx");
 }  // namespace
 
-CMainFrame::CMainFrame(CRuziZidDoc* doc, CRuziZidView* view, QWidget* parent)
+CMainFrame::CMainFrame(MemoriesDocument* doc, KeyboardView* view, QWidget* parent)
     : QMainWindow(parent),
       m_pDoc(doc),
       m_pView(view),
@@ -60,11 +60,11 @@ CMainFrame::CMainFrame(CRuziZidDoc* doc, CRuziZidView* view, QWidget* parent)
     m_recentFiles = CProfile().RecentFiles();
     UpdateRecentMenu();
 
-    connect(m_pView, &CRuziZidView::modeChanged, this, &CMainFrame::UpdateCommandStates);
-    connect(m_pView, &CRuziZidView::documentModified, this,
+    connect(m_pView, &KeyboardView::modeChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(m_pView, &KeyboardView::documentModified, this,
             [this] { m_pDoc->SetModifiedFlag(true); });
-    connect(m_pDoc, &CRuziZidDoc::titleChanged, this, &CMainFrame::UpdateTitle);
-    connect(m_pDoc, &CRuziZidDoc::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(m_pDoc, &MemoriesDocument::titleChanged, this, &CMainFrame::UpdateTitle);
+    connect(m_pDoc, &MemoriesDocument::modifiedChanged, this, &QWidget::setWindowModified);
 
     QList<QKeyCombination> keys;
     for (const auto& [id, action] : m_actions)
@@ -366,7 +366,7 @@ void CMainFrame::OfferRecovery() {
     const int answer = AskQuestion(
         tr("前回は保存していない変更を残したまま終了しました。そのときのメモリを開きますか?"),
         tr("文書: %1\n開かないときは、写しを %2 に残します。")
-            .arg(document.isEmpty() ? CRuziZidDoc::UntitledTitle()
+            .arg(document.isEmpty() ? MemoriesDocument::UntitledTitle()
                                     : QDir::toNativeSeparators(document),
                  QDir::toNativeSeparators(CRecoveryCopy::DatedPath(QDateTime::currentDateTime()))),
         {tr("開く"), tr("開かない")}, Open, Keep);

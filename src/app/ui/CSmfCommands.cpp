@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "base/MessageBox.h"
 #include "app/ui/FileDialogs.h"
 #include "base/WholeFile.h"
@@ -15,7 +15,7 @@
 #include "memory/SmfMemory.h"
 #include "midi/CTuningSender.h"
 #include "midi/NoteEvent.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ QString FreePath(const QString& path) {
 
 }  // namespace
 
-CSmfCommands::CSmfCommands(QWidget* parent, CRuziZidDoc* doc, CRuziZidView* view)
+CSmfCommands::CSmfCommands(QWidget* parent, MemoriesDocument* doc, KeyboardView* view)
     : m_pParent(parent), m_pDoc(doc), m_pView(view) {}
 
 QString CSmfCommands::ProposedName(int index) const {

@@ -9,10 +9,10 @@
 #include "sound/ui/CInstrumentSelect.h"
 #include "tuning/ui/CBaseFrequency.h"
 #include "tuning/ui/CTemperamentSelect.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
-void ConnectDialogCommands(CMainFrame& frame, CRuziZidView& view) {
-    CRuziZidView* v = &view;
+void ConnectDialogCommands(CMainFrame& frame, KeyboardView& view) {
+    KeyboardView* v = &view;
     CMainFrame* f = &frame;
     // The sound settings change what a warm-up was planned with (its
     // program, its tuning messages, the device): it stops before they open.

@@ -11,7 +11,7 @@
 
 #include "app/ui/DialogLayout.h"
 #include "memory/NoteName.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ int ListWidth(const QListWidget* list) {
 
 }  // namespace
 
-CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
+CWarmUpDialog::CWarmUpDialog(KeyboardView& view, QWidget* parent)
     : QDialog(parent), m_pView(&view) {
     setObjectName(QStringLiteral("warmUpDialog"));
     setWindowTitle(tr("ウォームアップ"));
@@ -181,10 +181,10 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 
-    connect(&view, &CRuziZidView::modeChanged, this, &CWarmUpDialog::Refresh);
-    connect(&view, &CRuziZidView::warmUpChanged, this, &CWarmUpDialog::Refresh);
-    connect(&view, &CRuziZidView::viewRedrawn, this, &CWarmUpDialog::Refresh);
-    connect(&view, &CRuziZidView::warmUpStartStop, this, [this] {
+    connect(&view, &KeyboardView::modeChanged, this, &CWarmUpDialog::Refresh);
+    connect(&view, &KeyboardView::warmUpChanged, this, &CWarmUpDialog::Refresh);
+    connect(&view, &KeyboardView::viewRedrawn, this, &CWarmUpDialog::Refresh);
+    connect(&view, &KeyboardView::warmUpStartStop, this, [this] {
         if (isVisible()) StartStop();
     });
 
@@ -192,7 +192,7 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
     FitDialogTexts(this);
 }
 
-CWarmUpDialog* CWarmUpDialog::RunCommand(QWidget* parent, CRuziZidView& view) {
+CWarmUpDialog* CWarmUpDialog::RunCommand(QWidget* parent, KeyboardView& view) {
     auto* dialog = parent->findChild<CWarmUpDialog*>(QStringLiteral("warmUpDialog"),
                                                      Qt::FindDirectChildrenOnly);
     if (!dialog) dialog = new CWarmUpDialog(view, parent);

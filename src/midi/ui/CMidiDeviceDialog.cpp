@@ -8,7 +8,7 @@
 #include "app/ui/DialogLayout.h"
 #include "midi/MidiDevice.h"
 #include "midi/device/CFluidSynthOut.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice, IMidiDevices* devices,
                                      QWidget* parent)
@@ -145,7 +145,7 @@ void CMidiDeviceDialog::accept() {
     QDialog::accept();
 }
 
-void CMidiDeviceDialog::RunCommand(CRuziZidView& view) {
+void CMidiDeviceDialog::RunCommand(KeyboardView& view) {
     {
         uint32_t in = view.Perf().MidiInDevice(), out = view.Perf().MidiOutDevice();
         CMidiDeviceDialog dlg(&in, &out, view.Perf().MidiDevices(), &view);
@@ -165,7 +165,7 @@ void CMidiDeviceDialog::RunCommand(CRuziZidView& view) {
     ApplyTuningMethod(view);
 }
 
-void CMidiDeviceDialog::ApplyTuningMethod(CRuziZidView& view) {
+void CMidiDeviceDialog::ApplyTuningMethod(KeyboardView& view) {
     QString name;
     IMidiDevices* devices = view.Perf().MidiDevices();
     const bool named = devices && devices->OutName(view.Perf().MidiOutDevice(), &name);

@@ -8,7 +8,7 @@
 #include "app/ui/DialogLayout.h"
 #include "sound/InstrumentNames.h"
 #include "performance/Performance.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 CInstrumentSelect::CInstrumentSelect(Performance& performance, QWidget* parent)
     : QDialog(parent), m_pPerformance(&performance) {
@@ -93,7 +93,7 @@ void CInstrumentSelect::accept() {
     QDialog::accept();
 }
 
-void CInstrumentSelect::RunCommand(CRuziZidView& view) {
+void CInstrumentSelect::RunCommand(KeyboardView& view) {
     {
         CInstrumentSelect dlg(view.Perf(), &view);
         dlg.exec();

@@ -10,7 +10,7 @@
 #include <QString>
 
 class Performance;
-class CRuziZidView;
+class KeyboardView;
 class QCheckBox;
 class QListWidget;
 class QPushButton;
@@ -24,7 +24,7 @@ public:
 
     // Command 1020 on the view: runs the dialog, then redraws the status area
     // whatever the outcome.
-    static void RunCommand(CRuziZidView& view);
+    static void RunCommand(KeyboardView& view);
 
     // OK, Enter, or a double-click on an entry.
     void accept() override;

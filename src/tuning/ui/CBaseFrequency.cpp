@@ -7,7 +7,7 @@
 #include "base/MessageBox.h"
 #include "app/ui/DialogLayout.h"
 #include "tuning/BaseFrequency.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 // The field is read up to this many characters, as a 400-character buffer
@@ -70,7 +70,7 @@ void CBaseFrequency::accept() {
     QDialog::accept();
 }
 
-void CBaseFrequency::RunCommand(CRuziZidView& view) {
+void CBaseFrequency::RunCommand(KeyboardView& view) {
     CBaseFrequency dlg(view.Perf().BaseFrequency(), &view);
     if (dlg.exec() != QDialog::Accepted) return;
     view.Perf().ConfirmBaseFrequency(dlg.m_dFrequency);

@@ -18,7 +18,7 @@
 #include "tuning/NumberText.h"
 #include "tuning/ScalaExchange.h"
 #include "performance/Performance.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -319,7 +319,7 @@ void CTemperamentSelect::accept() {
     QDialog::accept();
 }
 
-void CTemperamentSelect::RunCommand(CRuziZidView& view, const QString& definitionFile) {
+void CTemperamentSelect::RunCommand(KeyboardView& view, const QString& definitionFile) {
     Performance& performance = view.Perf();
     const int previousIndex = performance.TemperamentIndex();
     const std::array<double, 12> previousCents = performance.Cents();

@@ -26,7 +26,7 @@
 #include "tuning/ScaleTuning.h"
 
 class Performance;
-class CRuziZidView;
+class KeyboardView;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -45,7 +45,7 @@ public:
     // m_tuningSysEx (22 bytes) to MIDI Out, whatever the sound source; then,
     // confirmed or not, the tuning shift goes back to 0, the status area is
     // redrawn and the two check boxes' states stay in the view.
-    static void RunCommand(CRuziZidView& view, const QString& definitionFile = QString());
+    static void RunCommand(KeyboardView& view, const QString& definitionFile = QString());
 
     // OK, Enter, or a double-click on an entry.
     void accept() override;

@@ -11,7 +11,7 @@
 #include "common/PerformanceFixture.h"
 #include "midi/NoteEvent.h"
 #include "midi/ui/CMidiDeviceDialog.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using NoteEvent::Make;
 
 // Runs the dialog and confirms the In entry whose text ends with `suffix`
 // ("" : the first entry, "なし").
-void ChooseIn(CRuziZidView& view, const QString& suffix) {
+void ChooseIn(KeyboardView& view, const QString& suffix) {
     DriveNextDialog<CMidiDeviceDialog>([&](CMidiDeviceDialog& d) {
         int entry = 0;
         for (int i = 1; !suffix.isEmpty() && i < d.InList()->count(); ++i)
@@ -36,7 +36,7 @@ TEST(DeviceDialogJack, NoneClosesTheInputAndThePortOpensItAgain) {
     JackMidiPeer peer;
     CRtMidiDevices devices({RtMidi::UNIX_JACK});
     Performance perf(&devices);
-    CRuziZidView view(perf);
+    KeyboardView view(perf);
     view.OnCreate();
     const QString port = QStringLiteral(":to-kanvoxer");
     ASSERT_GE(FindMidiDevice(devices, true, port), 0) << MidiDeviceNames(devices, true);

@@ -24,18 +24,18 @@
 #include <vector>
 
 #include "performance/Performance.h"
-#include "view/KeyTable.h"
+#include "keyboard/KeyTable.h"
 
 class QPainter;
 
-class CRuziZidView : public QWidget,
+class KeyboardView : public QWidget,
                      public IPerformanceObserver,
                      public QAccessible::ActivationObserver {
     Q_OBJECT
 public:
     // `performance` outlives the view.
-    explicit CRuziZidView(Performance& performance, QWidget* parent = nullptr);
-    ~CRuziZidView() override;
+    explicit KeyboardView(Performance& performance, QWidget* parent = nullptr);
+    ~KeyboardView() override;
 
     Performance& Perf() const { return m_performance; }
 

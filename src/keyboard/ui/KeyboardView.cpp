@@ -1,4 +1,4 @@
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -15,8 +15,8 @@
 #include "midi/NoteEvent.h"
 #include "midi/ui/CMidiDeviceDialog.h"
 #include "midi/ui/MidiOutErrorText.h"
-#include "view/KeyboardGeometry.h"
-#include "view/ui/CViewAccessible.h"
+#include "keyboard/KeyboardGeometry.h"
+#include "keyboard/ui/CViewAccessible.h"
 
 using namespace KeyboardGeometry;
 
@@ -37,12 +37,12 @@ const QColor kStartMark(255, 140, 0);
 const QString kPreferredFace = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kFallbackFace = QStringLiteral("IPAPGothic");  // the same metrics
 
-const char* const kMidiOutLabel = QT_TRANSLATE_NOOP("CRuziZidView", "MIDI 出力");
-const char* const kInstrumentLabel = QT_TRANSLATE_NOOP("CRuziZidView", "楽器名");
-const char* const kTemperamentLabel = QT_TRANSLATE_NOOP("CRuziZidView", "音律");
-const char* const kMemoryLabel = QT_TRANSLATE_NOOP("CRuziZidView", "状態");
+const char* const kMidiOutLabel = QT_TRANSLATE_NOOP("KeyboardView", "MIDI 出力");
+const char* const kInstrumentLabel = QT_TRANSLATE_NOOP("KeyboardView", "楽器名");
+const char* const kTemperamentLabel = QT_TRANSLATE_NOOP("KeyboardView", "音律");
+const char* const kMemoryLabel = QT_TRANSLATE_NOOP("KeyboardView", "状態");
 const char* const kHelpText =
-    QT_TRANSLATE_NOOP("CRuziZidView", "←:半音下げる ↓:そのまま →:半音上げる");
+    QT_TRANSLATE_NOOP("KeyboardView", "←:半音下げる ↓:そのまま →:半音上げる");
 
 // A one-pixel raised frame on `r`: the top and left edges in `topLeft`, the
 // bottom and right edges in `bottomRight`, which owns both far corners (the
@@ -63,7 +63,7 @@ int CombinationKey(QKeyCombination k) {
 
 }  // namespace
 
-CRuziZidView::CRuziZidView(Performance& performance, QWidget* parent)
+KeyboardView::KeyboardView(Performance& performance, QWidget* parent)
     : QWidget(parent), m_performance(performance) {
     m_performance.AddObserver(this);
     setFocusPolicy(Qt::StrongFocus);
@@ -74,20 +74,20 @@ CRuziZidView::CRuziZidView(Performance& performance, QWidget* parent)
     m_bAccessActive = QAccessible::isActive();
 }
 
-CRuziZidView::~CRuziZidView() {
+KeyboardView::~KeyboardView() {
     QAccessible::removeActivationObserver(this);
     OnDestroy();
     m_performance.RemoveObserver(this);
 }
 
-QFont CRuziZidView::CreateStatusFont() {
+QFont KeyboardView::CreateStatusFont() {
     QFont font(QFontDatabase::hasFamily(kPreferredFace) ? kPreferredFace : kFallbackFace);
     font.setPixelSize(14);
     font.setWeight(QFont::Normal);
     return font;
 }
 
-void CRuziZidView::OnCreate() {
+void KeyboardView::OnCreate() {
     if (m_bCreated) return;
     // Before the render thread starts, so that its first note already has it.
     m_performance.SetBaseFrequency(CProfile().ReadBaseFrequency());
@@ -98,7 +98,7 @@ void CRuziZidView::OnCreate() {
     update();
 }
 
-void CRuziZidView::OnDestroy() {
+void KeyboardView::OnDestroy() {
     if (!m_bCreated) return;
     m_bCreated = false;
     // Written before the devices close, as the only setting the program keeps.
@@ -109,7 +109,7 @@ void CRuziZidView::OnDestroy() {
 // ---------------------------------------------------------------------------
 // Input
 
-void CRuziZidView::PlayMouseNote(int x, int y, int down) {
+void KeyboardView::PlayMouseNote(int x, int y, int down) {
     using namespace NoteEvent;
     const int hit = HitTestNote(x, y);
     if (hit >= 0 && down) {
@@ -125,19 +125,19 @@ void CRuziZidView::PlayMouseNote(int x, int y, int down) {
     m_performance.DispatchNoteEvent(Make(kNoteOff, m_nMouseNote, kKeyVelocity));
 }
 
-void CRuziZidView::PlayKeyNote(const KeyBinding& key, int down) {
+void KeyboardView::PlayKeyNote(const KeyBinding& key, int down) {
     using namespace NoteEvent;
     const int note = KeyBindingNote(key, m_performance.LastNote());
     if (note < 0) return;
     m_performance.DispatchNoteEvent(Make(down ? kNoteOn : kNoteOff, uint8_t(note), kKeyVelocity));
 }
 
-void CRuziZidView::SetAcceleratorKeys(const QList<QKeyCombination>& keys) {
+void KeyboardView::SetAcceleratorKeys(const QList<QKeyCombination>& keys) {
     m_acceleratorKeys.clear();
     for (const QKeyCombination& k : keys) m_acceleratorKeys.insert(CombinationKey(k));
 }
 
-bool CRuziZidView::event(QEvent* e) {
+bool KeyboardView::event(QEvent* e) {
     // The memory accelerators are the digits of the main row; the keypad's
     // digits are no command (and no piano key either).
     if (e->type() == QEvent::ShortcutOverride) {
@@ -151,13 +151,13 @@ bool CRuziZidView::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void CRuziZidView::mousePressEvent(QMouseEvent* e) {
+void KeyboardView::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton)
         PlayMouseNote(int(e->position().x()), int(e->position().y()), 1);
     QWidget::mousePressEvent(e);
 }
 
-void CRuziZidView::mouseDoubleClickEvent(QMouseEvent* e) {
+void KeyboardView::mouseDoubleClickEvent(QMouseEvent* e) {
     // A double click is a press. Qt's desktop platforms deliver the second
     // click as a press followed by the double click, which then must not
     // sound the note twice; where the double click comes instead of the
@@ -168,13 +168,13 @@ void CRuziZidView::mouseDoubleClickEvent(QMouseEvent* e) {
     e->accept();
 }
 
-void CRuziZidView::mouseReleaseEvent(QMouseEvent* e) {
+void KeyboardView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton)
         PlayMouseNote(int(e->position().x()), int(e->position().y()), 0);
     QWidget::mouseReleaseEvent(e);
 }
 
-void CRuziZidView::keyPressEvent(QKeyEvent* e) {
+void KeyboardView::keyPressEvent(QKeyEvent* e) {
     // Auto-repeat: a held key sounds its note once.
     if (e->isAutoRepeat()) return;
     // Space starts and stops a warm-up (while its window is open), Esc stops
@@ -206,7 +206,7 @@ void CRuziZidView::keyPressEvent(QKeyEvent* e) {
     PlayKeyNote(key, 1);
 }
 
-void CRuziZidView::keyReleaseEvent(QKeyEvent* e) {
+void KeyboardView::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
     // Also after a press that a Ctrl accelerator took: the note goes off.
     const KeyBinding key = KeyBindingFor(e->nativeScanCode(), e->key());
@@ -218,7 +218,7 @@ void CRuziZidView::keyReleaseEvent(QKeyEvent* e) {
     PlayKeyNote(key, 0);
 }
 
-void CRuziZidView::focusOutEvent(QFocusEvent* e) {
+void KeyboardView::focusOutEvent(QFocusEvent* e) {
     // A dialog, a menu or another window takes the keys: the notes still held
     // would otherwise sound on until their keys were pressed again.
     const std::vector<KeyBinding> held = std::exchange(m_heldKeys, {});
@@ -229,7 +229,7 @@ void CRuziZidView::focusOutEvent(QFocusEvent* e) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-void CRuziZidView::HighlightKey(int note, int on) {
+void KeyboardView::HighlightKey(int note, int on) {
     note &= 0xFF;
     const QRect marker = MarkerRect(note);
     if (marker.isNull()) return;
@@ -241,13 +241,13 @@ void CRuziZidView::HighlightKey(int note, int on) {
     NotifyAccessibility();
 }
 
-bool CRuziZidView::IsKeyMarked(int note) const {
+bool KeyboardView::IsKeyMarked(int note) const {
     if (note < 0 || note > 127) return false;
     std::lock_guard<std::mutex> guard(m_markerLock);
     return m_marked[size_t(note)];
 }
 
-std::vector<int> CRuziZidView::MarkedNotes() const {
+std::vector<int> KeyboardView::MarkedNotes() const {
     std::bitset<128> marked;
     {
         std::lock_guard<std::mutex> guard(m_markerLock);
@@ -262,13 +262,13 @@ std::vector<int> CRuziZidView::MarkedNotes() const {
 // ---------------------------------------------------------------------------
 // Accessibility
 
-void CRuziZidView::NotifyAccessibility() {
+void KeyboardView::NotifyAccessibility() {
     if (!m_bAccessActive.load(std::memory_order_relaxed)) return;
     if (m_bAccessPending.exchange(true)) return;
     QMetaObject::invokeMethod(this, [this] { SendAccessibilityEvents(); }, Qt::QueuedConnection);
 }
 
-void CRuziZidView::SendAccessibilityEvents() {
+void KeyboardView::SendAccessibilityEvents() {
     // Cleared first: a change after this point queues the next refresh.
     m_bAccessPending = false;
     if (!m_bAccessActive) return;
@@ -286,20 +286,20 @@ void CRuziZidView::SendAccessibilityEvents() {
     }
 }
 
-void CRuziZidView::accessibilityActiveChanged(bool active) {
+void KeyboardView::accessibilityActiveChanged(bool active) {
     m_bAccessActive = active;
     // A client that starts listening learns the present state first.
     if (active) NotifyAccessibility();
 }
 
-void CRuziZidView::ScheduleUpdate(const QRect& rect) {
+void KeyboardView::ScheduleUpdate(const QRect& rect) {
     if (QThread::currentThread() == thread())
         update(rect);
     else
         QMetaObject::invokeMethod(this, [this, rect] { update(rect); }, Qt::QueuedConnection);
 }
 
-void CRuziZidView::DrawMemoryStatus() {
+void KeyboardView::DrawMemoryStatus() {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [this] { DrawMemoryStatus(); }, Qt::QueuedConnection);
         return;
@@ -310,7 +310,7 @@ void CRuziZidView::DrawMemoryStatus() {
     emit modeChanged();
 }
 
-void CRuziZidView::DrawView() {
+void KeyboardView::DrawView() {
     // The dialogs call this when they have changed the performance's
     // settings: the MIDI In dispatch's copy of them is brought up to date.
     m_performance.PublishPlaybackSettings();
@@ -319,13 +319,13 @@ void CRuziZidView::DrawView() {
     emit viewRedrawn();
 }
 
-QRect CRuziZidView::StartMarkRect(int note) {
+QRect KeyboardView::StartMarkRect(int note) {
     const QRect marker = MarkerRect(note);
     if (marker.isNull()) return marker;
     return QRect(marker.left(), IsBlackNote(note) ? 145 : 169, marker.width(), 3);
 }
 
-void CRuziZidView::WarmUpChanged() {
+void KeyboardView::WarmUpChanged() {
     const CWarmUpRunner& warmUp = m_performance.WarmUp();
     const int step = warmUp.CurrentStep();
     const int note =
@@ -340,9 +340,9 @@ void CRuziZidView::WarmUpChanged() {
     emit warmUpChanged();
 }
 
-void CRuziZidView::MidiOutFailed(MidiOutError error) { ShowMessage(MidiOutErrorText(error)); }
+void KeyboardView::MidiOutFailed(MidiOutError error) { ShowMessage(MidiOutErrorText(error)); }
 
-void CRuziZidView::MemoriesModified() {
+void KeyboardView::MemoriesModified() {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [this] { emit documentModified(); },
                                   Qt::QueuedConnection);
@@ -351,13 +351,13 @@ void CRuziZidView::MemoriesModified() {
     emit documentModified();
 }
 
-void CRuziZidView::paintEvent(QPaintEvent*) {
+void KeyboardView::paintEvent(QPaintEvent*) {
     QPainter dc(this);
     dc.setRenderHint(QPainter::Antialiasing, false);
     DrawView(dc);
 }
 
-void CRuziZidView::DrawView(QPainter& dc) {
+void KeyboardView::DrawView(QPainter& dc) {
     dc.fillRect(rect(), kBackground);
     dc.save();
     dc.setFont(m_font);
@@ -372,7 +372,7 @@ void CRuziZidView::DrawView(QPainter& dc) {
     dc.restore();
 }
 
-QString CRuziZidView::StatusLineText(int line) const {
+QString KeyboardView::StatusLineText(int line) const {
     switch (line) {
         case 0:
             return m_performance.MidiOutName();
@@ -392,7 +392,7 @@ QString CRuziZidView::StatusLineText(int line) const {
     return QString();
 }
 
-int CRuziZidView::StatusValueRight() const {
+int KeyboardView::StatusValueRight() const {
     // The text starts 10 px in; a box grown for it keeps 6 px after it, as
     // the 10 px before it balance (the advance is rounded, and the text may
     // reach half a pixel further).
@@ -404,18 +404,18 @@ int CRuziZidView::StatusValueRight() const {
     return std::min(right, kWidestStatusValueRight);
 }
 
-QRect CRuziZidView::StatusValueBox(int line) const {
+QRect KeyboardView::StatusValueBox(int line) const {
     // The help line has no box drawn: its text may run on to where the
     // keyboard ends.
     return line == kHelpLine ? StatusValueRect(line, false, kWidestStatusValueRight)
                              : StatusValueRect(line, true, StatusValueRight());
 }
 
-QRect CRuziZidView::StatusLinesRect() {
+QRect KeyboardView::StatusLinesRect() {
     return StatusLabelRect(0) | StatusValueRect(kMemoryStatusLine, true, kWidestStatusValueRight);
 }
 
-void CRuziZidView::DrawStatusLine(int index, const char* label, QPainter& dc) {
+void KeyboardView::DrawStatusLine(int index, const char* label, QPainter& dc) {
     dc.save();
     dc.setFont(m_font);
     const QRect labelBox = StatusLabelRect(index);
@@ -440,7 +440,7 @@ void CRuziZidView::DrawStatusLine(int index, const char* label, QPainter& dc) {
     dc.restore();
 }
 
-QString CRuziZidView::MemoryStatusLine() const {
+QString KeyboardView::MemoryStatusLine() const {
     const CWarmUpRunner& warmUp = m_performance.WarmUp();
     const int step = warmUp.CurrentStep();
     if (warmUp.IsRunning() && step >= 0) {
@@ -456,11 +456,11 @@ QString CRuziZidView::MemoryStatusLine() const {
     return MemoryStatusText(p.CurrentMode(), p.SelectedMemory(), name);
 }
 
-void CRuziZidView::DrawMemoryStatus(QPainter& dc) {
+void KeyboardView::DrawMemoryStatus(QPainter& dc) {
     DrawStatusLine(kMemoryStatusLine, kMemoryLabel, dc);
 }
 
-void CRuziZidView::DrawKeyboard(QPainter& dc) {
+void KeyboardView::DrawKeyboard(QPainter& dc) {
     dc.save();
     dc.setPen(kBlack);
     const QFontMetrics fm(dc.font());
@@ -484,7 +484,7 @@ void CRuziZidView::DrawKeyboard(QPainter& dc) {
     dc.restore();
 }
 
-void CRuziZidView::DrawMarkers(QPainter& dc) {
+void KeyboardView::DrawMarkers(QPainter& dc) {
     std::bitset<128> marked;
     {
         std::lock_guard<std::mutex> guard(m_markerLock);

@@ -22,11 +22,11 @@
 #include "app/ui/CInstanceGuard.h"
 
 class CMainFrame;
-class CRuziZidDoc;
-class CRuziZidView;
+class MemoriesDocument;
+class KeyboardView;
 class Performance;
 
-class CRuziZidApp : public QObject {
+class Application : public QObject {
     Q_OBJECT
 public:
     // Makes the performance with its devices: called once, after the guard,
@@ -36,12 +36,12 @@ public:
     // Called once the frame and the view exist, before the document is
     // opened: where the commands of the dialogs are given their handlers
     // (CMainFrame::SetCommandHandler).
-    using FrameSetup = std::function<void(CMainFrame& frame, CRuziZidView& view)>;
+    using FrameSetup = std::function<void(CMainFrame& frame, KeyboardView& view)>;
 
-    explicit CRuziZidApp(PerformanceFactory performanceFactory,
+    explicit Application(PerformanceFactory performanceFactory,
                          const QString& instanceName = CInstanceGuard::DefaultName(),
                          QObject* parent = nullptr);
-    ~CRuziZidApp() override;
+    ~Application() override;
 
     void SetFrameSetup(FrameSetup setup) { m_frameSetup = std::move(setup); }
 
@@ -51,7 +51,7 @@ public:
     int ExitCode() const { return m_nExitCode; }
 
     CMainFrame* MainFrame() const { return m_pFrame; }
-    CRuziZidDoc* Document() const { return m_pDoc; }
+    MemoriesDocument* Document() const { return m_pDoc; }
 
     // A later start asked for the window and named `documentPath` (or none).
     void OnSecondInstance(const QString& documentPath);
@@ -72,7 +72,7 @@ private:
     std::unique_ptr<Performance> m_pPerformance;  // outlives the frame and its view
     FrameSetup m_frameSetup;
     CInstanceGuard m_guard;
-    CRuziZidDoc* m_pDoc = nullptr;
+    MemoriesDocument* m_pDoc = nullptr;
     CMainFrame* m_pFrame = nullptr;
     int m_nExitCode = 0;
     bool m_bQuitRequested = false;

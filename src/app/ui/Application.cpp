@@ -1,23 +1,23 @@
-#include "app/ui/CRuziZidApp.h"
+#include "app/ui/Application.h"
 
 #include <QApplication>
 #include <QDialog>
 
 #include "app/CProfile.h"
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/ui/CMainFrame.h"
 #include "performance/Performance.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
-CRuziZidApp::CRuziZidApp(PerformanceFactory performanceFactory, const QString& instanceName,
+Application::Application(PerformanceFactory performanceFactory, const QString& instanceName,
                          QObject* parent)
     : QObject(parent), m_performanceFactory(std::move(performanceFactory)), m_guard(instanceName) {
     m_pendingTimer.setInterval(200);
-    connect(&m_pendingTimer, &QTimer::timeout, this, &CRuziZidApp::OpenPendingDocument);
-    connect(&m_guard, &CInstanceGuard::activationRequested, this, &CRuziZidApp::OnSecondInstance);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &Application::OpenPendingDocument);
+    connect(&m_guard, &CInstanceGuard::activationRequested, this, &Application::OnSecondInstance);
 }
 
-CRuziZidApp::~CRuziZidApp() {
+Application::~Application() {
     // Later starts stop finding this program before its window goes.
     m_guard.StopListening();
     delete m_pFrame;  // and with it the view, which closes the performance's devices
@@ -25,7 +25,7 @@ CRuziZidApp::~CRuziZidApp() {
     m_pPerformance.reset();
 }
 
-bool CRuziZidApp::InitInstance(const QString& documentPath) {
+bool Application::InitInstance(const QString& documentPath) {
     switch (m_guard.Acquire(documentPath)) {
         case CInstanceGuard::Result::First:
             break;
@@ -46,8 +46,8 @@ bool CRuziZidApp::InitInstance(const QString& documentPath) {
         m_nExitCode = 1;
         return false;
     }
-    auto* view = new CRuziZidView(*m_pPerformance);
-    m_pDoc = new CRuziZidDoc(this);
+    auto* view = new KeyboardView(*m_pPerformance);
+    m_pDoc = new MemoriesDocument(this);
     m_pFrame = new CMainFrame(m_pDoc, view);
     view->OnCreate();
     m_pDoc->SetMemories(&m_pPerformance->Memories());
@@ -71,7 +71,7 @@ bool CRuziZidApp::InitInstance(const QString& documentPath) {
     return true;
 }
 
-void CRuziZidApp::OnSecondInstance(const QString& documentPath) {
+void Application::OnSecondInstance(const QString& documentPath) {
     if (!m_pFrame) return;
     m_pFrame->ActivateFrame();
     if (documentPath.isEmpty()) return;
@@ -79,7 +79,7 @@ void CRuziZidApp::OnSecondInstance(const QString& documentPath) {
     OpenPendingDocument();
 }
 
-void CRuziZidApp::OpenPendingDocument() {
+void Application::OpenPendingDocument() {
     if (m_strPendingDocument.isEmpty() || !m_pFrame) {
         m_pendingTimer.stop();
         return;
@@ -94,7 +94,7 @@ void CRuziZidApp::OpenPendingDocument() {
     m_pFrame->OpenDocumentFile(std::exchange(m_strPendingDocument, QString()));
 }
 
-void CRuziZidApp::CloseOnRequest() {
+void Application::CloseOnRequest() {
     m_bQuitRequested = true;
     m_strPendingDocument.clear();
     // The innermost first. A bounded number of rounds: a widget that will
