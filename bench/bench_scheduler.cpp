@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "memory/CPhraseScheduler.h"
-#include "midi/CSteadyClock.h"
+#include "base/CSteadyClock.h"
 #include "performance/CMidiInDispatcher.h"
 
 namespace {

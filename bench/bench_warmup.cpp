@@ -32,7 +32,7 @@
 
 #include "memory/ui/CWarmUpDialog.h"
 #include "midi/CLoopbackMidiDevices.h"
-#include "midi/CSteadyClock.h"
+#include "base/CSteadyClock.h"
 #include "midi/NoteEvent.h"
 #include "tuning/ScaleTuning.h"
 #include "keyboard/ui/KeyboardView.h"

@@ -40,7 +40,7 @@
 #include <thread>
 #include <vector>
 
-#include "midi/IClock.h"
+#include "base/IClock.h"
 
 class CPhraseScheduler {
 public:

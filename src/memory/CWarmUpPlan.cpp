@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <bitset>
 
-#include "memory/NoteName.h"
+#include "base/NoteName.h"
 #include "memory/PhraseRun.h"
 #include "midi/NoteEvent.h"
 #include "tuning/PitchRule.h"

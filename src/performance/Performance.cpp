@@ -6,7 +6,7 @@
 #include "memory/PhraseRun.h"
 #include "memory/PhraseSet.h"
 #include "memory/Recording.h"
-#include "midi/CSteadyClock.h"
+#include "base/CSteadyClock.h"
 #include "midi/GsScaleTuning.h"
 #include "midi/NoteEvent.h"
 #include "sound/CNullWaveOutDevice.h"

@@ -40,7 +40,7 @@
 #include "memory/CPhraseScheduler.h"
 #include "midi/CMidiPort.h"
 #include "midi/CTuningSender.h"
-#include "midi/IClock.h"
+#include "base/IClock.h"
 #include "performance/CMidiInDispatcher.h"
 #include "performance/CWarmUpRunner.h"
 #include "performance/Mode.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The real boxes behind ShowMessage and AskQuestion (app/MessageBox.h):
+// The real boxes behind ShowMessage and AskQuestion (base/MessageBox.h):
 // QMessageBox over the active window, with the program's name as caption.
 // main() installs them; tests keep their recorders.
 #include <QString>

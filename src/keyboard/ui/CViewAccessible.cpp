@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "memory/NoteName.h"
+#include "base/NoteName.h"
 #include "keyboard/ui/KeyboardView.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/ui/DialogLayout.h"
-#include "memory/NoteName.h"
+#include "base/NoteName.h"
 #include "keyboard/ui/KeyboardView.h"
 
 namespace {

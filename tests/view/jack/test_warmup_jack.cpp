@@ -13,7 +13,7 @@
 #include "common/JackMidiPeer.h"
 #include "common/JackServer.h"
 #include "common/PerformanceFixture.h"
-#include "midi/CSteadyClock.h"
+#include "base/CSteadyClock.h"
 #include "midi/NoteEvent.h"
 #include "midi/device/CRtMidiDevices.h"
 #include "tuning/ScaleTuning.h"
