@@ -28,7 +28,7 @@ const char* const kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 struct Gm {
     Gm()
-        : device(nullptr, CFluidSynthOut::AudioApi::Null, {kSoundFont}),
+        : device(CFluidSynthOut::AudioApi::Null, {kSoundFont}),
           left(kPeriod),
           right(kPeriod) {}
     // Index of the first frame above `threshold` in the next period, or -1.

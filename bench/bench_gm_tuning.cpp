@@ -43,7 +43,7 @@ namespace {
 using gmtest::kRate;
 
 struct Gm {
-    explicit Gm(const QString& font) : device(nullptr, CFluidSynthOut::AudioApi::Null, {font}) {}
+    explicit Gm(const QString& font) : device(CFluidSynthOut::AudioApi::Null, {font}) {}
     std::vector<float> Render(double seconds) {
         const int frames = (int(seconds * kRate) + 63) / 64 * 64;
         const size_t n = size_t(frames);
@@ -57,13 +57,9 @@ struct Gm {
         std::array<uint8_t, 12> bytes{};
         for (int pc = 0; pc < 12; ++pc) bytes[size_t(pc)] = TuningByte(cents[size_t(pc)]);
         const TuningMessageSet set = BuildTuningMessages(bytes.data());
-        MidiHeader h;
-        h.data.assign(set.begin() + rotation * kTuningSlotSize,
-                      set.begin() + rotation * kTuningSlotSize + kTuningMessageLength);
-        h.exactCents = GsScaleTuning::Rotated(cents, rotation);
-        device.PrepareHeader(&h);
-        device.SendLong(&h);
-        device.UnprepareHeader(&h);
+        const std::span<const uint8_t> message(set.data() + rotation * kTuningSlotSize,
+                                               kTuningMessageLength);
+        device.SendScaleTuning(message, GsScaleTuning::Rotated(cents, rotation));
         bool coarse = true;  // coarse tuning sent once already: 0 is sent too
         for (uint32_t w : BaseTuningMessages(base, &coarse)) Send(w);
     }

@@ -69,7 +69,7 @@
 #include "midi/device/CRtMidiDevices.h"
 #include "sound/CNullWaveOutDevice.h"
 #include "sound/device/CRtAudioWaveOutDevice.h"
-#include "view/CPerformance.h"
+#include "performance/Performance.h"
 
 namespace {
 
@@ -276,15 +276,15 @@ Latency BuiltIn(JackNoteProbe& probe, const QString& path, const QStringList& ex
 Latency GeneralMidi(JackNoteProbe& probe, uint8_t program, const std::string& what, int notes,
                     Phases phases = Phases::All) {
     CRtMidiDevices system({RtMidi::UNIX_JACK});
-    CCombinedMidiDevices devices(&system, CFluidSynthOut::DisplayName(), [](IMidiNotify* n) {
-        return CFluidSynthOut::Open(n, CFluidSynthOut::AudioApi::Jack, kTimGm6mb);
+    CCombinedMidiDevices devices(&system, CFluidSynthOut::DisplayName(), [] {
+        return CFluidSynthOut::Open(CFluidSynthOut::AudioApi::Jack, kTimGm6mb);
     });
-    CPerformance perf(&devices, std::make_unique<CNullWaveOutDevice>());
+    Performance perf(&devices, std::make_unique<CNullWaveOutDevice>());
     perf.Create();
     // What the instrument dialog does for a General MIDI program.
     perf.m_bSynth = 0;
     perf.m_nProgram = program;
-    perf.m_midiPort.SendShortLocked(NoteEvent::ProgramChange(program));
+    perf.m_midiPort.SendShort(NoteEvent::ProgramChange(program));
     Latency l;
     if (!WaitFor(
             [&] {
@@ -338,14 +338,14 @@ Latency EngineAlone(JackNoteProbe& probe, uint8_t program, const std::string& wh
 
 void Underruns(JackNoteProbe& probe, bool builtIn, int seconds) {
     CRtMidiDevices system({RtMidi::UNIX_JACK});
-    CCombinedMidiDevices devices(&system, CFluidSynthOut::DisplayName(), [](IMidiNotify* n) {
-        return CFluidSynthOut::Open(n, CFluidSynthOut::AudioApi::Jack, kTimGm6mb);
+    CCombinedMidiDevices devices(&system, CFluidSynthOut::DisplayName(), [] {
+        return CFluidSynthOut::Open(CFluidSynthOut::AudioApi::Jack, kTimGm6mb);
     });
-    CPerformance perf(&devices, std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack));
+    Performance perf(&devices, std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack));
     perf.Create();
     if (!builtIn) {
         perf.m_bSynth = 0;
-        perf.m_midiPort.SendShortLocked(NoteEvent::ProgramChange(19));  // church organ: it holds
+        perf.m_midiPort.SendShort(NoteEvent::ProgramChange(19));  // church organ: it holds
     }
     const int xruns = probe.Xruns();
     for (int k = 0; k < 32; ++k)

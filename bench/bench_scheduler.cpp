@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "memory/CPhraseScheduler.h"
-#include "midi/CSteadyClock.h"
-#include "view/CMidiInDispatcher.h"
+#include "base/CSteadyClock.h"
+#include "performance/CMidiInDispatcher.h"
 
 namespace {
 

@@ -32,10 +32,10 @@
 
 #include "memory/ui/CWarmUpDialog.h"
 #include "midi/CLoopbackMidiDevices.h"
-#include "midi/CSteadyClock.h"
+#include "base/CSteadyClock.h"
 #include "midi/NoteEvent.h"
 #include "tuning/ScaleTuning.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -65,22 +65,23 @@ void Pump(steady_clock::duration d) {
 // from the file, with a probe of every message sent.
 struct Bench {
     CLoopbackMidiDevices devices;
-    CRuziZidView view{&devices};
+    Performance perf{&devices};  // outlives the view
+    KeyboardView view{perf};
     std::mutex lock;
     std::vector<CPhraseScheduler::SendRecord> sends;
 
     Bench() {
-        view.SetSendProbe([this](const CPhraseScheduler::SendRecord& r) {
+        view.Perf().SetSendProbe([this](const CPhraseScheduler::SendRecord& r) {
             if (r.kind == Kind::Cue) return;
             std::lock_guard<std::mutex> guard(lock);
             sends.push_back(r);
         });
         view.OnCreate();
-        view.m_bSynth = 0;
-        view.m_nTemperament = 1;
+        view.Perf().m_bSynth = 0;
+        view.Perf().m_nTemperament = 1;
         uint8_t row[12] = {70, 60, 66, 70, 56, 72, 58, 68, 62, 64, 74, 54};
         const auto set = BuildTuningMessages(row);
-        std::copy(set.begin(), set.end(), view.m_tuningSysEx.begin());
+        std::copy(set.begin(), set.end(), view.Perf().m_tuningSysEx.begin());
     }
     // Waits (a bounded spin) until something has been sent.
     bool WaitForSend() {
@@ -103,7 +104,7 @@ struct Bench {
 void BM_WarmUpGrid(benchmark::State& state) {
     for (auto _ : state) {
         Bench b;
-        CPhrase& memory = *b.view.m_ppMemories[0];
+        CPhrase& memory = *b.view.Perf().m_ppMemories[0];
         memory.m_nCount = 0;
         // Notes of a five-note scale up and down, one every 50 ms, each
         // released as the next begins: 80 events over 2 s.
@@ -117,11 +118,11 @@ void BM_WarmUpGrid(benchmark::State& state) {
         s.m_nLowNote = 36;
         s.m_nHighNote = 96;
         s.m_nRepetitions = 2;
-        b.view.StartWarmUp();
+        b.view.Perf().StartWarmUp();
         Pump(duration_cast<steady_clock::duration>(duration<double>(g_minutes * 60.0)));
         // Taken before the stop: its releases are no grid events.
         const std::vector<CPhraseScheduler::SendRecord> records = b.Take();
-        b.view.StopWarmUp(false);
+        b.view.Perf().StopWarmUp(false);
         std::vector<int64_t> lateness;
         for (const auto& r : records) lateness.push_back(r.nSentMicros - r.nDueMicros);
         // Medians, so that one stall does not pass for drift.

@@ -11,7 +11,7 @@
 #include <cerrno>
 
 #include "app/Language.h"
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "app/ProductVersion.h"
 
 namespace {

@@ -12,19 +12,20 @@
 #include "app/CQuitSignals.h"
 #include "app/CTranslations.h"
 #include "app/DeviceOptions.h"
-#include "app/MessageBox.h"
-#include "app/ui/CRuziZidApp.h"
+#include "base/MessageBox.h"
+#include "app/ui/Application.h"
 #include "app/ui/CommandTable.h"
 #include "app/ui/DialogCommands.h"
 #include "app/ui/QuestionBox.h"
 #include "midi/CCombinedMidiDevices.h"
 #include "midi/device/CFluidSynthOut.h"
 #include "midi/device/CRtMidiDevices.h"
+#include "performance/Performance.h"
 #include "pitch/ui/PitchMeterCommand.h"
 #include "sound/AudioApi.h"
 #include "sound/WaveOutMessages.h"
 #include "sound/device/WaveOutDeviceFactory.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -156,8 +157,8 @@ int main(int argc, char** argv) {
     // follow.
     std::unique_ptr<CRtMidiDevices> systemMidi;
     std::unique_ptr<CCombinedMidiDevices> midiDevices;
-    CRuziZidView* theView = nullptr;
-    CRuziZidApp theApp([&]() -> CRuziZidView* {
+    Performance* thePerformance = nullptr;
+    Application theApp([&]() -> std::unique_ptr<Performance> {
         // A desktop start has no terminal for what the environment got wrong.
         ReportEnvironmentProblems(options);
         systemMidi = std::make_unique<CRtMidiDevices>(
@@ -176,23 +177,24 @@ int main(int argc, char** argv) {
         // Device 0's name carries a mark while its sound goes nowhere (its
         // audio did not open, or was lost later). Any thread: the name and
         // the status line change on the UI thread.
-        auto markNoAudio = [gmName, &midiDevices, &theView](bool noAudio) {
-            CRuziZidView* view = theView;
-            // With the view as the context, a notice left when it is gone is dropped.
-            QMetaObject::invokeMethod(
-                view ? static_cast<QObject*>(view) : qApp,
-                [gmName, noAudio, devices = midiDevices.get(), view] {
-                    devices->SetFirstName(noAudio ? gmName + NoAudioOutputMark() : gmName);
-                    if (!view) return;
-                    view->UpdateMidiOutText();
-                    view->DrawView();
-                },
-                Qt::QueuedConnection);
+        auto markNoAudio = [gmName, &midiDevices, &thePerformance](bool noAudio) {
+            Performance* performance = thePerformance;
+            auto rename = [gmName, noAudio, devices = midiDevices.get(), performance] {
+                devices->SetFirstName(noAudio ? gmName + NoAudioOutputMark() : gmName);
+                if (!performance) return;
+                performance->UpdateMidiOutText();
+                performance->NotifyStatusChanged();
+            };
+            // Through the performance, a notice left when it is gone is dropped.
+            if (performance)
+                performance->PostToUiThread(rename);
+            else
+                QMetaObject::invokeMethod(qApp, rename, Qt::QueuedConnection);
         };
         midiDevices = std::make_unique<CCombinedMidiDevices>(
             systemMidi.get(), gmName,
-            [gmApi, soundFont, markNoAudio](IMidiNotify* notify) -> std::unique_ptr<IMidiOutPort> {
-                auto gm = CFluidSynthOut::Open(notify, gmApi, soundFont);
+            [gmApi, soundFont, markNoAudio]() -> std::unique_ptr<IMidiOutPort> {
+                auto gm = CFluidSynthOut::Open(gmApi, soundFont);
                 markNoAudio(gm->OnNullDevice());
                 gm->SetAudioLostHandler([markNoAudio] { markNoAudio(true); });
                 return gm;
@@ -200,13 +202,13 @@ int main(int argc, char** argv) {
         // MIDI In and Out open once the window shows (below). MIDI Out is
         // device 0, whose name needs no list: the first paint has it.
         midiDevices->Hold(true);
-        auto* view = new CRuziZidView(midiDevices.get());
-        theView = view;
+        auto performance = std::make_unique<Performance>(midiDevices.get());
+        thePerformance = performance.get();
         AudioApi audioApi = AudioApi::Default;
         ParseAudioApi(options.audioApi, &audioApi);  // the options hold known names only
-        view->SetWaveOutDevice(CreateWaveOutDevice(audioApi));
-        if (options.leadMs > 0) view->m_nLeadMilliseconds = uint32_t(options.leadMs);
-        return view;
+        performance->SetWaveOutDevice(CreateWaveOutDevice(audioApi));
+        if (options.leadMs > 0) performance->SetLeadMilliseconds(uint32_t(options.leadMs));
+        return performance;
     });
     PitchMeterOptions meter;
     meter.outputApi = options.audioApi;
@@ -214,18 +216,18 @@ int main(int argc, char** argv) {
     meter.inputDevice = options.inputDevice;
     meter.open = options.pitchMeter;
     meter.logPath = options.pitchLog;
-    theApp.SetFrameSetup([meter](CMainFrame& frame, CRuziZidView& view) {
+    theApp.SetFrameSetup([meter](CMainFrame& frame, KeyboardView& view) {
         ConnectDialogCommands(frame, view);
         ConnectPitchMeter(frame, view, meter);
     });
     // The devices held at the view's creation: the system's MIDI ports
     // listed, MIDI In and Out opened, as the connect command opens them.
-    theApp.SetAfterShow([&midiDevices](CRuziZidView& view) {
+    theApp.SetAfterShow([&midiDevices](KeyboardView& view) {
         midiDevices->Hold(false);
-        view.OnConnect();
+        view.Perf().OnConnect();
     });
     QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &theApp,
-                     &CRuziZidApp::CloseOnRequest);
+                     &Application::CloseOnRequest);
     if (!theApp.InitInstance(options.documentPath)) return theApp.ExitCode();
     // A request while the window came up (a message box ran events) has
     // closed it already; the event loop would not see it.

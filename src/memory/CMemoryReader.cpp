@@ -29,11 +29,11 @@ CMemoryReader::CMemoryReader(const MemoryArray& memories) {
     for (size_t n = 0; n < m_memories.size(); ++n) {
         const CPhrase& phrase = *memories[n];
         Memory& memory = m_memories[n];
-        memory.events = phrase.m_pEvents;
-        memory.times = phrase.m_pTimes;
+        memory.events = phrase.m_events;
+        memory.times = phrase.m_times;
         memory.count = phrase.m_nCount;
         memory.firstPitchClass = phrase.m_nFirstPitchClass;
-        memory.name = phrase.m_pstrName;
+        memory.name = phrase.m_strName;
         memory.warmUp = phrase.m_warmUp;
     }
 }
@@ -272,11 +272,11 @@ void CMemoryReader::CommitTo(MemoryArray& memories) const {
         const Memory& memory = m_memories[n];
         std::unique_lock<std::recursive_mutex> guard;
         if (phrase.m_pLock) guard = std::unique_lock<std::recursive_mutex>(*phrase.m_pLock);
-        phrase.m_pEvents = memory.events;
-        phrase.m_pTimes = memory.times;
+        phrase.m_events = memory.events;
+        phrase.m_times = memory.times;
         phrase.m_nCount = memory.count;
         phrase.m_nFirstPitchClass = memory.firstPitchClass;
-        phrase.m_pstrName = memory.name;
+        phrase.m_strName = memory.name;
         phrase.m_warmUp = memory.warmUp;
     }
 }

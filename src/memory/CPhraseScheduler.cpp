@@ -16,6 +16,30 @@ struct CPhraseScheduler::Run {
     int64_t NextDue() const { return nStart + request.events[nNext].nOffsetMicros; }
 };
 
+const uint8_t* CPhraseScheduler::RunRequest::SysExOf(const Event& event) const {
+    if (event.kind != Event::Kind::SysEx ||
+        size_t(event.nSysExOffset) + event.nSysExLength > sysEx.size())
+        return nullptr;
+    return sysEx.data() + event.nSysExOffset;
+}
+
+const std::array<double, 12>* CPhraseScheduler::RunRequest::ExactCentsOf(const Event& event) const {
+    if (event.nExactCents < 0 || size_t(event.nExactCents) >= exactCents.size()) return nullptr;
+    return &exactCents[size_t(event.nExactCents)];
+}
+
+void CPhraseScheduler::ITarget::PerformPrelude(uint64_t runId, const RunRequest& run) {
+    for (const Event& e : run.prelude) {
+        if (e.kind == Event::Kind::Wait) continue;
+        const uint8_t* bytes = run.SysExOf(e);
+        if (e.kind == Event::Kind::SysEx && !bytes) continue;
+        if (const std::array<double, 12>* cents = run.ExactCentsOf(e); bytes && cents)
+            PerformTuning(runId, run.nTag, e, bytes, *cents);
+        else
+            Perform(runId, run.nTag, e, bytes);
+    }
+}
+
 CPhraseScheduler::CPhraseScheduler() = default;
 
 CPhraseScheduler::~CPhraseScheduler() { Shutdown(); }
@@ -191,7 +215,11 @@ void CPhraseScheduler::Begin(uint64_t id, RunRequest&& request) {
     run->nId = id;
     run->request = std::move(request);
     const int64_t begun = m_pClock->NowMicros();
-    for (const Event& e : run->request.prelude) Perform(*run, e, begun);
+    if (!run->request.prelude.empty()) {
+        run->request.pTarget->PerformPrelude(id, run->request);
+        if (m_probe)
+            for (const Event& e : run->request.prelude) m_probe({id, begun, begun, e.kind, e.word});
+    }
     // The grid starts once the prelude is out, so a tuning message that had
     // to wait for MIDI Out does not make the first notes late.
     run->nStart = m_pClock->NowMicros();
@@ -201,20 +229,15 @@ void CPhraseScheduler::Begin(uint64_t id, RunRequest&& request) {
 
 void CPhraseScheduler::Perform(Run& run, const Event& event, int64_t due) {
     if (event.kind == Event::Kind::Wait) return;
-    const uint8_t* bytes = nullptr;
-    if (event.kind == Event::Kind::SysEx) {
-        if (size_t(event.nSysExOffset) + event.nSysExLength > run.request.sysEx.size()) return;
-        bytes = run.request.sysEx.data() + event.nSysExOffset;
-    }
+    const uint8_t* bytes = run.request.SysExOf(event);
+    if (event.kind == Event::Kind::SysEx && !bytes) return;
     if (event.kind == Event::Kind::Short && NoteEvent::IsNote(event.word)) {
         const uint8_t note = NoteEvent::Data1(event.word);
         if (note < 128) run.notes[note] = NoteEvent::IsNoteOn(event.word);
     }
     const int64_t sent = m_pClock->NowMicros();
-    const std::vector<std::array<double, 12>>& exact = run.request.exactCents;
-    if (bytes && event.nExactCents >= 0 && size_t(event.nExactCents) < exact.size())
-        run.request.pTarget->PerformTuning(run.nId, run.request.nTag, event, bytes,
-                                           exact[size_t(event.nExactCents)]);
+    if (const std::array<double, 12>* cents = run.request.ExactCentsOf(event); bytes && cents)
+        run.request.pTarget->PerformTuning(run.nId, run.request.nTag, event, bytes, *cents);
     else
         run.request.pTarget->Perform(run.nId, run.request.nTag, event, bytes);
     if (m_probe) m_probe({run.nId, due, sent, event.kind, event.word});

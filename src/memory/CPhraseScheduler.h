@@ -20,20 +20,15 @@
 //    thread to be idle, instead of waiting out real seconds;
 //  - a flood of note-ons from MIDI In costs an entry in a list, not a thread.
 // The price: a send that waits holds up the other runs as well. A send only
-// waits for the MIDI Out lock, and that lock is recursive per thread
-// (midi/CMidiOutLock.h): once this thread has sent a run's tuning message,
-// it goes on sending the events of every run while the message is in
-// flight, and the other threads wait, as the rule for a SysEx in flight
-// wants. A SysEx that the UI thread sent holds this thread until the UI
-// thread has handled its completion (a few milliseconds, or the port's 2 s
-// give-up).
+// waits for the MIDI port's lock, which another sender holds for one message
+// or one batch (the 22 bytes of a scale tuning take 7 ms on a MIDI cable).
 //
 // Thread "phrase scheduler": started by Start(), joined by Shutdown(). It
 // owns the runs that have begun; it takes m_lock (a leaf lock) only to pick
 // up the starts and stops that other threads queue, and never holds it while
-// performing an event, so the target may take the note lock and the MIDI Out
-// lock (never both at once, for phrases). Every other member function may be
-// called on any thread, also with the note lock held.
+// performing an event, so the target may take the locks of its own. Every
+// other member function may be called on any thread, also with a lock of the
+// target's held.
 #include <array>
 #include <bitset>
 #include <condition_variable>
@@ -45,7 +40,7 @@
 #include <thread>
 #include <vector>
 
-#include "midi/IClock.h"
+#include "base/IClock.h"
 
 class CPhraseScheduler {
 public:
@@ -72,6 +67,8 @@ public:
         Kind kind = Kind::Short;
     };
 
+    struct RunRequest;
+
     // Performs the events of the runs given to it. Outlives those runs.
     class ITarget {
     public:
@@ -88,6 +85,10 @@ public:
             (void)cents;
             Perform(runId, tag, event, sysEx);
         }
+        // The prelude of run `runId` (`run.prelude`: its tuning and program
+        // change), which goes out as one piece. By default each event as
+        // Perform and PerformTuning take it.
+        virtual void PerformPrelude(uint64_t runId, const RunRequest& run);
     };
 
     enum class RunEnd { Finished, Stopped };
@@ -102,6 +103,10 @@ public:
         std::vector<std::array<double, 12>> exactCents;
         ITarget* pTarget = nullptr;
         uint64_t nTag = 0;
+        // The bytes of SysEx event `event` (null when they lie outside
+        // sysEx), and its exact cents (null for none).
+        const uint8_t* SysExOf(const Event& event) const;
+        const std::array<double, 12>* ExactCentsOf(const Event& event) const;
         // Scheduler thread, once per run that was started (also one stopped
         // before it began), after its last event and its releases; not
         // called for runs that Shutdown() ends.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <bitset>
 
-#include "memory/NoteName.h"
+#include "base/NoteName.h"
 #include "memory/PhraseRun.h"
 #include "midi/NoteEvent.h"
 #include "tuning/PitchRule.h"
@@ -34,7 +34,7 @@ CWarmUpPlan::CWarmUpPlan(const CWarmUpSettings& settings, const CPhrase& phrase)
     const int n = EventCount(m_phrase);
     for (int i = 0; i < n; ++i)
         m_nPhraseMicros =
-            std::max(m_nPhraseMicros, int64_t(int32_t(m_phrase.m_pTimes[size_t(i)])) * 1000);
+            std::max(m_nPhraseMicros, int64_t(int32_t(m_phrase.m_times[size_t(i)])) * 1000);
     for (int note : StartingNotes(settings)) {
         WarmUpStep step;
         step.nStartNote = note;
@@ -69,7 +69,7 @@ std::vector<int> CWarmUpPlan::StartingNotes(const CWarmUpSettings& s) {
 bool CWarmUpPlan::Fits(const CPhrase& phrase, int startNote) {
     const int n = EventCount(phrase);
     for (int i = 0; i < n; ++i) {
-        const uint32_t w = phrase.m_pEvents[size_t(i)];
+        const uint32_t w = phrase.m_events[size_t(i)];
         if (!IsNote(w)) continue;
         const int note = int(int8_t(Data1(w))) + startNote;
         if (note < 0 || note > 127) return false;
@@ -81,7 +81,7 @@ std::vector<int> CWarmUpPlan::OpeningChord(const CPhrase& phrase) {
     std::vector<int> chord;
     const int n = EventCount(phrase);
     for (int i = 0; i < n; ++i) {
-        const uint32_t w = phrase.m_pEvents[size_t(i)];
+        const uint32_t w = phrase.m_events[size_t(i)];
         if (IsNoteOff(w)) break;
         if (!IsNoteOn(w)) continue;
         const int offset = int8_t(Data1(w));

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "memory/NoteName.h"
+#include "base/NoteName.h"
 
 namespace {
 

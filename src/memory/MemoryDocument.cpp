@@ -45,10 +45,10 @@ QByteArray WriteMemories(const MemoryArray& memories, const QDateTime& savedAt) 
         // About 16 bytes a pair: "7f0490,500," is 11.
         bytes.reserve(bytes.size() + memory.m_nCount * 16 + 2);
         for (size_t i = 0; i < size_t(memory.m_nCount); ++i) {
-            bytes += QByteArray::number(memory.m_pEvents[i], 16);
+            bytes += QByteArray::number(memory.m_events[i], 16);
             bytes += ',';
             // Times are written signed: a time of 0xFFFFFFFB ms reads "-5".
-            bytes += QByteArray::number(int32_t(memory.m_pTimes[i]));
+            bytes += QByteArray::number(int32_t(memory.m_times[i]));
             bytes += ',';
         }
         bytes += lineEnd;

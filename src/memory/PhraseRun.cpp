@@ -54,9 +54,9 @@ CPhraseScheduler::RunRequest MakePhraseRun(const CPhrase& phrase, const TuningSe
         const int shift = TuningShift(s, phrase.m_nFirstPitchClass);
         const size_t slot = size_t(shift) * 30;
         const size_t length = size_t(phrase.m_nSysExLength);
-        if (slot + length <= phrase.m_pTuningSysEx.size()) {
-            run.sysEx.assign(phrase.m_pTuningSysEx.begin() + ptrdiff_t(slot),
-                             phrase.m_pTuningSysEx.begin() + ptrdiff_t(slot + length));
+        if (slot + length <= phrase.m_tuningSysEx.size()) {
+            run.sysEx.assign(phrase.m_tuningSysEx.begin() + ptrdiff_t(slot),
+                             phrase.m_tuningSysEx.begin() + ptrdiff_t(slot + length));
             Event tuning;
             tuning.kind = Event::Kind::SysEx;
             tuning.nSysExLength = uint32_t(length);
@@ -75,8 +75,8 @@ CPhraseScheduler::RunRequest MakePhraseRun(const CPhrase& phrase, const TuningSe
         // A time is a signed 32-bit difference from the start: 2^31 ms and
         // more lie before it (a time written as -5 reads back as 0xFFFFFFFB)
         // and are due at once, not in 49 days.
-        e.nOffsetMicros = int64_t(int32_t(phrase.m_pTimes[i])) * 1000;
-        e.word = phrase.m_pEvents[i];
+        e.nOffsetMicros = int64_t(int32_t(phrase.m_times[i])) * 1000;
+        e.word = phrase.m_events[i];
         if (NoteEvent::IsNote(e.word)) {
             const int note = int(int8_t(NoteEvent::Data1(e.word))) + s;
             if (note < 0 || note > 127)

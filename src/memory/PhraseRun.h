@@ -7,7 +7,7 @@
 // The run of `phrase` (a memory or a sample in relative form, its playback
 // fields set by whoever starts it), without its target:
 //  - prelude: the tuning message of slot (start note - first pitch class)
-//    mod 12 of m_pTuningSysEx when m_nTemperament > 0 and the slot lies
+//    mod 12 of m_tuningSysEx when m_nTemperament > 0 and the slot lies
 //    within the set (with m_dTuningCents turned alike as its exact cents),
 //    then the program change m_dwProgramChange;
 //  - events: the phrase's words, each at its time in ms read as a signed

@@ -1,7 +1,7 @@
 #pragma once
 // The phrases the keyboard view owns from its creation: the eight memories,
 // the recording buffer and the samples that the instrument and temperament
-// dialogs play. The view moves them into its own fields and sets m_pView.
+// dialogs play. The performance moves them into its memory bank.
 #include <array>
 #include <memory>
 

@@ -14,7 +14,7 @@ std::array<int, 256> HeldAt(const CPhrase& phrase, int n) {
     std::array<int, 256> last;
     last.fill(-1);
     for (int i = 0; i < n; ++i) {
-        const uint32_t w = phrase.m_pEvents[size_t(i)];
+        const uint32_t w = phrase.m_events[size_t(i)];
         if (NoteEvent::IsNote(w)) last[NoteEvent::Data1(w)] = NoteEvent::IsNoteOn(w) ? i : -1;
     }
     return last;
@@ -31,14 +31,14 @@ int CloseHeldNotes(CPhrase& recording, const std::function<uint32_t(int note)>& 
             int(std::count_if(held.begin(), held.end(), [](int i) { return i >= 0; }));
         if (count == 0 || n + count <= recording.m_nCapacity) break;
         const int drop = *std::max_element(held.begin(), held.end());
-        recording.m_pEvents.erase(recording.m_pEvents.begin() + drop);
-        recording.m_pTimes.erase(recording.m_pTimes.begin() + drop);
-        recording.m_pEvents.push_back(0);
-        recording.m_pTimes.push_back(0);
+        recording.m_events.erase(recording.m_events.begin() + drop);
+        recording.m_times.erase(recording.m_times.begin() + drop);
+        recording.m_events.push_back(0);
+        recording.m_times.push_back(0);
         --n;
         ++dropped;
-        if (drop == 0 && n > 0 && NoteEvent::IsNoteOn(recording.m_pEvents[0]))
-            recording.m_nFirstPitchClass = NoteEvent::Data1(recording.m_pEvents[0]) % 12;
+        if (drop == 0 && n > 0 && NoteEvent::IsNoteOn(recording.m_events[0]))
+            recording.m_nFirstPitchClass = NoteEvent::Data1(recording.m_events[0]) % 12;
         held = HeldAt(recording, n);
     }
     recording.m_nCount = n;
@@ -59,19 +59,19 @@ void StoreRecording(CPhrase& memory, CPhrase& recording) {
     const int n = std::clamp(recording.m_nCount, 0, memory.m_nCapacity);
     memory.m_nCount = n;
     if (n > 0) {
-        const uint32_t first = recording.m_pEvents[0];
+        const uint32_t first = recording.m_events[0];
         const uint8_t firstNote = NoteEvent::Data1(first);
-        const uint32_t firstTime = recording.m_pTimes[0];
+        const uint32_t firstTime = recording.m_times[0];
         for (size_t i = 1; i < size_t(n); ++i) {
-            const uint32_t word = recording.m_pEvents[i];
+            const uint32_t word = recording.m_events[i];
             if (!NoteEvent::IsNote(word)) continue;
-            memory.m_pEvents[i] =
+            memory.m_events[i] =
                 NoteEvent::WithData1(word, uint8_t(NoteEvent::Data1(word) - firstNote));
             // Unsigned difference: right across a wrap of the millisecond clock too.
-            memory.m_pTimes[i] = recording.m_pTimes[i] - firstTime;
+            memory.m_times[i] = recording.m_times[i] - firstTime;
         }
-        memory.m_pTimes[0] = 0;
-        memory.m_pEvents[0] = NoteEvent::WithData1(first, 0);
+        memory.m_times[0] = 0;
+        memory.m_events[0] = NoteEvent::WithData1(first, 0);
         memory.m_nFirstPitchClass = recording.m_nFirstPitchClass;
     }
     recording.m_nCount = 0;

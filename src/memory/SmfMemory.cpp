@@ -47,7 +47,7 @@ std::vector<SmfEvent> MemoryToSmfEvents(const CPhrase& memory,
     const int n = std::clamp(memory.m_nCount, 0, memory.m_nCapacity);
     double due = 0.0;
     for (size_t i = 0; i < size_t(n); ++i) {
-        uint32_t word = memory.m_pEvents[i];
+        uint32_t word = memory.m_events[i];
         if (NoteEvent::IsNote(word)) {
             const int note = int(int8_t(NoteEvent::Data1(word))) + start;
             if (note < 0 || note > 127) continue;
@@ -58,7 +58,7 @@ std::vector<SmfEvent> MemoryToSmfEvents(const CPhrase& memory,
         // When playback sends it: at its time, read as a signed 32-bit
         // number, or at once after the event before when that time has
         // passed (a memory read from a .kvx may hold times out of order).
-        due = std::max(due, double(std::max<int32_t>(int32_t(memory.m_pTimes[i]), 0)));
+        due = std::max(due, double(std::max<int32_t>(int32_t(memory.m_times[i]), 0)));
         events.push_back({due, std::move(bytes), 0});
     }
     return events;

@@ -25,9 +25,9 @@ std::unique_ptr<IMidiInPort> CCombinedMidiDevices::OpenIn(uint32_t dev, IMidiNot
     return m_pSystem->OpenIn(dev, notify);
 }
 
-std::unique_ptr<IMidiOutPort> CCombinedMidiDevices::OpenOut(uint32_t dev, IMidiNotify* notify) {
+std::unique_ptr<IMidiOutPort> CCombinedMidiDevices::OpenOut(uint32_t dev) {
     if (m_bHeld) return nullptr;
-    if (dev == 0) return m_openFirst ? m_openFirst(notify) : nullptr;
+    if (dev == 0) return m_openFirst ? m_openFirst() : nullptr;
     if (dev == kNoMidiDevice) return nullptr;
-    return m_pSystem->OpenOut(dev - 1, notify);
+    return m_pSystem->OpenOut(dev - 1);
 }

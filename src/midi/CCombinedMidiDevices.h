@@ -8,7 +8,7 @@
 
 class CCombinedMidiDevices : public IMidiDevices {
 public:
-    using OpenFirst = std::function<std::unique_ptr<IMidiOutPort>(IMidiNotify*)>;
+    using OpenFirst = std::function<std::unique_ptr<IMidiOutPort>()>;
 
     // `system` is not owned. `firstName` names output device 0, `openFirst`
     // opens it.
@@ -19,7 +19,7 @@ public:
     bool InName(uint32_t dev, QString* name) override;
     bool OutName(uint32_t dev, QString* name) override;
     std::unique_ptr<IMidiInPort> OpenIn(uint32_t dev, IMidiNotify* notify) override;
-    std::unique_ptr<IMidiOutPort> OpenOut(uint32_t dev, IMidiNotify* notify) override;
+    std::unique_ptr<IMidiOutPort> OpenOut(uint32_t dev) override;
 
     void SetFirstName(const QString& name) { m_strFirstName = name; }
     // While held, the system is not asked and nothing opens: the lists hold

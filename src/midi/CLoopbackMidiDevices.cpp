@@ -27,50 +27,36 @@ public:
     ~OutPort() override {
         std::lock_guard<std::recursive_mutex> guard(m_pOwner->m_lock);
         m_pOwner->m_pOut = nullptr;
-        m_pOwner->m_pendingSysEx.clear();
     }
-    int SendShort(uint32_t word) override {
-        std::lock_guard<std::recursive_mutex> guard(m_pOwner->m_lock);
-        Sent s;
-        s.word = word;
-        m_pOwner->m_sent.push_back(s);
-        return 0;
+    MidiOutError Send(std::span<const uint8_t> message) override {
+        return Record(message, std::nullopt);
     }
-    int PrepareHeader(MidiHeader* header) override {
-        std::lock_guard<std::recursive_mutex> guard(m_pOwner->m_lock);
-        if (m_pOwner->m_bPrepareFails) return 7;
-        header->flags |= MHDR_PREPARED;
-        return 0;
-    }
-    int SendLong(MidiHeader* header) override {
-        IMidiNotify* notify = nullptr;
-        {
-            std::lock_guard<std::recursive_mutex> guard(m_pOwner->m_lock);
-            if (m_pOwner->m_bSendLongFails) return 8;
-            Sent s;
-            s.sysEx = true;
-            s.bytes = header->data;
-            s.exactCents = header->exactCents;
-            m_pOwner->m_sent.push_back(s);
-            if (m_pOwner->m_bManualSysEx) {
-                m_pOwner->m_pendingSysEx.push_back(header);
-                return 0;
-            }
-            notify = m_pOwner->m_pOutNotify;
-        }
-        header->flags |= MHDR_DONE;
-        if (notify) notify->PostMidiOutDone(header);
-        return 0;
-    }
-    int UnprepareHeader(MidiHeader* header) override {
-        std::lock_guard<std::recursive_mutex> guard(m_pOwner->m_lock);
-        if (m_pOwner->m_bUnprepareFails) return 9;
-        header->flags &= ~MHDR_PREPARED;
-        return 0;
+    MidiOutError SendScaleTuning(std::span<const uint8_t> message,
+                                 const std::array<double, 12>& exactCents) override {
+        return Record(message, exactCents);
     }
     void Reset() override {
         std::lock_guard<std::recursive_mutex> guard(m_pOwner->m_lock);
         ++m_pOwner->m_nResets;
+    }
+
+private:
+    MidiOutError Record(std::span<const uint8_t> message,
+                        const std::optional<std::array<double, 12>>& exactCents) {
+        if (message.empty()) return MidiOutError::InvalidMessage;
+        std::lock_guard<std::recursive_mutex> guard(m_pOwner->m_lock);
+        Sent s;
+        if (message[0] == 0xF0) {
+            if (m_pOwner->m_sysExError != MidiOutError::None) return m_pOwner->m_sysExError;
+            s.sysEx = true;
+            s.bytes.assign(message.begin(), message.end());
+            s.exactCents = exactCents;
+        } else {
+            for (size_t i = 0; i < message.size() && i < 4; ++i)
+                s.word |= uint32_t(message[i]) << (8 * i);
+        }
+        m_pOwner->m_sent.push_back(s);
+        return MidiOutError::None;
     }
     CLoopbackMidiDevices* m_pOwner;
 };
@@ -109,12 +95,11 @@ std::unique_ptr<IMidiInPort> CLoopbackMidiDevices::OpenIn(uint32_t dev, IMidiNot
     return port;
 }
 
-std::unique_ptr<IMidiOutPort> CLoopbackMidiDevices::OpenOut(uint32_t dev, IMidiNotify* notify) {
+std::unique_ptr<IMidiOutPort> CLoopbackMidiDevices::OpenOut(uint32_t dev) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (dev >= uint32_t(m_outNames.size()) || m_pOut || m_bOutOpenFails) return nullptr;
     auto port = std::make_unique<OutPort>(this);
     m_pOut = port.get();
-    m_pOutNotify = notify;
     return port;
 }
 
@@ -130,36 +115,9 @@ void CLoopbackMidiDevices::SetOutOpenFails(bool fails) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_bOutOpenFails = fails;
 }
-void CLoopbackMidiDevices::SetPrepareFails(bool fails) {
+void CLoopbackMidiDevices::SetSysExError(MidiOutError error) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_bPrepareFails = fails;
-}
-void CLoopbackMidiDevices::SetSendLongFails(bool fails) {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_bSendLongFails = fails;
-}
-void CLoopbackMidiDevices::SetUnprepareFails(bool fails) {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_bUnprepareFails = fails;
-}
-void CLoopbackMidiDevices::SetManualSysExCompletion(bool manual) {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_bManualSysEx = manual;
-}
-
-bool CLoopbackMidiDevices::CompleteSysEx() {
-    MidiHeader* header = nullptr;
-    IMidiNotify* notify = nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        if (m_pendingSysEx.empty()) return false;
-        header = m_pendingSysEx.front();
-        m_pendingSysEx.pop_front();
-        notify = m_pOutNotify;
-    }
-    header->flags |= MHDR_DONE;
-    if (notify) notify->PostMidiOutDone(header);
-    return true;
+    m_sysExError = error;
 }
 
 bool CLoopbackMidiDevices::Inject(uint32_t word) {

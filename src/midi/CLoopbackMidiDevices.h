@@ -1,10 +1,10 @@
 #pragma once
 // A MIDI device layer without hardware, for tests: what is sent to an output
 // is recorded, and words injected into an input are delivered like MIDI In
-// data. SysEx completion is immediate, or held until the test completes it.
+// data. A system-exclusive message can be made to fail.
 #include <QStringList>
-#include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "midi/MidiDevice.h"
@@ -13,8 +13,8 @@ class CLoopbackMidiDevices : public IMidiDevices {
 public:
     struct Sent {
         bool sysEx = false;
-        uint32_t word = 0;             // short message
-        std::vector<uint8_t> bytes;    // SysEx
+        uint32_t word = 0;                                 // short message
+        std::vector<uint8_t> bytes;                        // SysEx
         std::optional<std::array<double, 12>> exactCents;  // what the header carried
     };
 
@@ -27,19 +27,15 @@ public:
     bool InName(uint32_t dev, QString* name) override;
     bool OutName(uint32_t dev, QString* name) override;
     std::unique_ptr<IMidiInPort> OpenIn(uint32_t dev, IMidiNotify* notify) override;
-    std::unique_ptr<IMidiOutPort> OpenOut(uint32_t dev, IMidiNotify* notify) override;
+    std::unique_ptr<IMidiOutPort> OpenOut(uint32_t dev) override;
 
     // --- test controls (any thread) ---
     void SetInNames(QStringList names);
     void SetOutNames(QStringList names);
     void SetOutOpenFails(bool fails);
-    void SetPrepareFails(bool fails);
-    void SetSendLongFails(bool fails);
-    void SetUnprepareFails(bool fails);
-    // Holds SysEx completions until CompleteSysEx() is called.
-    void SetManualSysExCompletion(bool manual);
-    // Completes the oldest pending SysEx; false if none is pending.
-    bool CompleteSysEx();
+    // Every system-exclusive message fails with `error` (None: they go
+    // out), and is not recorded.
+    void SetSysExError(MidiOutError error);
     // Delivers a word as MIDI In data if an input is open and started.
     bool Inject(uint32_t word);
 
@@ -59,12 +55,10 @@ private:
 
     mutable std::recursive_mutex m_lock;
     QStringList m_inNames, m_outNames;
-    bool m_bOutOpenFails = false, m_bPrepareFails = false, m_bSendLongFails = false,
-         m_bUnprepareFails = false, m_bManualSysEx = false;
+    bool m_bOutOpenFails = false;
+    MidiOutError m_sysExError = MidiOutError::None;
     InPort* m_pIn = nullptr;
     OutPort* m_pOut = nullptr;
-    IMidiNotify* m_pOutNotify = nullptr;
-    std::deque<MidiHeader*> m_pendingSysEx;
     std::vector<Sent> m_sent;
     int m_nResets = 0;
 };

@@ -1,198 +1,73 @@
 #include "midi/CMidiPort.h"
 
-#include <QCoreApplication>
+CMidiPort::CMidiPort() = default;
 
-#include "app/MessageBox.h"
-#include "midi/CSteadyClock.h"
-
-namespace {
-IClock* SteadyClock() {
-    static CSteadyClock s_clock;
-    return &s_clock;
-}
-}  // namespace
-
-CMidiPort::CMidiPort() : m_pClock(SteadyClock()) {}
-CMidiPort::~CMidiPort() = default;
-
-void CMidiPort::SetLock(CMidiOutLock* lock) {
-    m_pLock = lock;
-    m_pLock->SetCompletionHook([this] { FinishCompletedSysEx(); });
+CMidiPort::~CMidiPort() {
+    StopInput();
+    ClosePorts();
 }
 
-bool CMidiPort::OpenPorts(IMidiNotify* window) {
-    if (!m_pDevices || !m_pLock) return false;
-    CMidiOutLockGuard guard(m_pLock);
-    if (!m_hMidiIn && m_pnInDevice) m_hMidiIn = m_pDevices->OpenIn(*m_pnInDevice, window);
-    if (!m_hMidiOut && m_pnOutDevice) {
-        m_hMidiOut = m_pDevices->OpenOut(*m_pnOutDevice, window);
-        if (m_hMidiOut) ++m_nOutGeneration;
+bool CMidiPort::OpenPorts(uint32_t inDevice, uint32_t outDevice, IMidiNotify* notify) {
+    if (!m_pDevices) return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_in && inDevice != kNoMidiDevice) m_in = m_pDevices->OpenIn(inDevice, notify);
+    if (!m_out) {
+        m_out = m_pDevices->OpenOut(outDevice);
+        if (m_out) ++m_nOutGeneration;
     }
-    m_bOutOpen = m_hMidiOut ? 1 : 0;
-    return m_hMidiIn != nullptr;
+    m_bOutOpen = m_out != nullptr;
+    return m_in != nullptr;
 }
 
-bool CMidiPort::ClosePorts() {
-    if (m_hMidiIn) {
-        CMidiOutLockGuard guard(m_pLock);
-        m_hMidiIn.reset();
-    }
-    if (m_hMidiOut) {
-        m_bOutOpen = 0;
-        CMidiOutLockGuard guard(m_pLock);
-        m_hMidiOut->Reset();
-        m_hMidiOut.reset();
+void CMidiPort::ClosePorts() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_in.reset();
+    if (m_out) {
+        m_bOutOpen = false;
+        m_out->Reset();
+        m_out.reset();
         ++m_nOutGeneration;
-        // The device is gone: its pending long messages will never report
-        // done, so their holds are given back here.
-        AbandonInFlight();
     }
-    return true;
 }
 
 void CMidiPort::StartInput() {
-    if (!m_hMidiIn) return;
-    CMidiOutLockGuard guard(m_pLock);
-    m_hMidiIn->Start();
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_in) m_in->Start();
 }
 
 void CMidiPort::StopInput() {
-    if (!m_hMidiIn) return;
-    CMidiOutLockGuard guard(m_pLock);
-    m_hMidiIn->Reset();
-    m_hMidiIn->Stop();
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_in) return;
+    m_in->Reset();
+    m_in->Stop();
 }
 
-int CMidiPort::SendSysEx(const uint8_t* bytes, int length) {
-    auto header = std::make_unique<MidiHeader>();
-    header->data.assign(bytes, bytes + (length > 0 ? length : 0));
-    return SendHeader(std::move(header));
+MidiOutError CMidiPort::SendLocked(const MidiMessage& message, uint64_t generation) {
+    if (!m_out || (generation != kAnyGeneration && generation != m_nOutGeneration.load()))
+        return MidiOutError::NotOpen;
+    if (message.bytes.empty()) return MidiOutError::InvalidMessage;
+    if (message.exactCents) return m_out->SendScaleTuning(message.bytes, *message.exactCents);
+    return m_out->Send(message.bytes);
 }
 
-int CMidiPort::SendSysEx(const uint8_t* bytes, int length,
-                         const std::array<double, 12>& exactCents) {
-    auto header = std::make_unique<MidiHeader>();
-    header->data.assign(bytes, bytes + (length > 0 ? length : 0));
-    header->exactCents = exactCents;
-    return SendHeader(std::move(header));
+MidiOutError CMidiPort::Send(const MidiMessage& message, uint64_t generation) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return SendLocked(message, generation);
 }
 
-int CMidiPort::SendHeader(std::unique_ptr<MidiHeader> header) {
-    MidiHeader* raw = header.get();
+MidiOutError CMidiPort::SendShort(uint32_t word, uint64_t generation) {
+    const MidiMessage m = MidiMessage::Short(word);
+    std::lock_guard<std::mutex> guard(m_lock);
+    return SendLocked(m, generation);
+}
 
-    m_pLock->LockForHold();
-    int result = m_hMidiOut ? m_hMidiOut->PrepareHeader(raw) : 1;
-    if (result != 0) {
-        m_pLock->ReleaseHold();
-        ShowMessage(QCoreApplication::translate("CMidiPort", kSysExPrepareFailed));
-        return result;
+MidiOutError CMidiPort::SendBatch(const MidiBatch& batch, uint64_t generation) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    MidiOutError first = MidiOutError::None;
+    for (const MidiMessage& m : batch) {
+        const MidiOutError e = SendLocked(m, generation);
+        const bool sysEx = !m.bytes.empty() && m.bytes[0] == 0xF0;
+        if (sysEx && first == MidiOutError::None) first = e;
     }
-    {
-        // Registered before the send: the device may report done at once,
-        // even before SendLong returns.
-        std::lock_guard<std::mutex> guard(m_inFlightLock);
-        m_inFlight.push_back({std::move(header), m_pClock->NowMicros()});
-    }
-    result = m_hMidiOut->SendLong(raw);
-    if (result != 0) {
-        m_hMidiOut->UnprepareHeader(raw);
-        {
-            std::lock_guard<std::mutex> guard(m_inFlightLock);
-            m_inFlight.remove_if([raw](const InFlight& f) { return f.header.get() == raw; });
-        }
-        m_pLock->ReleaseHold();
-        ShowMessage(QCoreApplication::translate("CMidiPort", kSysExWriteFailed));
-        return result;
-    }
-    return 0;  // the hold stays until FinishSysEx
-}
-
-bool CMidiPort::FinishSysEx(MidiHeader* header) {
-    if (!header) return false;
-    std::unique_ptr<MidiHeader> owned;
-    {
-        std::lock_guard<std::mutex> guard(m_inFlightLock);
-        for (auto it = m_inFlight.begin(); it != m_inFlight.end(); ++it) {
-            if (it->header.get() != header) continue;
-            // A notice for a header we no longer track (already finished, or
-            // abandoned) is stale and ignored.
-            if (!(header->flags.load() & MHDR_DONE)) return false;
-            owned = std::move(it->header);
-            m_inFlight.erase(it);
-            break;
-        }
-    }
-    if (!owned) return false;
-    // The device call is made without taking the lock: the hold of this very
-    // send is what keeps other threads away.
-    const int result = m_hMidiOut ? m_hMidiOut->UnprepareHeader(header) : 0;
-    if (result != 0) {
-        m_failed.push_back(std::move(owned));
-        m_pLock->ReleaseHold();
-        ShowMessage(QCoreApplication::translate("CMidiPort", kSysExUnprepareFailed));
-        return false;
-    }
-    owned.reset();
-    m_pLock->ReleaseHold();
-    return true;
-}
-
-void CMidiPort::FinishCompletedSysEx() {
-    for (;;) {
-        MidiHeader* done = nullptr;
-        size_t expired = 0;
-        {
-            std::lock_guard<std::mutex> guard(m_inFlightLock);
-            const int64_t now = m_pClock->NowMicros();
-            const int64_t timeout =
-                std::chrono::duration_cast<std::chrono::microseconds>(kSysExTimeout).count();
-            for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
-                if (it->header->flags.load() & MHDR_DONE) {
-                    done = it->header.get();
-                    break;
-                }
-                if (now - it->nSentMicros > timeout) {
-                    m_failed.push_back(std::move(it->header));
-                    it = m_inFlight.erase(it);
-                    ++expired;
-                } else {
-                    ++it;
-                }
-            }
-        }
-        for (size_t i = 0; i < expired; ++i) m_pLock->ReleaseHold();
-        if (!done) return;
-        FinishSysEx(done);
-    }
-}
-
-void CMidiPort::AbandonInFlight() {
-    std::list<InFlight> abandoned;
-    {
-        std::lock_guard<std::mutex> guard(m_inFlightLock);
-        abandoned.swap(m_inFlight);
-    }
-    // The device is closed by now: nothing refers to these headers any more.
-    for (size_t i = 0; i < abandoned.size(); ++i) m_pLock->ReleaseHold();
-}
-
-bool CMidiPort::SendShortMsg(uint32_t word) {
-    if (!m_hMidiOut) return false;
-    return m_hMidiOut->SendShort(word) == 0;
-}
-
-bool CMidiPort::SendShortLocked(uint32_t word) {
-    CMidiOutLockGuard guard(m_pLock);
-    return SendShortMsg(word);
-}
-
-bool CMidiPort::SendShortIfGeneration(uint64_t generation, uint32_t word) {
-    CMidiOutLockGuard guard(m_pLock);
-    if (generation != m_nOutGeneration.load() || !m_bOutOpen) return false;
-    return SendShortMsg(word);
-}
-
-size_t CMidiPort::SysExInFlight() const {
-    std::lock_guard<std::mutex> guard(m_inFlightLock);
-    return m_inFlight.size();
+    return first;
 }

@@ -21,7 +21,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "midi/IClock.h"
+#include "base/IClock.h"
 
 class CSimulatedClock : public IClock {
 public:

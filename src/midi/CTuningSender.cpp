@@ -88,20 +88,21 @@ std::vector<std::vector<uint8_t>> CTuningSender::FileSetup(TuningMethod method,
     return setup;
 }
 
-bool CTuningSender::Send(CMidiPort& port, const TuningSends& sends) {
-    bool sent = true;
-    for (uint32_t w : sends.m_shortBefore) sent = port.SendShortLocked(w) && sent;
-    // As the GS message always was, a system-exclusive message is sent also
-    // when no MIDI Out is open, so that the port reports the failure; after
-    // one failure the rest would only repeat the message.
-    for (const std::vector<uint8_t>& m : sends.m_sysEx) {
-        const bool gs = sends.m_gsExactCents && GsScaleTuning::Decode(m.data(), m.size());
-        const int result = gs ? port.SendSysEx(m.data(), int(m.size()), *sends.m_gsExactCents)
-                              : port.SendSysEx(m.data(), int(m.size()));
-        if (result != 0) return false;
+MidiBatch TuningSends::Batch() const {
+    MidiBatch batch;
+    for (uint32_t w : m_shortBefore) batch.push_back(MidiMessage::Short(w));
+    for (const std::vector<uint8_t>& m : m_sysEx) {
+        MidiMessage message{m, std::nullopt};
+        if (m_gsExactCents && GsScaleTuning::Decode(m.data(), m.size()))
+            message.exactCents = m_gsExactCents;
+        batch.push_back(std::move(message));
     }
-    for (uint32_t w : sends.m_shortAfter) sent = port.SendShortLocked(w) && sent;
-    return sent;
+    for (uint32_t w : m_shortAfter) batch.push_back(MidiMessage::Short(w));
+    return batch;
+}
+
+MidiOutError CTuningSender::Send(CMidiPort& port, const TuningSends& sends) {
+    return port.SendBatch(sends.Batch());
 }
 
 TuningSends CTuningSender::WithChannelTuningCleared(TuningSends sends) const {
@@ -121,15 +122,16 @@ TuningSends CTuningSender::TemperamentSendsFor(const uint8_t* gsMessage, int gsL
         TemperamentSends(Method(), gsMessage, gsLength, cents, shift, baseFrequency));
 }
 
-bool CTuningSender::SendTemperament(CMidiPort& port, const uint8_t* gsMessage, int gsLength,
-                                    const std::array<double, 12>& cents, int shift,
-                                    double baseFrequency) const {
+MidiOutError CTuningSender::SendTemperament(CMidiPort& port, const uint8_t* gsMessage, int gsLength,
+                                            const std::array<double, 12>& cents, int shift,
+                                            double baseFrequency) const {
     return Send(port, TemperamentSendsFor(gsMessage, gsLength, cents, shift, baseFrequency));
 }
 
-bool CTuningSender::SendBaseFrequency(CMidiPort& port, CBaseTuning& baseTuning,
-                                      double baseFrequency, const std::array<double, 12>& cents,
-                                      int shift) const {
+MidiOutError CTuningSender::SendBaseFrequency(CMidiPort& port, CBaseTuning& baseTuning,
+                                              double baseFrequency,
+                                              const std::array<double, 12>& cents,
+                                              int shift) const {
     const TuningMethod method = Method();
     if (method != TuningMethod::MtsSingleNoteTuning)
         m_bChannelTuned = baseFrequency != kDefaultBaseFrequency;

@@ -26,14 +26,16 @@
 // the pitch the built-in synthesizer gives it.
 //
 // Threads: the method is set on the UI thread and read by whoever sends
-// (the UI thread, phrase playback threads), so it is atomic. The sends go
-// through the port: system-exclusive messages keep the MIDI Out lock until
-// their completion, short messages take it for each message.
+// (the UI thread, the phrase scheduler), so it is atomic. A retuning goes
+// through the port as one batch: no note of another sender comes between
+// its messages.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "midi/MidiMessage.h"
 
 class CBaseTuning;
 class CMidiPort;
@@ -52,7 +54,7 @@ struct TuningSends {
     std::vector<uint32_t> m_shortAfter;         // short messages after them
     // With the GS method: the exact cents C..B (turned as the slot) that the
     // GS message's whole-cent bytes stand for. They travel beside the bytes
-    // (MidiHeader::exactCents) for a device that tunes finer than a cent;
+    // (MidiMessage::exactCents) for a device that tunes finer than a cent;
     // what a device receives is the same.
     std::optional<std::array<double, 12>> m_gsExactCents = std::nullopt;
 
@@ -61,6 +63,9 @@ struct TuningSends {
         return m_shortBefore == o.m_shortBefore && m_sysEx == o.m_sysEx &&
                m_shortAfter == o.m_shortAfter;
     }
+    // The messages in their order, a GS scale-tuning message with its exact
+    // cents.
+    MidiBatch Batch() const;
 };
 
 class CTuningSender {
@@ -99,16 +104,16 @@ public:
                                     const std::array<double, 12>& cents, int shift,
                                     double baseFrequency) const;
 
-    // Sends through `port`, with this sender's method. False when something
-    // could not be sent; a failing system-exclusive send is reported by the
-    // port (also with no MIDI Out open, as the GS message always was) and
-    // ends the sending.
-    bool SendTemperament(CMidiPort& port, const uint8_t* gsMessage, int gsLength,
-                         const std::array<double, 12>& cents, int shift,
-                         double baseFrequency) const;
-    bool SendBaseFrequency(CMidiPort& port, CBaseTuning& baseTuning, double baseFrequency,
-                           const std::array<double, 12>& cents, int shift) const;
-    static bool Send(CMidiPort& port, const TuningSends& sends);
+    // Sends through `port` as one batch, with this sender's method. Returns
+    // the first error of a system-exclusive message (NotOpen with no MIDI
+    // Out open: the GS message is always tried), which the caller tells the
+    // user; short messages fail without a word.
+    MidiOutError SendTemperament(CMidiPort& port, const uint8_t* gsMessage, int gsLength,
+                                 const std::array<double, 12>& cents, int shift,
+                                 double baseFrequency) const;
+    MidiOutError SendBaseFrequency(CMidiPort& port, CBaseTuning& baseTuning, double baseFrequency,
+                                   const std::array<double, 12>& cents, int shift) const;
+    static MidiOutError Send(CMidiPort& port, const TuningSends& sends);
 
 private:
     // The device may hold a fine or coarse tuning from a base frequency sent

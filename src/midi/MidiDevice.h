@@ -1,37 +1,26 @@
 #pragma once
 // The MIDI device layer: what CMidiPort needs of a platform's MIDI In and Out.
 // One real implementation (RtMidi ports plus the embedded General MIDI
-// synthesizer, midi/device/) and one loopback for tests (CLoopbackMidiDevices).
+// synthesizer, midi/device/) and one loopback for tests.
+//
+// MIDI Out is synchronous: Send returns once the device has the message
+// (RtMidi hands it to the MIDI system, the embedded synthesizer applies it),
+// so nothing stays in flight after the call and nobody waits for a notice.
 #include <QString>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <vector>
+#include <span>
 
-// A long (system-exclusive) message in flight. Stands for the platform's
-// message header: the send owns the bytes until its completion is handled.
-struct MidiHeader {
-    std::vector<uint8_t> data;
-    std::atomic<uint32_t> flags{0};
-    // For a GS scale-tuning message: the exact cents C..B that its whole-cent
-    // data bytes stand for (a temperament's -15.64 goes out as 0x30 = -16).
-    // A device that can tune finer than a cent (the embedded synthesizer)
-    // uses these; every other device sees only the bytes.
-    std::optional<std::array<double, 12>> exactCents;
-};
-constexpr uint32_t MHDR_DONE = 0x1;      // the device has sent the bytes
-constexpr uint32_t MHDR_PREPARED = 0x2;  // prepared for output
+#include "midi/MidiMessage.h"
 
-// Device notices, delivered to the keyboard view. Implementations may be
-// called on any thread (a device callback); they only queue the notice for
-// the UI thread, in arrival order.
+// Device notices of MIDI In. Called on the MIDI system's thread (RtMidi's
+// input thread, JACK's process callback): an implementation only queues the
+// word, it neither waits nor allocates.
 class IMidiNotify {
 public:
     virtual ~IMidiNotify() = default;
-    virtual void PostMidiInData(uint32_t word) = 0;         // MIDI In data
-    virtual void PostMidiOutDone(MidiHeader* header) = 0;   // long message sent
+    virtual void PostMidiInData(uint32_t word) = 0;
 };
 
 class IMidiInPort {
@@ -39,20 +28,32 @@ public:
     virtual ~IMidiInPort() = default;  // closes the device
     virtual void Start() = 0;          // data notices flow from now on
     virtual void Stop() = 0;
-    virtual void Reset() = 0;          // drop what is pending
+    virtual void Reset() = 0;  // drop what is pending
 };
 
-// Results: 0 on success, a non-zero error code otherwise.
 class IMidiOutPort {
 public:
     virtual ~IMidiOutPort() = default;  // closes the device
-    virtual int SendShort(uint32_t word) = 0;
-    virtual int PrepareHeader(MidiHeader* header) = 0;
-    // Asynchronous: on success the device later sets MHDR_DONE in the header's
-    // flags and then calls PostMidiOutDone(header) on the notify target.
-    virtual int SendLong(MidiHeader* header) = 0;
-    virtual int UnprepareHeader(MidiHeader* header) = 0;
-    virtual void Reset() = 0;  // all notes off; sounding notes silenced at once
+    // One whole message, handed to the device before the call returns: a
+    // short message of 1..3 bytes, status first (C0 13: program 19), or a
+    // system-exclusive message F0 .. F7. Called by one thread at a time
+    // (CMidiPort's lock).
+    virtual MidiOutError Send(std::span<const uint8_t> message) = 0;
+    // A GS scale-tuning message (midi/GsScaleTuning.h) with the exact cents
+    // C..B that its whole-cent bytes stand for (-15.64 goes out as 0x30 =
+    // -16). A device that tunes finer than a cent (the embedded synthesizer)
+    // uses the cents; every other one receives the bytes alone.
+    virtual MidiOutError SendScaleTuning(std::span<const uint8_t> message,
+                                         const std::array<double, 12>& exactCents) {
+        (void)exactCents;
+        return Send(message);
+    }
+    // All notes off; sounding notes silenced at once.
+    virtual void Reset() = 0;
+
+    // A note-event word (midi/NoteEvent.h) as the 1..3 bytes its status
+    // byte calls for; a word without a status byte is InvalidMessage.
+    MidiOutError SendShort(uint32_t word);
 };
 
 constexpr uint32_t kNoMidiDevice = 0xFFFFFFFF;
@@ -67,5 +68,5 @@ public:
     virtual bool OutName(uint32_t dev, QString* name) = 0;
     // nullptr when the device cannot be opened (bad number, busy, driver error).
     virtual std::unique_ptr<IMidiInPort> OpenIn(uint32_t dev, IMidiNotify* notify) = 0;
-    virtual std::unique_ptr<IMidiOutPort> OpenOut(uint32_t dev, IMidiNotify* notify) = 0;
+    virtual std::unique_ptr<IMidiOutPort> OpenOut(uint32_t dev) = 0;
 };

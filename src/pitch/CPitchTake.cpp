@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/WholeFile.h"
-#include "memory/NoteName.h"
+#include "base/NoteName.h"
 #include "pitch/PitchTarget.h"
 
 void CPitchTake::Add(const PitchReading& r) {

@@ -181,7 +181,7 @@ ExerciseSpan SpanOf(const CPhrase& phrase) {
     ExerciseSpan span;
     const int n = std::clamp(phrase.m_nCount, 0, phrase.m_nCapacity);
     for (int i = 0; i < n; ++i) {
-        const uint32_t w = phrase.m_pEvents[size_t(i)];
+        const uint32_t w = phrase.m_events[size_t(i)];
         if (!NoteEvent::IsNoteOn(w)) continue;
         const int offset = int8_t(NoteEvent::Data1(w));
         span.rises = std::max(span.rises, offset);

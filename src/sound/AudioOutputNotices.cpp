@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "sound/InstrumentNames.h"
 #include "sound/WaveOutMessages.h"
 

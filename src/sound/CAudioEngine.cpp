@@ -11,7 +11,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "sound/AudioOutputNotices.h"
 #include "sound/CNullWaveOutDevice.h"
 #include "sound/WaveOutMessages.h"

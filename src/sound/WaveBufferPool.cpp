@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "sound/WaveOutMessages.h"
 
 WaveBufferPool::WaveBufferPool() {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "sound/AudioOutputNotices.h"
 #include "sound/WaveOutMessages.h"
 

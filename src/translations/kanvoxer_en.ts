@@ -197,13 +197,9 @@ If you do not open them, the copy is kept as %2.</translation>
         <source>SysExバッファの書き込みに失敗しました</source>
         <translation>Could not send the SysEx buffer</translation>
     </message>
-    <message>
-        <source>SysExバッファの後処理に失敗しました</source>
-        <translation>Could not release the SysEx buffer</translation>
-    </message>
 </context>
 <context>
-    <name>CPerformance</name>
+    <name>Performance</name>
     <message>
         <source>デハイスなし</source>
         <translation>No device</translation>
@@ -407,7 +403,7 @@ If you do not open them, the copy is kept as %2.</translation>
     </message>
 </context>
 <context>
-    <name>CRuziZidDoc</name>
+    <name>MemoriesDocument</name>
     <message>
         <source>無題</source>
         <translation>Untitled</translation>
@@ -466,7 +462,7 @@ If you do not open them, the copy is kept as %2.</translation>
     </message>
 </context>
 <context>
-    <name>CRuziZidView</name>
+    <name>KeyboardView</name>
     <message>
         <source>MIDI 出力</source>
         <translation>MIDI Out</translation>

@@ -9,18 +9,18 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/ProfileSandbox.h"
 #include "app/ui/CMainFrame.h"
 #include "midi/CLoopbackMidiDevices.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 struct FrameUnderTest {
     FrameUnderTest() {
-        view = new CRuziZidView(&devices);
+        view = new KeyboardView(perf);
         frame = std::make_unique<CMainFrame>(&doc, view);
         view->OnCreate();
-        doc.SetMemories(&view->m_ppMemories);
+        doc.SetMemories(&perf.Memories());
         doc.OnNewDocument();
         frame->UpdateCommandStates();
     }
@@ -35,8 +35,9 @@ struct FrameUnderTest {
     }
 
     CLoopbackMidiDevices devices;  // outlives the view, which closes its ports
-    CRuziZidDoc doc;
-    CRuziZidView* view = nullptr;  // owned by the frame
+    MemoriesDocument doc;
+    Performance perf{&devices};    // outlives the view
+    KeyboardView* view = nullptr;  // owned by the frame
     std::unique_ptr<CMainFrame> frame;
 };
 

@@ -158,7 +158,7 @@ TEST(AccessibleNames, EveryControlOfEveryWindowIsNamedAndReachedByTab) {
     });
     f.frame->SetFileDialog([](bool, const QString&) { return QString(); });
     f.frame->show();
-    f.view->m_bPlaySample = 0;
+    f.view->Perf().SetTemperamentSampleOptions({false, f.view->Perf().TemperamentSampleOptions().fromMemory});
 
     QString tree;
     QTextStream out(&tree);

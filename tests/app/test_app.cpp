@@ -14,11 +14,11 @@
 
 #include "app/CQuitSignals.h"
 #include "app/CRecoveryCopy.h"
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/CommandIds.h"
 #include "app/FrameFixture.h"
 #include "app/ui/CMainFrame.h"
-#include "app/ui/CRuziZidApp.h"
+#include "app/ui/Application.h"
 #include "app/ui/DialogCommands.h"
 #include "app/ui/QuestionBox.h"
 #include "common/MessageRecorder.h"
@@ -29,7 +29,7 @@
 #include "midi/CCombinedMidiDevices.h"
 #include "midi/CLoopbackMidiDevices.h"
 #include "tuning/ui/CBaseFrequency.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace test_app {
 
@@ -44,10 +44,10 @@ protected:
                    .arg(QCoreApplication::applicationPid())
                    .arg(++serial);
     }
-    CRuziZidApp::ViewFactory Factory() {
+    Application::PerformanceFactory Factory() {
         return [this] {
             ++viewsMade;
-            return new CRuziZidView(&devices);
+            return std::make_unique<Performance>(&devices);
         };
     }
     QString WriteDocument(const char* file) {
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(AppTest, StartsUntitledWithTheWindowShown) {
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(QString()));
     EXPECT_EQ(viewsMade, 1);
     EXPECT_TRUE(app.MainFrame()->isVisible());
@@ -79,10 +79,10 @@ TEST_F(AppTest, StartsUntitledWithTheWindowShown) {
 
 TEST_F(AppTest, OpensTheCommandLinesDocument) {
     const QString path = WriteDocument("start.kvx");
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(path));
     EXPECT_EQ(ShownTitle(app.MainFrame()), QStringLiteral("start.kvx - カンヴォクサ"));
-    EXPECT_EQ(app.MainFrame()->View()->m_ppMemories[1]->m_nCount, 1);
+    EXPECT_EQ(app.MainFrame()->View()->Perf().m_ppMemories[1]->m_nCount, 1);
 }
 
 // A document on the command line that cannot be read: the message names the
@@ -104,7 +104,7 @@ TEST_P(CommandLineDocumentTest, StartsWithTheDocumentOrUntitled) {
     const QString path = c.path.isEmpty() ? dir.path() : c.path;
     ClearProfile();
     MessageRecorder messages;
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(path));
     ASSERT_NE(app.MainFrame(), nullptr);
     EXPECT_TRUE(app.MainFrame()->isVisible());
@@ -122,7 +122,7 @@ TEST_P(CommandLineDocumentTest, StartsWithTheDocumentOrUntitled) {
     EXPECT_TRUE(app.MainFrame()->RecentFiles().isEmpty());
     EXPECT_TRUE(CProfile().RecentFiles().isEmpty());
     // The memories are as they start.
-    EXPECT_EQ(app.MainFrame()->View()->m_ppMemories[0]->m_nCount, 6);
+    EXPECT_EQ(app.MainFrame()->View()->Perf().m_ppMemories[0]->m_nCount, 6);
 }
 
 const QString kMemoryData = QStringLiteral(KANVOXER_TEST_DATA "/memory/");
@@ -152,13 +152,13 @@ INSTANTIATE_TEST_SUITE_P(App, CommandLineDocumentTest, ::testing::ValuesIn(kComm
 TEST_F(AppTest, BrokenFieldsAreToldWithTheirLinesAndTheRestLoads) {
     const QString path = kMemoryData + "broken_fields.kvx";
     MessageRecorder messages;
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(path));
     EXPECT_EQ(ShownTitle(app.MainFrame()), QStringLiteral("broken_fields.kvx - カンヴォクサ"));
-    const MemoryArray& memories = app.MainFrame()->View()->m_ppMemories;
+    const MemoryArray& memories = app.MainFrame()->View()->Perf().m_ppMemories;
     EXPECT_EQ(memories[0]->m_nCount, 3);  // 7f0090@0, zz@abc read as 0@0, 80@1800
-    EXPECT_EQ(memories[0]->m_pEvents[2], 0x80u);
-    EXPECT_EQ(memories[0]->m_pTimes[2], 1800u);
+    EXPECT_EQ(memories[0]->m_events[2], 0x80u);
+    EXPECT_EQ(memories[0]->m_times[2], 1800u);
     EXPECT_EQ(memories[1]->m_nCount, 2);
     EXPECT_EQ(messages.texts, QStringList({"メモリ情報ファイルに読めない値がありました。"}));
     EXPECT_EQ(messages.details,
@@ -173,7 +173,7 @@ TEST_F(AppTest, BrokenFieldsAreToldWithTheirLinesAndTheRestLoads) {
 
 TEST_F(AppTest, ALaterStartRestoresTheWindowAndOpensItsDocument) {
     const QString path = WriteDocument("later.kvx");
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(QString()));
     app.MainFrame()->showMinimized();
     QCoreApplication::processEvents();
@@ -191,15 +191,15 @@ TEST_F(AppTest, ALaterStartRestoresTheWindowAndOpensItsDocument) {
 TEST_F(AppTest, TheBaseFrequencyGoesBackToTheProfileWhenTheViewCloses) {
     ClearProfile();
     {
-        CRuziZidApp app(Factory(), name);
+        Application app(Factory(), name);
         ASSERT_TRUE(app.InitInstance(QString()));
-        EXPECT_DOUBLE_EQ(app.MainFrame()->View()->m_dBaseFrequency, 440.0);
-        app.MainFrame()->View()->SetBaseFrequency(442.5);
+        EXPECT_DOUBLE_EQ(app.MainFrame()->View()->Perf().m_dBaseFrequency, 440.0);
+        app.MainFrame()->View()->Perf().SetBaseFrequency(442.5);
     }
     EXPECT_DOUBLE_EQ(CProfile().ReadBaseFrequency(), 442.5);
-    CRuziZidApp again(Factory(), name);
+    Application again(Factory(), name);
     ASSERT_TRUE(again.InitInstance(QString()));
-    EXPECT_DOUBLE_EQ(again.MainFrame()->View()->m_dBaseFrequency, 442.5);
+    EXPECT_DOUBLE_EQ(again.MainFrame()->View()->Perf().m_dBaseFrequency, 442.5);
 }
 
 // SIGTERM while a dialog is open: the dialog ends as with Esc, the window
@@ -211,12 +211,12 @@ TEST_F(AppTest, ASignalClosesTheOpenDialogAndTheWindowInOrder) {
     ASSERT_TRUE(quitSignals.IsWatching());
     bool dialogSeen = false;
     {
-        CRuziZidApp app(Factory(), name);
+        Application app(Factory(), name);
         app.SetFrameSetup(&ConnectDialogCommands);
         QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &app,
-                         &CRuziZidApp::CloseOnRequest);
+                         &Application::CloseOnRequest);
         ASSERT_TRUE(app.InitInstance(QString()));
-        app.MainFrame()->View()->SetBaseFrequency(442.5);
+        app.MainFrame()->View()->Perf().SetBaseFrequency(442.5);
         ASSERT_TRUE(devices.OutOpen());
 
         QTimer poll;
@@ -250,9 +250,9 @@ TEST_F(AppTest, ASignalClosesTheOpenDialogAndTheWindowInOrder) {
 // the question comes first, and キャンセル keeps them.
 TEST_F(AppTest, AHandedOverDocumentAsksBeforeReplacingChanges) {
     const QString path = WriteDocument("later.kvx");
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(QString()));
-    CPhrase& memory1 = *app.MainFrame()->View()->m_ppMemories[0];
+    CPhrase& memory1 = *app.MainFrame()->View()->Perf().m_ppMemories[0];
     memory1.m_nCount = 1;
     app.Document()->SetModifiedFlag(true);
     {
@@ -274,9 +274,8 @@ TEST_F(AppTest, AHandedOverDocumentAsksBeforeReplacingChanges) {
 // device is listed or opened, and the step after the show opens them.
 TEST_F(AppTest, MidiDevicesOpenOnceTheWindowHasBeenPainted) {
     CLoopbackMidiDevices synthesizer({}, {"GM"});
-    CCombinedMidiDevices combined(
-        &devices, QStringLiteral("GM シンセサイザー"),
-        [&](IMidiNotify* notify) { return synthesizer.OpenOut(0, notify); });
+    CCombinedMidiDevices combined(&devices, QStringLiteral("GM シンセサイザー"),
+                                  [&] { return synthesizer.OpenOut(0); });
     struct FirstPaint : QObject {
         bool seen = false, inOpen = false, outOpen = false;
         QString midiOut;
@@ -287,24 +286,24 @@ TEST_F(AppTest, MidiDevicesOpenOnceTheWindowHasBeenPainted) {
                 seen = true;
                 inOpen = system->InOpen();
                 outOpen = synthesizer->OutOpen();
-                midiOut = static_cast<CRuziZidView*>(watched)->StatusLineText(0);
+                midiOut = static_cast<KeyboardView*>(watched)->StatusLineText(0);
             }
             return false;
         }
     } firstPaint;
     firstPaint.system = &devices;
     firstPaint.synthesizer = &synthesizer;
-    CRuziZidApp app(
+    Application app(
         [&] {
             combined.Hold(true);
-            auto* view = new CRuziZidView(&combined);
-            view->installEventFilter(&firstPaint);
-            return view;
+            return std::make_unique<Performance>(&combined);
         },
         name);
-    app.SetAfterShow([&](CRuziZidView& view) {
+    app.SetFrameSetup(
+        [&](CMainFrame&, KeyboardView& view) { view.installEventFilter(&firstPaint); });
+    app.SetAfterShow([&](KeyboardView& view) {
         combined.Hold(false);
-        view.OnConnect();
+        view.Perf().OnConnect();
     });
     ASSERT_TRUE(app.InitInstance(QString()));
     EXPECT_FALSE(synthesizer.OutOpen());
@@ -314,7 +313,7 @@ TEST_F(AppTest, MidiDevicesOpenOnceTheWindowHasBeenPainted) {
     EXPECT_FALSE(firstPaint.inOpen);
     EXPECT_FALSE(firstPaint.outOpen);
     EXPECT_EQ(firstPaint.midiOut, QStringLiteral("GM シンセサイザー"));
-    EXPECT_TRUE(app.MainFrame()->View()->m_midiPort.IsOutOpen());
+    EXPECT_TRUE(app.MainFrame()->View()->Perf().IsMidiOutOpen());
 }
 
 // ---------------------------------------------------------------------------
@@ -354,11 +353,11 @@ TEST_F(RecoveryTest, ASignalDuringTheQuestionLeavesTheChangesInARecoveryCopy) {
     const QuestionHandler previous = SetQuestionHandler(&ShowQuestionBox);
     bool questionSeen = false;
     {
-        CRuziZidApp app(Factory(), name);
+        Application app(Factory(), name);
         QObject::connect(&quitSignals, &CQuitSignals::quitRequested, &app,
-                         &CRuziZidApp::CloseOnRequest);
+                         &Application::CloseOnRequest);
         ASSERT_TRUE(app.InitInstance(document));
-        CPhrase& memory2 = *app.MainFrame()->View()->m_ppMemories[1];
+        CPhrase& memory2 = *app.MainFrame()->View()->Perf().m_ppMemories[1];
         memory2.m_nCount = 3;
         app.Document()->SetModifiedFlag(true);
 
@@ -392,11 +391,11 @@ TEST_F(RecoveryTest, ASignalDuringTheQuestionLeavesTheChangesInARecoveryCopy) {
 
 // Without changes a signal leaves nothing behind.
 TEST_F(RecoveryTest, NoChangesNoCopy) {
-    CRuziZidApp app(Factory(), name);
+    Application app(Factory(), name);
     ASSERT_TRUE(app.InitInstance(document));
     // In the event loop, as the signal's notice arrives: ending it is part
     // of the request.
-    QTimer::singleShot(0, &app, &CRuziZidApp::CloseOnRequest);
+    QTimer::singleShot(0, &app, &Application::CloseOnRequest);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(app.MainFrame()->isVisible());
     EXPECT_FALSE(CRecoveryCopy::Exists());
@@ -419,7 +418,7 @@ TEST_P(RecoveryOfferTest, TheNextStartOffersTheCopyOnce) {
     ASSERT_TRUE(CRecoveryCopy::Write(changed.memories, document));
     {
         QuestionRecorder questions({answer});
-        CRuziZidApp app(Factory(), name);
+        Application app(Factory(), name);
         ASSERT_TRUE(app.InitInstance(QString()));
         ASSERT_EQ(questions.asked.size(), 1u);
         const QuestionRecorder::Question& q = questions.asked[0];
@@ -428,7 +427,7 @@ TEST_P(RecoveryOfferTest, TheNextStartOffersTheCopyOnce) {
         EXPECT_EQ(q.buttons, QStringList({"開く", "開かない"}));
         EXPECT_TRUE(q.detail.startsWith(QStringLiteral("文書: ") + document + '\n'))
             << q.detail.toStdString();
-        const int count = app.MainFrame()->View()->m_ppMemories[1]->m_nCount;
+        const int count = app.MainFrame()->View()->Perf().m_ppMemories[1]->m_nCount;
         if (answer == 0) {
             // The document again, with the changes not yet saved in it.
             EXPECT_EQ(count, 3);
@@ -450,7 +449,7 @@ TEST_P(RecoveryOfferTest, TheNextStartOffersTheCopyOnce) {
     }
     // The next start: offered again only when it was not answered.
     QuestionRecorder questions({1});
-    CRuziZidApp again(Factory(), name);
+    Application again(Factory(), name);
     ASSERT_TRUE(again.InitInstance(QString()));
     EXPECT_EQ(questions.asked.size(), answer < 0 ? 1u : 0u);
 }

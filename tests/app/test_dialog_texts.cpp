@@ -40,7 +40,7 @@
 #include "sound/WaveOutMessages.h"
 #include "tuning/CTemperamentTable.h"
 #include "tuning/DataFiles.h"
-#include "view/KeyboardGeometry.h"
+#include "keyboard/KeyboardGeometry.h"
 
 namespace test_dialog_texts {
 
@@ -129,7 +129,7 @@ TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
     ConnectPitchMeter(*f.frame, *f.view, meter);
     f.frame->SetFileDialog([](bool, const QString&) { return QString(); });
     f.frame->show();
-    f.view->m_bPlaySample = 0;
+    f.view->Perf().SetTemperamentSampleOptions({false, f.view->Perf().TemperamentSampleOptions().fromMemory});
 
     // The widest cells: every pitch class at -64, highlighted as the
     // temperament dialog opens.
@@ -141,7 +141,7 @@ TEST(DialogTexts, EveryTextFitsItsControlInEveryWindowACommandOpens) {
         file.write(
             QStringLiteral("幅の確認 -64 -64 -64 -64 -64 -64 -64 -64 -64 -64 -64 -64\n").toUtf8());
     }
-    f.view->m_strTemperament = QStringLiteral("幅の確認");
+    f.view->Perf().m_strTemperament = QStringLiteral("幅の確認");
 
     QStringList misfits, walked;
     CommandWindows::Walk(*f.frame, [&](QWidget* w) {
@@ -177,7 +177,8 @@ TEST(StatusTexts, EveryStatusLineFitsItsTexts) {
     // plays into nothing and says so on its line.
     auto audio = std::make_unique<CSteppedWaveOutDevice>();
     audio->SetRefuseFormat(true);
-    CRuziZidView v(&devices, std::move(audio));
+    Performance perf(&devices, std::move(audio));
+    KeyboardView v(perf);
     v.OnCreate();
     const QFontMetrics metrics(v.StatusFont());
     QStringList misfits;
@@ -199,35 +200,35 @@ TEST(StatusTexts, EveryStatusLineFitsItsTexts) {
     // and no device.
     for (const QString& out :
          {CFluidSynthOut::DisplayName(), CFluidSynthOut::DisplayName() + NoAudioOutputMark(),
-          QCoreApplication::translate("CPerformance", "デハイスなし")}) {
-        v.m_strMidiOut = out;
+          QCoreApplication::translate("Performance", "デハイスなし")}) {
+        v.Perf().m_strMidiOut = out;
         check();
     }
     // The built-in synthesizer without audio output, and every General MIDI
     // instrument.
-    ASSERT_TRUE(v.Audio().OnNullDevice());
-    v.m_bSynth = 1;
-    v.m_strInstrument = OriginalInstrumentName();
+    ASSERT_TRUE(v.Perf().Audio().OnNullDevice());
+    v.Perf().m_bSynth = 1;
+    v.Perf().m_strInstrument = OriginalInstrumentName();
     check();
-    v.m_bSynth = 0;
+    v.Perf().m_bSynth = 0;
     for (int program = 0; program < kInstrumentCount; ++program) {
-        v.m_strInstrument = InstrumentName(program);
+        v.Perf().m_strInstrument = InstrumentName(program);
         check();
     }
     // Every shipped temperament.
     CTemperamentTable table;
     ASSERT_EQ(table.LoadTemperaments(QStringLiteral(KANVOXER_SOURCE_DIR "/data/tuning.txt")), 1);
     for (int t = 0; t < table.EntryCount(); ++t) {
-        v.m_strTemperament = table.DisplayName(t);
+        v.Perf().m_strTemperament = table.DisplayName(t);
         check();
     }
     // Every mode with the last memory.
-    v.SelectMemory(7);
+    v.Perf().SelectMemory(7);
     check();  // play
-    v.OnRecord();
+    v.Perf().OnRecord();
     check();  // record
-    v.OnRecord();
-    v.SelectMemory(7);
+    v.Perf().OnRecord();
+    v.Perf().SelectMemory(7);
     check();  // idle
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
 }

@@ -35,7 +35,7 @@ protected:
         });
     }
     QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
-    CPhrase& Memory1() { return *f->view->m_ppMemories[0]; }
+    CPhrase& Memory1() { return *f->view->Perf().m_ppMemories[0]; }
 
     QTemporaryDir dir;
     std::unique_ptr<FrameUnderTest> f;
@@ -267,7 +267,7 @@ TEST_F(ChangedDocumentTest, EveryKindOfChangeShowsInTheTitle) {
     } changes[] = {
         {"recording", [&] { Record(); }},
         {"SMF import", [&] { ASSERT_TRUE(f->frame->RunCommand(FileImportSmf)); }},
-        {"warm-up settings", [&] { f->view->SetWarmUpSettings(0, slower); }},
+        {"warm-up settings", [&] { f->view->Perf().SetWarmUpSettings(0, slower); }},
     };
     QuestionRecorder questions;
     for (const auto& c : changes) {
@@ -292,7 +292,7 @@ TEST_F(ChangedDocumentTest, ARecordingGoingOnWhenTheWindowClosesIsKept) {
     QuestionRecorder questions({Cancel});
     EXPECT_FALSE(f->frame->close());
     EXPECT_EQ(questions.asked.size(), 1u);
-    EXPECT_EQ(f->view->m_nMode, f->view->m_nModePlay);
+    EXPECT_EQ(f->view->Perf().CurrentMode(), Mode::Play);
     EXPECT_EQ(Memory1().m_nCount, 0);
     EXPECT_TRUE(f->doc.IsModified());
 }

@@ -39,7 +39,7 @@ protected:
         documents = QDir(home.path()).filePath("Documents");
         ClearProfile();
         f.emplace();
-        f->view->m_bPlaySample = 0;
+        f->view->Perf().SetTemperamentSampleOptions({false, f->view->Perf().TemperamentSampleOptions().fromMemory});
         PitchMeterOptions meter;
         meter.input = [](const PitchMeterSettings&) {
             return std::make_unique<CPushAudioCapture>();
@@ -85,7 +85,7 @@ void Run(FrameUnderTest& f, int command) { ASSERT_TRUE(f.frame->RunCommand(comma
 
 void ClickInTemperamentDialog(FrameUnderTest& f,
                               QPushButton* (CTemperamentSelect::*button)() const) {
-    CTemperamentSelect dialog(*f.view);
+    CTemperamentSelect dialog(f.perf, f.view);
     (dialog.*button)()->click();
 }
 

@@ -184,7 +184,7 @@ TEST_P(CommandStates, MemoryAndRecordFollowTheMode) {
     FrameUnderTest f;
     if (row.mode >= 1) f.frame->RunCommand(Memory(row.memory));
     if (row.mode == 2) f.frame->RunCommand(Record);
-    ASSERT_EQ(f.view->m_nMode, row.mode);
+    ASSERT_EQ(int(f.view->Perf().CurrentMode()), row.mode);
     for (int n = 0; n < 8; ++n) {
         SCOPED_TRACE(n);
         QAction* a = f.frame->Action(Memory(n));
@@ -204,13 +204,13 @@ INSTANTIATE_TEST_SUITE_P(Frame, CommandStates, ::testing::ValuesIn(kStates),
 TEST(Frame, DisabledCommandsDoNotRunEvenWhenAsked) {
     FrameUnderTest f;
     EXPECT_FALSE(f.frame->RunCommand(Record));  // Idle
-    EXPECT_EQ(f.view->m_nMode, 0);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Idle);
     f.frame->RunCommand(Memory(1));
     f.frame->RunCommand(Record);
-    ASSERT_EQ(f.view->m_nMode, 2);
+    ASSERT_EQ(f.view->Perf().CurrentMode(), Mode::Record);
     EXPECT_FALSE(f.frame->RunCommand(Memory(4)));  // Record
-    EXPECT_EQ(f.view->m_nMemory, 1);
-    EXPECT_EQ(f.view->m_nMode, 2);
+    EXPECT_EQ(f.view->Perf().SelectedMemory(), 1);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Record);
 }
 
 TEST(Frame, DialogCommandsWaitForTheirHandlers) {
@@ -234,32 +234,32 @@ TEST(Frame, DigitKeysSelectMemoriesAndDisabledAcceleratorsDoNothing) {
     ASSERT_TRUE(f.ShowActive());
     using KeySimulation::Click;
     Click(f.view, Qt::Key_R, Qt::ControlModifier);  // record: disabled in Idle
-    EXPECT_EQ(f.view->m_nMode, 0);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Idle);
     Click(f.view, Qt::Key_3);
-    EXPECT_EQ(f.view->m_nMode, 1);
-    EXPECT_EQ(f.view->m_nMemory, 2);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Play);
+    EXPECT_EQ(f.view->Perf().SelectedMemory(), 2);
     EXPECT_TRUE(f.frame->Action(Memory(2))->isChecked());
     Click(f.view, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(f.view->m_nMode, 2);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Record);
     Click(f.view, Qt::Key_6);  // memories: disabled in Record
-    EXPECT_EQ(f.view->m_nMode, 2);
-    EXPECT_EQ(f.view->m_nMemory, 2);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Record);
+    EXPECT_EQ(f.view->Perf().SelectedMemory(), 2);
     Click(f.view, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(f.view->m_nMode, 1);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Play);
     Click(f.view, Qt::Key_3);  // the selected memory again: back to Idle
-    EXPECT_EQ(f.view->m_nMode, 0);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Idle);
     // Keypad digits are no accelerators.
     Click(f.view, Qt::Key_5, Qt::KeypadModifier);
-    EXPECT_EQ(f.view->m_nMode, 0);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Idle);
     // Shifted digits neither.
     Click(f.view, Qt::Key_5, Qt::ShiftModifier);
-    EXPECT_EQ(f.view->m_nMode, 0);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Idle);
 }
 
 TEST(Frame, StandardEditPrintAndPaneKeysChangeNothing) {
     FrameUnderTest f;
     ASSERT_TRUE(f.ShowActive());
-    f.view->m_bSynth = 0;  // every dispatched word shows on the loopback output
+    f.view->Perf().m_bSynth = 0;  // every dispatched word shows on the loopback output
     f.devices.ClearSent();
     const QString title = ShownTitle(f.frame.get());
     const struct {
@@ -271,7 +271,7 @@ TEST(Frame, StandardEditPrintAndPaneKeysChangeNothing) {
                 {Qt::Key_F6, Qt::ShiftModifier},  {Qt::Key_Insert, Qt::ControlModifier}};
     for (const auto& k : keys) KeySimulation::Press(f.view, k.key, k.mods);
     EXPECT_TRUE(f.devices.SentShortWords().empty());  // no note sounded
-    EXPECT_EQ(f.view->m_nMode, 0);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Idle);
     EXPECT_EQ(ShownTitle(f.frame.get()), title);
     EXPECT_FALSE(f.doc.IsModified());
 }
@@ -279,7 +279,7 @@ TEST(Frame, StandardEditPrintAndPaneKeysChangeNothing) {
 TEST(Frame, KeyUpAfterACtrlAcceleratorStillReleasesItsNote) {
     FrameUnderTest f;
     ASSERT_TRUE(f.ShowActive());
-    f.view->m_bSynth = 0;
+    f.view->Perf().m_bSynth = 0;
     f.devices.ClearSent();
     // N is A3 (57) and Ctrl+N a new document: the press is the command's.
     EXPECT_TRUE(KeySimulation::Press(f.view, Qt::Key_N, Qt::ControlModifier, 57));
@@ -308,7 +308,7 @@ TEST(Frame, KeyUpAfterACtrlAcceleratorStillReleasesItsNote) {
 TEST(Frame, HeldNotesAreReleasedWhenTheViewLosesTheKeyboard) {
     FrameUnderTest f;
     ASSERT_TRUE(f.ShowActive());
-    f.view->m_bSynth = 0;
+    f.view->Perf().m_bSynth = 0;
     f.devices.ClearSent();
     KeySimulation::Press(f.view, Qt::Key_Z, Qt::NoModifier, 52);
     QWidget other(f.frame.get());

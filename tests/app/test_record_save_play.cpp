@@ -27,14 +27,14 @@ TEST(RecordSavePlay, AnExerciseSurvivesTheFileAndPlaysFromAnotherKey) {
     ASSERT_TRUE(f.ShowActive());
     QString nextFile = dir.filePath(QStringLiteral("exercise.kvx"));
     f.frame->SetFileDialog([&](bool, const QString&) { return nextFile; });
-    f.view->m_bSynth = 0;  // heard on MIDI Out
+    f.view->Perf().m_bSynth = 0;  // heard on MIDI Out
 
     // Memory 3 (key 3), record (Ctrl+R), Z C B (C3 E3 G3) on the keys, Ctrl+R.
     Click(f.view, Qt::Key_3);
-    EXPECT_EQ(f.view->m_nMode, f.view->m_nModePlay);
+    EXPECT_EQ(f.view->Perf().CurrentMode(), Mode::Play);
     Press(f.view, Qt::Key_R, Qt::ControlModifier);
     Release(f.view, Qt::Key_R, Qt::ControlModifier);
-    ASSERT_EQ(f.view->m_nMode, f.view->m_nModeRecord);
+    ASSERT_EQ(f.view->Perf().CurrentMode(), Mode::Record);
     const struct {
         int key;
         quint32 scanCode;
@@ -47,25 +47,25 @@ TEST(RecordSavePlay, AnExerciseSurvivesTheFileAndPlaysFromAnotherKey) {
     }
     Press(f.view, Qt::Key_R, Qt::ControlModifier);
     Release(f.view, Qt::Key_R, Qt::ControlModifier);
-    ASSERT_EQ(f.view->m_nMode, f.view->m_nModePlay);
-    ASSERT_EQ(f.view->m_ppMemories[2]->m_nCount, 6);
+    ASSERT_EQ(f.view->Perf().CurrentMode(), Mode::Play);
+    ASSERT_EQ(f.view->Perf().m_ppMemories[2]->m_nCount, 6);
     EXPECT_TRUE(f.doc.IsModified());
 
     // Save as, then Ctrl+N and wipe the memory, then open the file again.
     ASSERT_TRUE(f.frame->RunCommand(FileSaveAs));
     EXPECT_FALSE(f.doc.IsModified());
     ASSERT_TRUE(f.frame->RunCommand(FileNew));
-    f.view->m_ppMemories[2]->m_nCount = 0;
+    f.view->Perf().m_ppMemories[2]->m_nCount = 0;
     ASSERT_TRUE(f.frame->RunCommand(FileOpen));
-    ASSERT_EQ(f.view->m_ppMemories[2]->m_nCount, 6);
+    ASSERT_EQ(f.view->Perf().m_ppMemories[2]->m_nCount, 6);
     EXPECT_EQ(ShownTitle(f.frame.get()), QStringLiteral("exercise.kvx - カンヴォクサ"));
 
     // Play mode with memory 3 selected: the key D (D#3, note 51) starts it.
     f.devices.ClearSent();
     Press(f.view, Qt::Key_D, Qt::NoModifier, 40);
     Release(f.view, Qt::Key_D, Qt::NoModifier, 40);
-    EXPECT_EQ(f.view->m_nTuningShift, 3);
-    ASSERT_TRUE(PumpUntil([&] { return f.view->RunningPlaybacks() == 0; }, 10000));
+    EXPECT_EQ(f.view->Perf().m_nTuningShift, 3);
+    ASSERT_TRUE(PumpUntil([&] { return f.view->Perf().RunningPlaybacks() == 0; }, 10000));
     std::vector<uint32_t> notes;
     for (uint32_t w : f.devices.SentShortWords())
         if (NoteEvent::IsNote(w)) notes.push_back(w & 0xFFFF);

@@ -12,7 +12,7 @@
 #include "common/PerformanceFixture.h"
 #include "common/SimulatedTime.h"
 #include "midi/CLoopbackMidiDevices.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 inline void UseTemporaryProfile() {
     static QTemporaryDir config;
@@ -33,11 +33,16 @@ protected:
         CProfile().WriteBaseFrequency(440.0);
         CreateView();
     }
-    void TearDown() override { view.reset(); }
-    void CreateView() {
-        view = std::make_unique<CRuziZidView>(&devices);
+    void TearDown() override {
+        view.reset();
+        perf.reset();
+    }
+    void CreateView(std::unique_ptr<IWaveOutDevice> audio = nullptr) {
+        view.reset();
+        perf = std::make_unique<Performance>(&devices, std::move(audio));
+        view = std::make_unique<KeyboardView>(*perf);
         // The samples the dialogs play run in simulated time.
-        view->SetClock(clock);
+        view->Perf().SetClock(clock);
         view->OnCreate();
     }
     // The SysEx messages sent to MIDI Out, in order.
@@ -53,9 +58,10 @@ protected:
         return false;
     }
     // Lets the playbacks that the dialogs started run to their end.
-    void FinishPlaybacks() { EXPECT_TRUE(RunPlaybacksToEnd(*clock, *view)); }
+    void FinishPlaybacks() { EXPECT_TRUE(RunPlaybacksToEnd(*clock, *perf)); }
 
     std::shared_ptr<CSimulatedClock> clock = std::make_shared<CSimulatedClock>();
     CLoopbackMidiDevices devices;
-    std::unique_ptr<CRuziZidView> view;
+    std::unique_ptr<Performance> perf;  // outlives the view
+    std::unique_ptr<KeyboardView> view;
 };

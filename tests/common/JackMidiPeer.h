@@ -14,7 +14,7 @@
 #include "midi/device/CRtMidiDevices.h"
 #include "sound/device/CJackClients.h"
 #include "common/PerformanceFixture.h"
-#include "view/CPerformance.h"
+#include "performance/Performance.h"
 
 // Bytes of a short message by its status byte, as the MIDI 1.0 table has
 // them: the peer's own expectation, kept apart from the program's
@@ -116,7 +116,7 @@ inline std::string MidiDeviceNames(IMidiDevices& devices, bool input) {
 // meanwhile, so that closing it sends nothing. False, with the reason in
 // *why, when the peer's ports are not listed, the reset does not arrive or
 // MIDI Out does not open.
-inline bool ConnectToPeer(CPerformance& perf, IMidiDevices& devices, JackMidiPeer& peer,
+inline bool ConnectToPeer(Performance& perf, IMidiDevices& devices, JackMidiPeer& peer,
                           std::string* why, bool oldOutputGone = false) {
     const int in = FindMidiDevice(devices, true, QStringLiteral(":to-kanvoxer"));
     const int out = FindMidiDevice(devices, false, QStringLiteral(":from-kanvoxer"));

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 
 class MessageRecorder {
 public:

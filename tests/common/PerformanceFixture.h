@@ -1,6 +1,6 @@
 #pragma once
-// A performance state on the loopback MIDI devices, with the view's hooks
-// recorded, for tests that drive the dispatch without a window.
+// A performance on the loopback MIDI devices that observes itself and
+// records what it tells, for tests that drive the dispatch without a window.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <thread>
@@ -8,25 +8,27 @@
 #include <vector>
 
 #include "midi/CLoopbackMidiDevices.h"
-#include "view/CPerformance.h"
+#include "performance/Performance.h"
 
-class RecordingPerformance : public CPerformance {
+class RecordingPerformance : public Performance, private IPerformanceObserver {
 public:
     // No render thread: the tests read the note maps, which a render pass
     // would empty under their feet.
     // `clock`: a simulated clock for tests of timing; null: the steady clock.
     explicit RecordingPerformance(IMidiDevices* devices, std::shared_ptr<IClock> clock = nullptr)
-        : CPerformance(devices) {
+        : Performance(devices) {
         m_renderDriver = CAudioEngine::RenderDriver::Manual;
         if (clock) SetClock(std::move(clock));
+        AddObserver(this);
     }
     ~RecordingPerformance() override { Destroy(); }
-    void HighlightKey(int note, int on) override {
+    void KeyMarked(int note, bool on) override {
         std::lock_guard<std::mutex> guard(m_hlLock);
-        highlights.emplace_back(note, on);
+        highlights.emplace_back(note, on ? 1 : 0);
     }
-    void DrawMemoryStatus() override { ++memoryStatusDraws; }
-    void SetModifiedFlag() override { ++modified; }
+    void ModeChanged() override { ++memoryStatusDraws; }
+    void MemoriesModified() override { ++modified; }
+    void MidiOutFailed(MidiOutError error) override { midiOutErrors.push_back(error); }
     std::vector<std::pair<int, int>> Highlights() {
         std::lock_guard<std::mutex> guard(m_hlLock);
         return highlights;
@@ -34,6 +36,7 @@ public:
     std::vector<std::pair<int, int>> highlights;
     int memoryStatusDraws = 0;
     int modified = 0;
+    std::vector<MidiOutError> midiOutErrors;  // UI thread
 
 private:
     std::mutex m_hlLock;

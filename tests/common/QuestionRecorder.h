@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 
 class QuestionRecorder {
 public:

@@ -24,7 +24,7 @@
 
 // Moves the clock from one due event to the next until no playback is left,
 // at most `limitMicros` ahead of now.
-[[nodiscard]] inline bool RunPlaybacksToEnd(CSimulatedClock& clock, CPerformance& perf,
+[[nodiscard]] inline bool RunPlaybacksToEnd(CSimulatedClock& clock, Performance& perf,
                                             int64_t limitMicros = 600'000'000) {
     const int64_t limit = clock.NowMicros() + limitMicros;
     if (!SettleAt(clock, clock.NowMicros())) return false;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "midi/CLoopbackMidiDevices.h"
-#include "view/CPerformance.h"
+#include "performance/Performance.h"
 
 namespace {
 QCoreApplication* g_app = nullptr;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CLoopbackMidiDevices devices;
-    CPerformance perf(&devices);
+    Performance perf(&devices);
     perf.Create();
     // Playback threads would outlive a run by seconds: keep the phrases
     // empty so a play-mode note starts a run that ends at once.
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 7: {
                 const size_t n = std::min<size_t>(data[i - 3] % 40, size - i);
-                perf.m_midiPort.SendSysEx(data + i, int(n));
+                perf.m_midiPort.Send({{data + i, data + i + n}, std::nullopt});
                 i += n;
                 break;
             }

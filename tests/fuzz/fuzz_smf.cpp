@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // have clipped them all), compares.
     bool noteOn = false;
     for (size_t i = 0; i < size_t(memory.m_nCount); ++i) {
-        const int note = int(int8_t((memory.m_pEvents[i] >> 8) & 0xFF)) + SmfStartNote(memory);
+        const int note = int(int8_t((memory.m_events[i] >> 8) & 0xFF)) + SmfStartNote(memory);
         if (note < 0 || note > 127) return 0;
-        if ((memory.m_pEvents[i] & 0xFF) == 0x90 && (memory.m_pEvents[i] >> 16) != 0) noteOn = true;
+        if ((memory.m_events[i] & 0xFF) == 0x90 && (memory.m_events[i] >> 16) != 0) noteOn = true;
     }
     if (!noteOn) return 0;
     const auto again = ReadStandardMidiFile(MemoryToStandardMidiFile(memory, {}), nullptr);
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (copy.m_nCount != memory.m_nCount || copy.m_nFirstPitchClass != memory.m_nFirstPitchClass)
         std::abort();
     for (size_t i = 0; i < size_t(memory.m_nCount); ++i)
-        if (copy.m_pEvents[i] != memory.m_pEvents[i] || copy.m_pTimes[i] != memory.m_pTimes[i])
+        if (copy.m_events[i] != memory.m_events[i] || copy.m_times[i] != memory.m_times[i])
             std::abort();
     return 0;
 }

@@ -26,7 +26,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/CommandIds.h"
 #include "app/CommandWindows.h"
 #include "app/FrameFixture.h"
@@ -35,7 +35,7 @@
 #include "app/ui/DialogCommands.h"
 #include "common/MessageRecorder.h"
 #include "memory/CWarmUpPlan.h"
-#include "memory/MemoryCommands.h"
+#include "performance/MemoryCommands.h"
 #include "midi/NoteEvent.h"
 #include "pitch/CPushAudioCapture.h"
 #include "pitch/ui/PitchMeterCommand.h"
@@ -137,7 +137,7 @@ struct EnglishFrame : ::testing::Test {
         ConnectPitchMeter(*f.frame, *f.view, meter);
         f.frame->SetFileDialog([](bool, const QString&) { return QString(); });
         f.frame->show();
-        f.view->m_bPlaySample = 0;
+        f.view->Perf().SetTemperamentSampleOptions({false, f.view->Perf().TemperamentSampleOptions().fromMemory});
     }
     UrlRecorder desktop;  // the help documents go nowhere
     MessageRecorder messages;
@@ -201,15 +201,15 @@ TEST_F(EnglishFrame, MenusToolbarAndPromptsAreEnglish) {
 }
 
 TEST_F(EnglishFrame, TheViewsStatusTextsAreEnglish) {
-    EXPECT_EQ(f.view->m_strTemperament, QStringLiteral("Equal temperament"));
-    EXPECT_EQ(f.view->m_strInstrument, QStringLiteral("Built-in synthesizer"));
-    EXPECT_EQ(MemoryStatusText(0, 2, QStringLiteral("scale")), QStringLiteral("Playing"));
+    EXPECT_EQ(f.view->Perf().m_strTemperament, QStringLiteral("Equal temperament"));
+    EXPECT_EQ(f.view->Perf().m_strInstrument, QStringLiteral("Built-in synthesizer"));
+    EXPECT_EQ(MemoryStatusText(Mode::Idle, 2, QStringLiteral("scale")), QStringLiteral("Playing"));
     QStringList japanese;
-    for (int mode = 0; mode < 3; ++mode)
+    for (Mode mode : {Mode::Idle, Mode::Play, Mode::Record})
         CheckEnglish(QStringLiteral("memory status"), MemoryStatusText(mode, 0, QString()),
                      &japanese);
     CheckEnglish(QStringLiteral("warm-up status"), WarmUpStatusText(0, 1, 5, 60), &japanese);
-    CheckEnglish(QStringLiteral("MIDI Out"), f.view->m_strMidiOut, &japanese);
+    CheckEnglish(QStringLiteral("MIDI Out"), f.view->Perf().m_strMidiOut, &japanese);
     EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -235,9 +235,9 @@ TEST_F(EnglishFrame, MessagesReadAsEnglish) {
         QString expected;  // empty: only no Japanese punctuation and no double space
     };
     const Row rows[] = {
-        {"playingWithoutName", MemoryStatusText(1, 0, QString()), "Memory (1) Playback"},
-        {"recordingWithoutName", MemoryStatusText(2, 0, QString()), "Memory (1) Recording"},
-        {"playingWithName", MemoryStatusText(1, 0, QStringLiteral("scale")),
+        {"playingWithoutName", MemoryStatusText(Mode::Play, 0, QString()), "Memory (1) Playback"},
+        {"recordingWithoutName", MemoryStatusText(Mode::Record, 0, QString()), "Memory (1) Recording"},
+        {"playingWithName", MemoryStatusText(Mode::Play, 0, QStringLiteral("scale")),
          "Memory (1) scale Playback"},
         {"unmappedKeys", t->m_warnings[0], {}},
         {"outOfRange", t->m_warnings[1], {}},
@@ -264,14 +264,14 @@ TEST_F(EnglishFrame, TheKeyboardSpeaksEnglish) {
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Keyboard"));
     EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("No notes sounding"));
     for (int note : {60, 64, 67})
-        f.view->DispatchNoteEvent(NoteEvent::Make(0x90, uint8_t(note), 100), 0);
+        f.view->Perf().DispatchNoteEvent(NoteEvent::Make(0x90, uint8_t(note), 100), 0);
     EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("C4, E4, G4 sounding"));
     QStringList japanese;
     CheckEnglish(QStringLiteral("keyboard description"), iface->text(QAccessible::Description),
                  &japanese);
     EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
     for (int note : {60, 64, 67})
-        f.view->DispatchNoteEvent(NoteEvent::Make(0x80, uint8_t(note), 0), 0);
+        f.view->Perf().DispatchNoteEvent(NoteEvent::Make(0x80, uint8_t(note), 0), 0);
 }
 
 TEST_F(EnglishFrame, NoJapaneseLeftInTheFrameOrAnyWindowACommandOpens) {

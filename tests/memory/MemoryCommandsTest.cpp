@@ -1,17 +1,17 @@
 // The mode line and the enable and check states of the memory commands.
 #include <gtest/gtest.h>
 
-#include "memory/MemoryCommands.h"
+#include "performance/MemoryCommands.h"
 
 namespace memory_commands_test {
 
 namespace {
-constexpr int kIdle = 0, kPlay = 1, kRecord = 2;
+constexpr Mode kIdle = Mode::Idle, kPlay = Mode::Play, kRecord = Mode::Record;
 }
 
 TEST(MemoryCommands, StatusText) {
     struct Row {
-        int mode;
+        Mode mode;
         int memory;
         QString name;
         QString text;
@@ -26,7 +26,7 @@ TEST(MemoryCommands, StatusText) {
     };
     for (const Row& row : rows)
         EXPECT_EQ(MemoryStatusText(row.mode, row.memory, row.name), row.text)
-            << row.mode << " " << row.memory;
+            << int(row.mode) << " " << row.memory;
 }
 
 TEST(MemoryCommands, ButtonStates) {

@@ -39,10 +39,10 @@ void PrintTo(const Snapshot& s, std::ostream* os) {
 
 Snapshot SnapshotOf(const CPhrase& phrase) {
     Snapshot s;
-    s.events.assign(phrase.m_pEvents.begin(), phrase.m_pEvents.begin() + phrase.m_nCount);
-    s.times.assign(phrase.m_pTimes.begin(), phrase.m_pTimes.begin() + phrase.m_nCount);
+    s.events.assign(phrase.m_events.begin(), phrase.m_events.begin() + phrase.m_nCount);
+    s.times.assign(phrase.m_times.begin(), phrase.m_times.begin() + phrase.m_nCount);
     s.firstPitchClass = phrase.m_nFirstPitchClass;
-    s.name = phrase.m_pstrName;
+    s.name = phrase.m_strName;
     return s;
 }
 
@@ -357,7 +357,7 @@ TEST(ReadMemories, MoreThanCapacityPairsLoadsTheFirstThousand) {
     reader.Feed(QByteArrayView(document.data(), qsizetype(document.size())));
     reader.Finish();
     EXPECT_EQ(reader.Problems(), std::vector<Problem>({{1, Kind::TooManyPairs, ""}}));
-    EXPECT_EQ(set.memories[0]->m_pTimes[999], 999u);
+    EXPECT_EQ(set.memories[0]->m_times[999], 999u);
     EXPECT_EQ(SnapshotOf(*set.memories[1]), Make({{0x7F0090, 3}}));
 }
 
@@ -394,7 +394,7 @@ TEST(ReadMemories, LongNameIsCutAtAWholeCharacter) {
     const QByteArray document = "!x" + QByteArray("\x82\xA0").repeated(600) + "\n";
     PhraseSet set = CreateStartingPhrases();
     ReadMemories(document, set.memories);
-    EXPECT_EQ(set.memories[0]->m_pstrName, "x" + QStringLiteral("あ").repeated(499));
+    EXPECT_EQ(set.memories[0]->m_strName, "x" + QStringLiteral("あ").repeated(499));
 }
 
 TEST(ReadMemories, BinaryGarbageNeverBreaksTheMemories) {
@@ -408,7 +408,7 @@ TEST(ReadMemories, BinaryGarbageNeverBreaksTheMemories) {
         for (const auto& memory : set.memories) {
             EXPECT_GE(memory->m_nCount, 0);
             EXPECT_LE(memory->m_nCount, memory->m_nCapacity);
-            EXPECT_EQ(memory->m_pEvents.size(), 1000u);
+            EXPECT_EQ(memory->m_events.size(), 1000u);
             EXPECT_GE(memory->m_nFirstPitchClass, 0);
             EXPECT_LE(memory->m_nFirstPitchClass, 11);
         }

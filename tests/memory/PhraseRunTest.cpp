@@ -92,8 +92,8 @@ TEST(PhraseRun, TheTurnedTuningSlotComesFirst) {
         p.m_nFirstPitchClass = c.firstPitchClass;
         p.m_nTemperament = c.temperament;
         p.m_nSysExLength = 22;
-        p.m_pTuningSysEx.resize(c.tuningBytes);
-        for (size_t i = 0; i < c.tuningBytes; ++i) p.m_pTuningSysEx[i] = uint8_t(i / 30);
+        p.m_tuningSysEx.resize(c.tuningBytes);
+        for (size_t i = 0; i < c.tuningBytes; ++i) p.m_tuningSysEx[i] = uint8_t(i / 30);
         const CPhraseScheduler::RunRequest run = MakePhraseRun(p);
         if (c.slot < 0) {
             ExpectEvents(run.prelude, {{Kind::Short, 0, 0xC0}});

@@ -8,7 +8,7 @@
 
 #include "memory/CPhraseScheduler.h"
 #include "midi/CSimulatedClock.h"
-#include "midi/CSteadyClock.h"
+#include "base/CSteadyClock.h"
 #include "midi/NoteEvent.h"
 
 namespace phrase_scheduler_test {

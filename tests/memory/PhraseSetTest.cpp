@@ -14,15 +14,15 @@ using Events = std::vector<std::pair<uint32_t, uint32_t>>;  // (word, time in ms
 Events EventsOf(const CPhrase& phrase) {
     Events events;
     for (size_t i = 0; i < size_t(phrase.m_nCount); ++i)
-        events.emplace_back(phrase.m_pEvents[i], phrase.m_pTimes[i]);
+        events.emplace_back(phrase.m_events[i], phrase.m_times[i]);
     return events;
 }
 
 void ExpectFresh(const CPhrase& phrase, int capacity, const QString& name) {
     EXPECT_EQ(phrase.m_nCapacity, capacity);
-    EXPECT_EQ(phrase.m_pEvents.size(), size_t(capacity));
-    EXPECT_EQ(phrase.m_pTimes.size(), size_t(capacity));
-    EXPECT_EQ(phrase.m_pstrName, name);
+    EXPECT_EQ(phrase.m_events.size(), size_t(capacity));
+    EXPECT_EQ(phrase.m_times.size(), size_t(capacity));
+    EXPECT_EQ(phrase.m_strName, name);
     EXPECT_EQ(phrase.m_nFirstPitchClass, 0);
     EXPECT_EQ(phrase.m_dwProgramChange, 0x000000C0u);
     EXPECT_EQ(phrase.m_nTemperament, 0);

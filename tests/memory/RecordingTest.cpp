@@ -21,7 +21,7 @@ uint32_t Off(uint8_t note) { return NoteEvent::Make(NoteEvent::kNoteOff, note, 1
 Events EventsOf(const CPhrase& phrase) {
     Events events;
     for (size_t i = 0; i < size_t(phrase.m_nCount); ++i)
-        events.emplace_back(phrase.m_pEvents[i], phrase.m_pTimes[i]);
+        events.emplace_back(phrase.m_events[i], phrase.m_times[i]);
     return events;
 }
 
@@ -81,7 +81,7 @@ TEST_P(StoreRecordingTest, StoresRelativeForm) {
     CPhrase& memory = *set.memories[2];
     CPhrase& recording = *set.recording;
     memory.m_nFirstPitchClass = 5;
-    memory.m_pstrName = QStringLiteral("練習");
+    memory.m_strName = QStringLiteral("練習");
     memory.m_nStartNote = 40;
     recording.m_nFirstPitchClass = c.recordingPitchClass;
     for (const auto& [word, time] : c.recorded) ASSERT_TRUE(recording.Append(word, time));
@@ -91,7 +91,7 @@ TEST_P(StoreRecordingTest, StoresRelativeForm) {
     EXPECT_EQ(EventsOf(memory), c.stored);
     EXPECT_EQ(memory.m_nFirstPitchClass, c.memoryPitchClass);
     EXPECT_EQ(recording.m_nCount, 0);
-    EXPECT_EQ(memory.m_pstrName, QStringLiteral("練習"));
+    EXPECT_EQ(memory.m_strName, QStringLiteral("練習"));
     EXPECT_EQ(memory.m_nStartNote, 40);
     EXPECT_EQ(memory.m_nCapacity, 1000);
 }
@@ -110,7 +110,7 @@ TEST(StoreRecording, NothingRecordedEmptiesTheMemoryAndKeepsItsPitchClass) {
     EXPECT_EQ(memory.m_nCount, 0);
     EXPECT_EQ(memory.m_nFirstPitchClass, 7);
     // The slots keep their old data, hidden by the count.
-    EXPECT_EQ(memory.m_pEvents[1], 0x007F0490u);
+    EXPECT_EQ(memory.m_events[1], 0x007F0490u);
 }
 
 TEST(StoreRecording, ShorterRecordingLeavesOlderSlotsBehindTheCount) {
@@ -122,8 +122,8 @@ TEST(StoreRecording, ShorterRecordingLeavesOlderSlotsBehindTheCount) {
     StoreRecording(memory, *set.recording);
 
     EXPECT_EQ(EventsOf(memory), (Events{{On(0), 0}, {Off(0), 300}}));
-    EXPECT_EQ(memory.m_pEvents[2], 0x007F0790u);
-    EXPECT_EQ(memory.m_pTimes[5], 1800u);
+    EXPECT_EQ(memory.m_events[2], 0x007F0790u);
+    EXPECT_EQ(memory.m_times[5], 1800u);
 }
 
 TEST(StoreRecording, FullBufferIsStoredWhole) {
@@ -137,8 +137,8 @@ TEST(StoreRecording, FullBufferIsStoredWhole) {
 
     const CPhrase& memory = *set.memories[7];
     ASSERT_EQ(memory.m_nCount, 1000);
-    EXPECT_EQ(memory.m_pEvents[999], Off(19));
-    EXPECT_EQ(memory.m_pTimes[999], 999u);
+    EXPECT_EQ(memory.m_events[999], Off(19));
+    EXPECT_EQ(memory.m_times[999], 999u);
 }
 
 namespace {

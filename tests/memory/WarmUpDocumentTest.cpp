@@ -51,10 +51,10 @@ struct Memories {
 Memories WithoutSettings(const MemoryArray& memories) {
     Memories m;
     for (const auto& p : memories) {
-        m.events.emplace_back(p->m_pEvents.begin(), p->m_pEvents.begin() + p->m_nCount);
-        m.times.emplace_back(p->m_pTimes.begin(), p->m_pTimes.begin() + p->m_nCount);
+        m.events.emplace_back(p->m_events.begin(), p->m_events.begin() + p->m_nCount);
+        m.times.emplace_back(p->m_times.begin(), p->m_times.begin() + p->m_nCount);
         m.firstPitchClasses.push_back(p->m_nFirstPitchClass);
-        m.names << p->m_pstrName;
+        m.names << p->m_strName;
     }
     return m;
 }
@@ -141,7 +141,7 @@ TEST(WarmUpDocument, BrokenValuesTakeTheirDefaults) {
     for (size_t n = 0; n < 8; ++n)
         EXPECT_EQ(target.memories[n]->m_warmUp, expected[n]) << "memory " << n + 1;
     EXPECT_EQ(target.memories[1]->m_nFirstPitchClass, 2);
-    EXPECT_EQ(target.memories[3]->m_pTimes[1], 2000u);
+    EXPECT_EQ(target.memories[3]->m_times[1], 2000u);
 }
 
 // The settings are comments to the format: the document reads into the same

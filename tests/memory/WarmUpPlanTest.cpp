@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "memory/CWarmUpPlan.h"
-#include "memory/NoteName.h"
+#include "base/NoteName.h"
 #include "memory/PhraseSet.h"
 #include "midi/NoteEvent.h"
 

@@ -128,8 +128,8 @@ TEST_P(SmfRoundTrip, ExportThenImportGivesTheSameEventsAndTimes) {
     EXPECT_EQ(imported->m_nClipped, 0);
     ASSERT_EQ(target.m_nCount, memory.m_nCount);
     for (size_t i = 0; i < size_t(memory.m_nCount); ++i) {
-        EXPECT_EQ(target.m_pEvents[i], memory.m_pEvents[i]) << "event " << i;
-        EXPECT_EQ(target.m_pTimes[i], memory.m_pTimes[i]) << "event " << i;
+        EXPECT_EQ(target.m_events[i], memory.m_events[i]) << "event " << i;
+        EXPECT_EQ(target.m_times[i], memory.m_times[i]) << "event " << i;
     }
     EXPECT_EQ(target.m_nFirstPitchClass, memory.m_nFirstPitchClass);
 }
@@ -147,8 +147,8 @@ TEST(SmfWriter, EveryStartingMemoryRoundTrips) {
         ASSERT_TRUE(ImportSmfIntoMemory(*content, -1, target, nullptr));
         ASSERT_EQ(target.m_nCount, memory.m_nCount) << "memory " << n + 1;
         for (size_t i = 0; i < size_t(memory.m_nCount); ++i) {
-            EXPECT_EQ(target.m_pEvents[i], memory.m_pEvents[i]);
-            EXPECT_EQ(target.m_pTimes[i], memory.m_pTimes[i]);
+            EXPECT_EQ(target.m_events[i], memory.m_events[i]);
+            EXPECT_EQ(target.m_times[i], memory.m_times[i]);
         }
     }
 }
@@ -404,9 +404,9 @@ TEST(SmfImport, TheFirstChannelWithNotesPassingOverTheDrums) {
     ASSERT_TRUE(imported);
     EXPECT_EQ(imported->m_nChannel, 2);
     ASSERT_EQ(memory.m_nCount, 2);
-    EXPECT_EQ(memory.m_pEvents[0], On(0));
-    EXPECT_EQ(memory.m_pEvents[1], Off(0));
-    EXPECT_EQ(memory.m_pTimes[1], 370u);  // 100 + 370 ms, counted from the first note
+    EXPECT_EQ(memory.m_events[0], On(0));
+    EXPECT_EQ(memory.m_events[1], Off(0));
+    EXPECT_EQ(memory.m_times[1], 370u);  // 100 + 370 ms, counted from the first note
     EXPECT_EQ(memory.m_nFirstPitchClass, 0);
 
     // A chosen channel, the drums alone, and a channel without notes.
@@ -434,11 +434,11 @@ TEST(SmfImport, TimesRoundedToMillisecondsFromTheFirstNote) {
     CPhrase memory(kMemoryCapacity);
     ASSERT_TRUE(ImportSmfIntoMemory(*content, -1, memory, nullptr));
     ASSERT_EQ(memory.m_nCount, 3);
-    EXPECT_EQ(memory.m_pTimes[0], 0u);
-    EXPECT_EQ(memory.m_pTimes[1], 52u);   // 104 - 52
-    EXPECT_EQ(memory.m_pTimes[2], 109u);  // 161 - 52
-    EXPECT_EQ(memory.m_pEvents[1], Off(0, 0x40));
-    EXPECT_EQ(memory.m_pEvents[2], On(5, 1));
+    EXPECT_EQ(memory.m_times[0], 0u);
+    EXPECT_EQ(memory.m_times[1], 52u);   // 104 - 52
+    EXPECT_EQ(memory.m_times[2], 109u);  // 161 - 52
+    EXPECT_EQ(memory.m_events[1], Off(0, 0x40));
+    EXPECT_EQ(memory.m_events[2], On(5, 1));
     EXPECT_EQ(memory.m_nFirstPitchClass, 9);
 }
 
@@ -457,10 +457,10 @@ TEST(SmfImport, ClippedToTheMemorysCapacity) {
     EXPECT_EQ(memory.m_nCount, kMemoryCapacity);
     EXPECT_EQ(imported->m_nEvents, kMemoryCapacity);
     EXPECT_EQ(imported->m_nClipped, 201);
-    EXPECT_EQ(memory.m_pEvents[998], On(0));
-    EXPECT_EQ(memory.m_pTimes[998], 998u);
-    EXPECT_EQ(memory.m_pEvents[999], Off(0));
-    EXPECT_EQ(memory.m_pTimes[999], 1199u);
+    EXPECT_EQ(memory.m_events[998], On(0));
+    EXPECT_EQ(memory.m_times[998], 998u);
+    EXPECT_EQ(memory.m_events[999], Off(0));
+    EXPECT_EQ(memory.m_times[999], 1199u);
 }
 
 struct ClipCase {
@@ -512,7 +512,7 @@ TEST_P(SmfImportClip, NoNoteIsLeftWithoutItsRelease) {
     ASSERT_TRUE(imported);
     std::vector<std::pair<uint32_t, uint32_t>> got;
     for (int i = 0; i < memory.m_nCount; ++i)
-        got.emplace_back(memory.m_pEvents[size_t(i)], memory.m_pTimes[size_t(i)]);
+        got.emplace_back(memory.m_events[size_t(i)], memory.m_times[size_t(i)]);
     EXPECT_EQ(got, c.memory);
     EXPECT_EQ(imported->m_nEvents, memory.m_nCount);
     EXPECT_EQ(imported->m_nClipped, c.clipped);
@@ -531,8 +531,8 @@ TEST(SmfImport, AReleaseFirstKeepsTheFirstPitchClass) {
     memory.m_nFirstPitchClass = 6;
     ASSERT_TRUE(ImportSmfIntoMemory(*content, -1, memory, nullptr));
     EXPECT_EQ(memory.m_nFirstPitchClass, 6);
-    EXPECT_EQ(memory.m_pEvents[0], Off(0));
-    EXPECT_EQ(memory.m_pEvents[1], On(3));
+    EXPECT_EQ(memory.m_events[0], Off(0));
+    EXPECT_EQ(memory.m_events[1], On(3));
 }
 
 }  // namespace

@@ -49,19 +49,19 @@ struct SmfCommandsTest : ::testing::Test {
 // Memory 2 as it plays, with the GS equal temperament, the base frequency
 // and the program in front, under the proposed name.
 TEST_F(SmfCommandsTest, ExportsTheSelectedMemory) {
-    f->view->SelectMemory(1);
-    f->view->m_nProgram = 52;
+    f->view->Perf().SelectMemory(1);
+    f->view->Perf().m_nProgram = 52;
     answer = dir.filePath(QStringLiteral("exercise"));
     ASSERT_TRUE(f->frame->RunCommand(CommandId::FileExportSmf));
     ASSERT_EQ(asked, std::vector<CSmfCommands::Ask>{CSmfCommands::Ask::Save});
     EXPECT_EQ(proposed, QStringLiteral("無題_メモリ2.mid"));
     const QByteArray file = Bytes(answer + QStringLiteral(".mid"));
     const auto setup =
-        CTuningSender::FileSetup(TuningMethod::GsScaleTuning, f->view->m_tuningSysEx.data(), 22,
-                                 f->view->m_dCents, 440.0, NoteEvent::ProgramChange(52));
-    EXPECT_EQ(file, MemoryToStandardMidiFile(*f->view->m_ppMemories[1], setup));
+        CTuningSender::FileSetup(TuningMethod::GsScaleTuning, f->view->Perf().m_tuningSysEx.data(), 22,
+                                 f->view->Perf().m_dCents, 440.0, NoteEvent::ProgramChange(52));
+    EXPECT_EQ(file, MemoryToStandardMidiFile(*f->view->Perf().m_ppMemories[1], setup));
     // With MTS the file carries the device's messages.
-    f->view->m_tuningSender.SetMethod(TuningMethod::MtsOctaveTuning);
+    f->view->Perf().m_tuningSender.SetMethod(TuningMethod::MtsOctaveTuning);
     answer = dir.filePath(QStringLiteral("mts.mid"));
     ASSERT_TRUE(f->frame->RunCommand(CommandId::FileExportSmf));
     const auto content = ReadStandardMidiFile(Bytes(answer), nullptr);
@@ -87,7 +87,7 @@ TEST_F(SmfCommandsTest, ExportsAllMemoriesWithoutOverwriting) {
         ASSERT_TRUE(content) << name.toStdString();
         CPhrase back(kMemoryCapacity);
         ASSERT_TRUE(ImportSmfIntoMemory(*content, -1, back, nullptr));
-        EXPECT_EQ(back.m_nCount, f->view->m_ppMemories[size_t(n - 1)]->m_nCount);
+        EXPECT_EQ(back.m_nCount, f->view->Perf().m_ppMemories[size_t(n - 1)]->m_nCount);
     }
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.icons[0], MessageIcon::Information);
@@ -120,17 +120,17 @@ TEST_F(SmfCommandsTest, ImportsTheChosenChannelIntoTheSelectedMemory) {
         proposedChannel = proposed;
         return 0;
     });
-    f->view->SelectMemory(4);
+    f->view->Perf().SelectMemory(4);
     f->doc.SetModifiedFlag(false);
     MessageRecorder messages;
     ASSERT_TRUE(f->frame->RunCommand(CommandId::FileImportSmf));
     EXPECT_EQ(offered, (std::vector<int>{0, 3, 9}));
     EXPECT_EQ(proposedChannel, 0);
-    const CPhrase& m = *f->view->m_ppMemories[4];
+    const CPhrase& m = *f->view->Perf().m_ppMemories[4];
     ASSERT_EQ(m.m_nCount, 4);
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(m.m_pEvents[i], source.m_pEvents[i]);
-        EXPECT_EQ(m.m_pTimes[i], source.m_pTimes[i]);
+        EXPECT_EQ(m.m_events[i], source.m_events[i]);
+        EXPECT_EQ(m.m_times[i], source.m_times[i]);
     }
     EXPECT_EQ(m.m_nFirstPitchClass, 2);
     QCoreApplication::processEvents();
@@ -139,10 +139,10 @@ TEST_F(SmfCommandsTest, ImportsTheChosenChannelIntoTheSelectedMemory) {
 
     // Cancelling the choice changes nothing.
     Commands().SetChannelDialog([](const std::vector<int>&, int) { return -1; });
-    f->view->SelectMemory(5);
-    const uint32_t before = f->view->m_ppMemories[5]->m_pTimes[1];
+    f->view->Perf().SelectMemory(5);
+    const uint32_t before = f->view->Perf().m_ppMemories[5]->m_times[1];
     ASSERT_TRUE(f->frame->RunCommand(CommandId::FileImportSmf));
-    EXPECT_EQ(f->view->m_ppMemories[5]->m_pTimes[1], before);
+    EXPECT_EQ(f->view->Perf().m_ppMemories[5]->m_times[1], before);
 }
 
 TEST_F(SmfCommandsTest, ImportClippedBrokenRefusedAndNotWhileRecording) {
@@ -157,7 +157,7 @@ TEST_F(SmfCommandsTest, ImportClippedBrokenRefusedAndNotWhileRecording) {
     file.close();
     MessageRecorder messages;
     ASSERT_TRUE(f->frame->RunCommand(CommandId::FileImportSmf));
-    EXPECT_EQ(f->view->m_ppMemories[0]->m_nCount, kMemoryCapacity);
+    EXPECT_EQ(f->view->Perf().m_ppMemories[0]->m_nCount, kMemoryCapacity);
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts[0], QStringLiteral("メモリ1 に読み込みました。"));
     EXPECT_EQ(messages.details[0],
@@ -175,16 +175,16 @@ TEST_F(SmfCommandsTest, ImportClippedBrokenRefusedAndNotWhileRecording) {
     ASSERT_EQ(messages.texts.size(), 2);
     EXPECT_EQ(messages.texts[1], QStringLiteral("SMFを読み込めませんでした。"));
     EXPECT_EQ(messages.details[1], QStringLiteral("text.mid: Standard MIDI File ではありません。"));
-    EXPECT_EQ(f->view->m_ppMemories[0]->m_nCount, kMemoryCapacity);
+    EXPECT_EQ(f->view->Perf().m_ppMemories[0]->m_nCount, kMemoryCapacity);
 
     // While recording the command is off.
-    f->view->SelectMemory(0);
-    f->view->OnRecord();
+    f->view->Perf().SelectMemory(0);
+    f->view->Perf().OnRecord();
     f->frame->UpdateCommandStates();
     EXPECT_FALSE(f->frame->Action(CommandId::FileImportSmf)->isEnabled());
     EXPECT_FALSE(f->frame->RunCommand(CommandId::FileImportSmf));
     EXPECT_TRUE(f->frame->Action(CommandId::FileExportSmf)->isEnabled());
-    f->view->OnRecord();
+    f->view->Perf().OnRecord();
 }
 
 }  // namespace

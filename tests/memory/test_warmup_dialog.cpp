@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/CommandIds.h"
 #include "app/KeySimulation.h"
 #include "app/ProfileSandbox.h"
@@ -19,7 +19,7 @@
 #include "app/ui/DialogCommands.h"
 #include "common/SimulatedTime.h"
 #include "memory/ui/CWarmUpDialog.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace test_warmup_dialog {
 
@@ -31,16 +31,17 @@ using CommandId::WarmUp;
 struct WarmUpFrame : ::testing::Test {
     std::shared_ptr<CSimulatedClock> clock = std::make_shared<CSimulatedClock>(1'000'000);
     CLoopbackMidiDevices devices;
-    CRuziZidDoc doc;
-    CRuziZidView* view = nullptr;
+    MemoriesDocument doc;
+    Performance perf{&devices};  // outlives the view
+    KeyboardView* view = nullptr;
     std::unique_ptr<CMainFrame> frame;
 
     void SetUp() override {
-        view = new CRuziZidView(&devices);
-        view->SetClock(clock);
+        view = new KeyboardView(perf);
+        view->Perf().SetClock(clock);
         frame = std::make_unique<CMainFrame>(&doc, view);
         view->OnCreate();
-        doc.SetMemories(&view->m_ppMemories);
+        doc.SetMemories(&view->Perf().m_ppMemories);
         doc.OnNewDocument();
         ConnectDialogCommands(*frame, *view);
         frame->UpdateCommandStates();
@@ -91,7 +92,7 @@ TEST_F(WarmUpFrame, ListsTheStartingNotes) {
                                     "D9 音域外のため飛ばします", "D#9 音域外のため飛ばします"}));
     EXPECT_NE(d->StartingNotesList()->item(3)->foreground().color(),
               d->StartingNotesList()->item(0)->foreground().color());
-    const CWarmUpSettings& kept = view->m_ppMemories[0]->m_warmUp;
+    const CWarmUpSettings& kept = view->Perf().m_ppMemories[0]->m_warmUp;
     EXPECT_EQ(kept.m_nLowNote, 118);
     EXPECT_EQ(kept.m_nHighNote, 123);
     EXPECT_EQ(kept.m_direction, WarmUpDirection::Up);
@@ -103,7 +104,7 @@ TEST_F(WarmUpFrame, ListsTheStartingNotes) {
     EXPECT_FALSE(d->StartButton()->isEnabled());
     EXPECT_EQ(d->StatusLabel()->text(), QStringLiteral("音域に収まる開始音がありません"));
     d->TempoBox()->setValue(200);
-    EXPECT_EQ(view->m_ppMemories[0]->m_warmUp.m_nTempoPercent, 200);
+    EXPECT_EQ(view->Perf().m_ppMemories[0]->m_warmUp.m_nTempoPercent, 200);
 
     // Another memory selected: its own settings, the defaults.
     EXPECT_TRUE(frame->RunCommand(CommandId::Memory(1)));
@@ -124,7 +125,7 @@ TEST_F(WarmUpFrame, CommandStates) {
     EXPECT_FALSE(action->isEnabled());
     EXPECT_FALSE(frame->RunCommand(WarmUp));
     EXPECT_TRUE(frame->RunCommand(CommandId::Record));  // memory 3 now empty
-    EXPECT_EQ(view->m_ppMemories[2]->m_nCount, 0);
+    EXPECT_EQ(view->Perf().m_ppMemories[2]->m_nCount, 0);
     EXPECT_FALSE(action->isEnabled());
     EXPECT_TRUE(frame->RunCommand(CommandId::Memory(0)));
     EXPECT_TRUE(action->isEnabled());
@@ -142,10 +143,10 @@ TEST_F(WarmUpFrame, SpaceAndEscFromTheWindowAndTheView) {
     frame->show();
     CWarmUpDialog* d = Open();
     ASSERT_TRUE(d);
-    view->m_bSynth = 0;
+    view->Perf().m_bSynth = 0;
     const int64_t t0 = clock->NowMicros();
     KeySimulation::Click(d->TempoBox(), Qt::Key_Space);
-    ASSERT_TRUE(view->WarmUp().IsRunning());
+    ASSERT_TRUE(view->Perf().WarmUp().IsRunning());
     ASSERT_TRUE(PumpUntil(
         [&] { return d->StartingNotesList()->currentRow() == 0 && view->StartMarkNote() == 48; }));
     EXPECT_EQ(d->StatusLabel()->text(), QStringLiteral("1/25: C3 を演奏しています"));
@@ -153,7 +154,7 @@ TEST_F(WarmUpFrame, SpaceAndEscFromTheWindowAndTheView) {
     EXPECT_FALSE(d->TempoBox()->isEnabled());
     EXPECT_EQ(view->StartMarkNote(), 48);
     const QColor mark(255, 140, 0);
-    EXPECT_EQ(PixelAt(CRuziZidView::StartMarkRect(48).center()), mark);
+    EXPECT_EQ(PixelAt(KeyboardView::StartMarkRect(48).center()), mark);
 
     // Step 2 begins 2.8 s after the start (a beat of cue, 1.8 s, a beat of rest).
     ASSERT_TRUE(SettleAt(*clock, t0 + 2'800'000));
@@ -161,35 +162,35 @@ TEST_F(WarmUpFrame, SpaceAndEscFromTheWindowAndTheView) {
         [&] { return d->StartingNotesList()->currentRow() == 1 && view->StartMarkNote() == 49; }));
     EXPECT_EQ(d->StatusLabel()->text(), QStringLiteral("2/25: C#3 を演奏しています"));
     EXPECT_EQ(view->StartMarkNote(), 49);
-    EXPECT_EQ(PixelAt(CRuziZidView::StartMarkRect(49).center()), mark);
-    EXPECT_EQ(PixelAt(CRuziZidView::StartMarkRect(48).center()), QColor(Qt::white));
+    EXPECT_EQ(PixelAt(KeyboardView::StartMarkRect(49).center()), mark);
+    EXPECT_EQ(PixelAt(KeyboardView::StartMarkRect(48).center()), QColor(Qt::white));
 
     KeySimulation::Click(view, Qt::Key_Space);
-    EXPECT_FALSE(view->WarmUp().IsRunning());
+    EXPECT_FALSE(view->Perf().WarmUp().IsRunning());
     EXPECT_EQ(view->StartMarkNote(), -1);
-    EXPECT_EQ(PixelAt(CRuziZidView::StartMarkRect(49).center()), QColor(Qt::black));
+    EXPECT_EQ(PixelAt(KeyboardView::StartMarkRect(49).center()), QColor(Qt::black));
     EXPECT_TRUE(d->TempoBox()->isEnabled());
     EXPECT_EQ(d->StartButton()->text(), QStringLiteral("開始"));
-    EXPECT_EQ(view->RunningPlaybacks(), 0u);
+    EXPECT_EQ(view->Perf().RunningPlaybacks(), 0u);
 
     KeySimulation::Click(view, Qt::Key_Space);
-    EXPECT_TRUE(view->WarmUp().IsRunning());
+    EXPECT_TRUE(view->Perf().WarmUp().IsRunning());
     KeySimulation::Click(d->StartingNotesList(), Qt::Key_Escape);
-    EXPECT_FALSE(view->WarmUp().IsRunning());
+    EXPECT_FALSE(view->Perf().WarmUp().IsRunning());
     EXPECT_TRUE(d->isVisible());
     KeySimulation::Click(d->TempoBox(), Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());
     // With the window closed, Space in the view is nothing.
     KeySimulation::Click(view, Qt::Key_Space);
-    EXPECT_FALSE(view->WarmUp().IsRunning());
+    EXPECT_FALSE(view->Perf().WarmUp().IsRunning());
 
     // Ctrl+W opens the same window again; closing it stops the run.
     EXPECT_EQ(Open(), d);
     d->StartStop();
-    EXPECT_TRUE(view->WarmUp().IsRunning());
+    EXPECT_TRUE(view->Perf().WarmUp().IsRunning());
     d->close();
-    EXPECT_FALSE(view->WarmUp().IsRunning());
-    EXPECT_EQ(view->RunningPlaybacks(), 0u);
+    EXPECT_FALSE(view->Perf().WarmUp().IsRunning());
+    EXPECT_EQ(view->Perf().RunningPlaybacks(), 0u);
 }
 
 }  // namespace

@@ -9,31 +9,25 @@ namespace test_combined_devices {
 
 namespace {
 
-// An output that only says who made it.
+// An output that takes everything.
 class NamedOut : public IMidiOutPort {
 public:
-    explicit NamedOut(IMidiNotify* notify) : m_pNotify(notify) {}
-    int SendShort(uint32_t) override { return 0; }
-    int PrepareHeader(MidiHeader*) override { return 0; }
-    int SendLong(MidiHeader*) override { return 0; }
-    int UnprepareHeader(MidiHeader*) override { return 0; }
+    MidiOutError Send(std::span<const uint8_t>) override { return MidiOutError::None; }
     void Reset() override {}
-    IMidiNotify* m_pNotify;
 };
 
 class NullNotify : public IMidiNotify {
 public:
     void PostMidiInData(uint32_t) override {}
-    void PostMidiOutDone(MidiHeader*) override {}
 };
 
 struct CombinedFixture : ::testing::Test {
     CLoopbackMidiDevices system{{"Keys In", "Pads In"}, {"Synth Out", "Module Out"}};
     int firstOpened = 0;
     CCombinedMidiDevices combined{&system, QStringLiteral("FluidSynth (GM)"),
-                                  [this](IMidiNotify* notify) -> std::unique_ptr<IMidiOutPort> {
+                                  [this]() -> std::unique_ptr<IMidiOutPort> {
                                       ++firstOpened;
-                                      return std::make_unique<NamedOut>(notify);
+                                      return std::make_unique<NamedOut>();
                                   }};
     NullNotify notify;
 };
@@ -73,20 +67,19 @@ TEST_F(CombinedFixture, TheSynthesizerComesFirstAndTheSystemsPortsFollow) {
 }
 
 TEST_F(CombinedFixture, OpensEachOutputWhereItLives) {
-    auto first = combined.OpenOut(0, &notify);
+    auto first = combined.OpenOut(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(firstOpened, 1);
-    EXPECT_EQ(static_cast<NamedOut*>(first.get())->m_pNotify, &notify);
     EXPECT_FALSE(system.OutOpen());
 
-    auto second = combined.OpenOut(2, &notify);  // the system's device 1
+    auto second = combined.OpenOut(2);  // the system's device 1
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(system.OutOpen());
     second.reset();
     EXPECT_FALSE(system.OutOpen());
 
-    EXPECT_EQ(combined.OpenOut(3, &notify), nullptr);
-    EXPECT_EQ(combined.OpenOut(kNoMidiDevice, &notify), nullptr);
+    EXPECT_EQ(combined.OpenOut(3), nullptr);
+    EXPECT_EQ(combined.OpenOut(kNoMidiDevice), nullptr);
     EXPECT_EQ(firstOpened, 1);
 
     auto in = combined.OpenIn(1, &notify);
@@ -124,9 +117,8 @@ TEST_F(CombinedFixture, WhileHeldOnlyDeviceZerosNameIsThere) {
 TEST(CombinedMidiDevices, WithoutAnOpenerDeviceZeroDoesNotOpen) {
     CLoopbackMidiDevices system;
     CCombinedMidiDevices combined(&system, QStringLiteral("GM"), nullptr);
-    NullNotify notify;
-    EXPECT_EQ(combined.OpenOut(0, &notify), nullptr);
-    EXPECT_NE(combined.OpenOut(1, &notify), nullptr);
+    EXPECT_EQ(combined.OpenOut(0), nullptr);
+    EXPECT_NE(combined.OpenOut(1), nullptr);
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ TEST_F(DeviceDialogTest, OkStoresCancelKeepsBothReconnect) {
                                   {"Cancel", false, 0, 0, "Out A"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view->m_nMidiInDevice = 0;
-        view->m_nMidiOutDevice = 0;
+        view->Perf().m_nMidiInDevice = 0;
+        view->Perf().m_nMidiOutDevice = 0;
         const int resets = devices.ResetCount();
         DriveNextDialog<CMidiDeviceDialog>([&](CMidiDeviceDialog& d) {
             d.InList()->setCurrentIndex(2);  // In B, after "なし"
@@ -77,9 +77,9 @@ TEST_F(DeviceDialogTest, OkStoresCancelKeepsBothReconnect) {
             WidgetInput::MouseClick(c.ok ? d.OkButton() : d.CancelButton());
         });
         CMidiDeviceDialog::RunCommand(*view);
-        EXPECT_EQ(view->m_nMidiInDevice, c.in);
-        EXPECT_EQ(view->m_nMidiOutDevice, c.out);
-        EXPECT_EQ(view->m_strMidiOut, c.outText);
+        EXPECT_EQ(view->Perf().m_nMidiInDevice, c.in);
+        EXPECT_EQ(view->Perf().m_nMidiOutDevice, c.out);
+        EXPECT_EQ(view->Perf().m_strMidiOut, c.outText);
         EXPECT_GT(devices.ResetCount(), resets);
         EXPECT_TRUE(devices.InStarted());
         EXPECT_TRUE(devices.OutOpen());
@@ -93,11 +93,12 @@ TEST_F(DeviceDialogTest, ClosingReopensALostAudioDevice) {
     auto owned = std::make_unique<CSteppedWaveOutDevice>();
     CSteppedWaveOutDevice* audio = owned.get();
     view.reset();
-    view = std::make_unique<CRuziZidView>(&devices, std::move(owned));
+    perf = std::make_unique<Performance>(&devices, std::move(owned));
+    view = std::make_unique<KeyboardView>(*perf);
     view->OnCreate();
-    ASSERT_FALSE(view->Audio().OnNullDevice());
+    ASSERT_FALSE(view->Perf().Audio().OnNullDevice());
     audio->Lose(QStringLiteral("pulse: Connection terminated"));
-    ASSERT_TRUE(PumpUntil([&] { return view->Audio().OnNullDevice(); }));
+    ASSERT_TRUE(PumpUntil([&] { return view->Perf().Audio().OnNullDevice(); }));
     AudioOutputNotices::Flush();  // not waiting for the other synthesizer's report
     EXPECT_EQ(messages.texts.size(), 1);
     EXPECT_FALSE(audio->IsOpen());
@@ -105,16 +106,16 @@ TEST_F(DeviceDialogTest, ClosingReopensALostAudioDevice) {
     DriveNextDialog<CMidiDeviceDialog>(
         [](CMidiDeviceDialog& d) { WidgetInput::MouseClick(d.CancelButton()); });
     CMidiDeviceDialog::RunCommand(*view);
-    EXPECT_FALSE(view->Audio().OnNullDevice());
+    EXPECT_FALSE(view->Perf().Audio().OnNullDevice());
     EXPECT_TRUE(audio->IsOpen());
-    EXPECT_TRUE(view->Audio().IsRunning());
+    EXPECT_TRUE(view->Perf().Audio().IsRunning());
     EXPECT_EQ(messages.texts.size(), 1);
 }
 
 // A device that has gone selects no entry, and OK leaves its number alone.
 TEST_F(DeviceDialogTest, ShrunkListSelectsNothing) {
-    view->m_nMidiInDevice = 1;
-    view->m_nMidiOutDevice = 1;
+    view->Perf().m_nMidiInDevice = 1;
+    view->Perf().m_nMidiOutDevice = 1;
     devices.SetInNames({"In A"});
     devices.SetOutNames({"Out A"});
     int inIndex = 0, outIndex = 0;
@@ -126,9 +127,9 @@ TEST_F(DeviceDialogTest, ShrunkListSelectsNothing) {
     CMidiDeviceDialog::RunCommand(*view);
     EXPECT_EQ(inIndex, -1);
     EXPECT_EQ(outIndex, -1);
-    EXPECT_EQ(view->m_nMidiInDevice, 1u);
-    EXPECT_EQ(view->m_nMidiOutDevice, 1u);
-    EXPECT_EQ(view->m_strMidiOut, QStringLiteral("デハイスなし"));
+    EXPECT_EQ(view->Perf().m_nMidiInDevice, 1u);
+    EXPECT_EQ(view->Perf().m_nMidiOutDevice, 1u);
+    EXPECT_EQ(view->Perf().m_strMidiOut, QStringLiteral("デハイスなし"));
     EXPECT_FALSE(devices.OutOpen());
 }
 
@@ -146,10 +147,10 @@ TEST_F(DeviceDialogTest, NoInputDevice) {
     CMidiDeviceDialog::RunCommand(*view);
     EXPECT_EQ(inEntries, QStringList({QStringLiteral("なし")}));
     EXPECT_EQ(inIndex, 0);
-    EXPECT_EQ(view->m_nMidiInDevice, 0xFFFFFFFFu);
+    EXPECT_EQ(view->Perf().m_nMidiInDevice, 0xFFFFFFFFu);
     EXPECT_FALSE(devices.InOpen());
     EXPECT_TRUE(devices.OutOpen());
-    EXPECT_TRUE(view->m_midiPort.IsOutOpen());
+    EXPECT_TRUE(view->Perf().m_midiPort.IsOutOpen());
 }
 
 // "なし" is offered with ports too: choosing it closes the MIDI In, and the
@@ -172,7 +173,7 @@ TEST_F(DeviceDialogTest, NoneClosesTheInputAndAPortOpensItAgain) {
             WidgetInput::MouseClick(d.OkButton());
         });
         CMidiDeviceDialog::RunCommand(*view);
-        EXPECT_EQ(view->m_nMidiInDevice, row.stored);
+        EXPECT_EQ(view->Perf().m_nMidiInDevice, row.stored);
         EXPECT_EQ(devices.InOpen(), row.inOpen);
         EXPECT_EQ(devices.InStarted(), row.inOpen);
         EXPECT_TRUE(devices.OutOpen());
@@ -196,19 +197,19 @@ TEST_F(DeviceDialogTest, NoOutputDeviceLeavesTheListEmpty) {
     });
     CMidiDeviceDialog::RunCommand(*view);
     EXPECT_EQ(outCount, 0);
-    EXPECT_EQ(view->m_nMidiOutDevice, 0u);
-    EXPECT_EQ(view->m_strMidiOut, QStringLiteral("デハイスなし"));
+    EXPECT_EQ(view->Perf().m_nMidiOutDevice, 0u);
+    EXPECT_EQ(view->Perf().m_strMidiOut, QStringLiteral("デハイスなし"));
 }
 
 // Closing the dialog, even with Cancel, ends a recording and stores it.
 TEST_F(DeviceDialogTest, CancelEndsARecording) {
-    view->SelectMemory(0);  // play
-    view->OnRecord();       // record
-    ASSERT_EQ(view->m_nMode, view->m_nModeRecord);
+    view->Perf().SelectMemory(0);  // play
+    view->Perf().OnRecord();       // record
+    ASSERT_EQ(view->Perf().CurrentMode(), Mode::Record);
     DriveNextDialog<CMidiDeviceDialog>(
         [&](CMidiDeviceDialog& d) { WidgetInput::KeyClick(d.OkButton(), Qt::Key_Escape); });
     CMidiDeviceDialog::RunCommand(*view);
-    EXPECT_EQ(view->m_nMode, view->m_nModePlay);
+    EXPECT_EQ(view->Perf().CurrentMode(), Mode::Play);
     EXPECT_TRUE(devices.OutOpen());
 }
 

@@ -31,25 +31,8 @@ using gmtest::kRate;
 using gmtest::kTimGm6mb;
 using gmtest::Peak;
 
-class DoneRecorder : public IMidiNotify {
-public:
-    void PostMidiInData(uint32_t) override {}
-    void PostMidiOutDone(MidiHeader* header) override {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_done.push_back(header);
-    }
-    std::vector<MidiHeader*> Done() {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_done;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<MidiHeader*> m_done;
-};
-
-std::unique_ptr<CFluidSynthOut> OpenGm(IMidiNotify* notify = nullptr) {
-    return std::make_unique<CFluidSynthOut>(notify, CFluidSynthOut::AudioApi::Null,
+std::unique_ptr<CFluidSynthOut> OpenGm() {
+    return std::make_unique<CFluidSynthOut>(CFluidSynthOut::AudioApi::Null,
                                             QStringList{kTimGm6mb});
 }
 
@@ -76,7 +59,7 @@ uint32_t NoteOff(int key, int channel = 0) {
 }
 
 void Send(CFluidSynthOut& gm, std::initializer_list<uint32_t> words) {
-    for (uint32_t w : words) EXPECT_EQ(gm.SendShort(w), 0) << std::hex << w;
+    for (uint32_t w : words) EXPECT_EQ(gm.SendShort(w), MidiOutError::None) << std::hex << w;
 }
 
 // Plays `key`, skips 0.1 s of attack, measures 1 s of it and cuts it again.
@@ -118,29 +101,18 @@ std::vector<uint8_t> GsMessage(const std::array<int, 12>& cents, int rotation = 
 }
 
 struct GmFixture : ::testing::Test {
-    DoneRecorder notify;
     std::unique_ptr<CFluidSynthOut> gm;
 
     void SetUp() override {
-        gm = OpenGm(&notify);
+        gm = OpenGm();
         ASSERT_TRUE(gm->HasInstruments()) << kTimGm6mb << " is missing: install timgm6mb-soundfont";
         EXPECT_FALSE(gm->HasAudioStream());
         Send(*gm, {NoteEvent::ProgramChange(kClearProgram)});
     }
 
-    // The whole long-message round: prepare, send, completion, unprepare.
+    // A system-exclusive message, taken before the call returns.
     void SendLong(const std::vector<uint8_t>& bytes) {
-        MidiHeader header;
-        header.data = bytes;
-        const size_t before = notify.Done().size();
-        ASSERT_EQ(gm->PrepareHeader(&header), 0);
-        ASSERT_EQ(gm->SendLong(&header), 0);
-        EXPECT_TRUE(header.flags.load() & MHDR_DONE);
-        const auto done = notify.Done();
-        ASSERT_EQ(done.size(), before + 1);
-        EXPECT_EQ(done.back(), &header);
-        EXPECT_EQ(gm->UnprepareHeader(&header), 0);
-        EXPECT_FALSE(header.flags.load() & MHDR_PREPARED);
+        ASSERT_EQ(gm->Send(bytes), MidiOutError::None);
     }
 
     // Cents by which `key` now sounds away from its untuned pitch.
@@ -186,24 +158,19 @@ TEST(FluidSynthOut, SkipsMissingAndUnreadableSoundFonts) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("RIFF, but not a SoundFont");
     file.close();
-    CFluidSynthOut gm(nullptr, CFluidSynthOut::AudioApi::Null,
+    CFluidSynthOut gm(CFluidSynthOut::AudioApi::Null,
                       {dir.filePath("missing.sf2"), junk, kTimGm6mb});
     EXPECT_TRUE(gm.HasInstruments());
     EXPECT_EQ(gm.SoundFontPath(), kTimGm6mb);
 }
 
 TEST(FluidSynthOut, WithoutSoundFontOpensSilentAndAcceptsEverything) {
-    DoneRecorder notify;
-    CFluidSynthOut gm(&notify, CFluidSynthOut::AudioApi::Null, {"/nonexistent/none.sf2"});
+    CFluidSynthOut gm(CFluidSynthOut::AudioApi::Null, {"/nonexistent/none.sf2"});
     EXPECT_FALSE(gm.HasInstruments());
     EXPECT_TRUE(gm.SoundFontPath().isEmpty());
     Send(gm, {NoteEvent::ProgramChange(0), NoteOn(60), Cc(7, 100)});
     EXPECT_EQ(Peak(Render(gm, 0.2)), 0.0f);
-    MidiHeader header;
-    header.data = GsMessage({});
-    ASSERT_EQ(gm.PrepareHeader(&header), 0);
-    EXPECT_EQ(gm.SendLong(&header), 0);
-    EXPECT_EQ(notify.Done(), std::vector<MidiHeader*>{&header});
+    EXPECT_EQ(gm.Send(GsMessage({})), MidiOutError::None);
     gm.Reset();
 }
 
@@ -218,7 +185,7 @@ TEST(FluidSynthOut, OpensWithoutItsAudioStream) {
     {
         MessageRecorder messages;
         CFluidSynthOut::ReportNextOpenFailure();
-        CFluidSynthOut gm(nullptr, CFluidSynthOut::AudioApi::Jack, {kTimGm6mb});
+        CFluidSynthOut gm(CFluidSynthOut::AudioApi::Jack, {kTimGm6mb});
         EXPECT_FALSE(gm.HasAudioStream());
         EXPECT_TRUE(gm.OnNullDevice());
         EXPECT_TRUE(gm.HasInstruments());
@@ -234,7 +201,7 @@ TEST(FluidSynthOut, OpensWithoutItsAudioStream) {
         std::vector<float> l(64), r(64);
         EXPECT_FALSE(gm.RenderOffline(l.data(), r.data(), 64));
 
-        CFluidSynthOut again(nullptr, CFluidSynthOut::AudioApi::Jack, {kTimGm6mb});
+        CFluidSynthOut again(CFluidSynthOut::AudioApi::Jack, {kTimGm6mb});
         EXPECT_TRUE(again.OnNullDevice());
         AudioOutputNotices::Flush();
         EXPECT_EQ(messages.texts.size(), 1) << "the same failure is told once";
@@ -315,7 +282,7 @@ class ShortMessages : public GmFixture, public ::testing::WithParamInterface<Sho
 
 TEST_P(ShortMessages, ReachTheSynthesizer) {
     const ShortRow& row = GetParam();
-    for (uint32_t w : row.before) EXPECT_EQ(gm->SendShort(w), 0) << std::hex << w;
+    for (uint32_t w : row.before) EXPECT_EQ(gm->SendShort(w), MidiOutError::None) << std::hex << w;
     if (row.silent) {
         Send(*gm, {NoteOn(69)});
         EXPECT_LT(Peak(Render(*gm, 0.5)), 1e-4f);  // below -80 dB
@@ -350,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GmFixture, RefusesAWordWithoutStatusByte) {
-    EXPECT_EQ(gm->SendShort(0x00643C), CFluidSynthOut::kErrInvalidParam);
+    EXPECT_EQ(gm->SendShort(0x00643C), MidiOutError::InvalidMessage);
 }
 
 TEST_F(GmFixture, NotesOnOtherChannelsSound) {
@@ -524,18 +491,16 @@ TEST_P(ExactTuning, EveryKeyWithinFiveHundredthsOfACentOfTheExactPitch) {
     TuningBytes bytes{};
     for (int pc = 0; pc < 12; ++pc) bytes[size_t(pc)] = TuningByte(cents[size_t(pc)]);
     const TuningMessageSet set = BuildTuningMessages(bytes.data());
-    MidiHeader header;
-    const auto slot = set.begin() + row.rotation * kTuningSlotSize;
-    header.data.assign(slot, slot + kTuningMessageLength);
-    header.exactCents = GsScaleTuning::Rotated(cents, row.rotation);
-    ASSERT_EQ(gm->PrepareHeader(&header), 0);
-    ASSERT_EQ(gm->SendLong(&header), 0);
+    const std::span<const uint8_t> slot(set.data() + row.rotation * kTuningSlotSize,
+                                        kTuningMessageLength);
+    const std::array<double, 12> exactCents = GsScaleTuning::Rotated(cents, row.rotation);
+    ASSERT_EQ(gm->SendScaleTuning(slot, exactCents), MidiOutError::None);
     bool coarseSent = false;
     for (uint32_t w : BaseTuningMessages(row.base, &coarseSent)) Send(*gm, {w});
 
     const double baseCents = 1200.0 * std::log2(row.base / 440.0);
     for (int key : row.keys) {
-        const double exact = baseCents + (*header.exactCents)[size_t(key % 12)];
+        const double exact = baseCents + exactCents[size_t(key % 12)];
         const double offset = Cents(ExactPitch(*gm, key, exact), UntunedExact(key));
         EXPECT_NEAR(offset, exact, 0.05) << "key " << key;
     }
@@ -554,18 +519,14 @@ INSTANTIATE_TEST_SUITE_P(FluidSynthOut, ExactTuning,
                              ExactRow{"EqualAt415Point30", 0, 0, 415.30, {60, 67}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Exact cents that are not what the bytes stand for (a header that went with
+// Exact cents that are not what the bytes stand for (cents that went with
 // another message) are not used: the bytes' whole cents are.
 TEST_F(GmFixture, ExactCentsThatDisagreeWithTheBytesAreIgnored) {
     std::array<int, 12> whole{};
     whole[9] = -16;
-    MidiHeader header;
-    header.data = GsMessage(whole);
     std::array<double, 12> other{};
     other[9] = -15.4;  // rounds to -15, not -16
-    header.exactCents = other;
-    ASSERT_EQ(gm->PrepareHeader(&header), 0);
-    ASSERT_EQ(gm->SendLong(&header), 0);
+    ASSERT_EQ(gm->SendScaleTuning(GsMessage(whole), other), MidiOutError::None);
     EXPECT_NEAR(Cents(ExactPitch(*gm, 69, -16.0), UntunedExact(69)), -16.0, 0.05);
 }
 
@@ -652,30 +613,17 @@ TEST_F(GmFixture, ResetSilencesEveryNoteAtOnceAndKeepsProgramAndTuning) {
     EXPECT_GT(Correlation(Render(*gm, 0.3), Render(*fresh, 0.3)), 0.999);
 }
 
-// --- the long-message protocol ---
+// --- what is not a message ---
 
-TEST_F(GmFixture, LongMessagesFollowThePortProtocol) {
-    MidiHeader empty;
-    EXPECT_EQ(gm->PrepareHeader(&empty), CFluidSynthOut::kErrInvalidParam);
-    EXPECT_EQ(gm->PrepareHeader(nullptr), CFluidSynthOut::kErrInvalidParam);
-
-    MidiHeader header;
-    header.data = GsMessage({});
-    EXPECT_EQ(gm->SendLong(&header), CFluidSynthOut::kErrUnprepared);
-    EXPECT_TRUE(notify.Done().empty());
-    EXPECT_FALSE(header.flags.load() & MHDR_DONE);
-
-    ASSERT_EQ(gm->PrepareHeader(&header), 0);
-    EXPECT_TRUE(header.flags.load() & MHDR_PREPARED);
-    ASSERT_EQ(gm->SendLong(&header), 0);
-    EXPECT_EQ(header.flags.load() & (MHDR_DONE | MHDR_PREPARED), MHDR_DONE | MHDR_PREPARED);
-    EXPECT_EQ(notify.Done(), std::vector<MidiHeader*>{&header});
-    // The same prepared header can go again; each send completes once.
-    ASSERT_EQ(gm->SendLong(&header), 0);
-    EXPECT_EQ(notify.Done().size(), 2u);
-    EXPECT_EQ(gm->UnprepareHeader(&header), 0);
-    EXPECT_FALSE(header.flags.load() & MHDR_PREPARED);
-    EXPECT_EQ(gm->SendLong(&header), CFluidSynthOut::kErrUnprepared);
+TEST_F(GmFixture, WhatIsNoMessageIsRefusedTyped) {
+    EXPECT_EQ(gm->Send(std::vector<uint8_t>{}), MidiOutError::InvalidMessage);
+    EXPECT_EQ(gm->SendShort(0x00643C), MidiOutError::InvalidMessage);  // no status byte
+    std::vector<uint8_t> unclosed = GsMessage({});
+    unclosed.pop_back();  // F7 missing
+    EXPECT_EQ(gm->Send(unclosed), MidiOutError::InvalidMessage);
+    // The same message can go again; each is taken at once.
+    EXPECT_EQ(gm->Send(GsMessage({})), MidiOutError::None);
+    EXPECT_EQ(gm->Send(GsMessage({})), MidiOutError::None);
 }
 
 // Sends from two threads, one channel each, while a third renders, as the UI
@@ -694,7 +642,7 @@ TEST_F(GmFixture, SendsFromSeveralThreadsWhileRendering) {
                                            Cc(100, 127, channel), Cc(101, 127, channel)};
             if (i % 10 == 0) words.insert(words.begin(), NoteOn(key, channel));
             if (i % 10 == 5) words.push_back(NoteOff(key - 5, channel));
-            for (uint32_t w : words) EXPECT_EQ(gm->SendShort(w), 0);
+            for (uint32_t w : words) EXPECT_EQ(gm->SendShort(w), MidiOutError::None);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };

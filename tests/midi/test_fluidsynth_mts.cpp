@@ -30,7 +30,7 @@ using Cents = std::array<double, 12>;
 constexpr double kTolerance = 0.5 + 0.012 + 0.005;
 
 std::unique_ptr<CFluidSynthOut> OpenGm() {
-    return std::make_unique<CFluidSynthOut>(nullptr, CFluidSynthOut::AudioApi::Null,
+    return std::make_unique<CFluidSynthOut>(CFluidSynthOut::AudioApi::Null,
                                             QStringList{gmtest::kTimGm6mb});
 }
 
@@ -68,11 +68,7 @@ double Untuned(int key) {
 }
 
 void SendLong(CFluidSynthOut& gm, const std::vector<uint8_t>& bytes) {
-    MidiHeader header;
-    header.data = bytes;
-    ASSERT_EQ(gm.PrepareHeader(&header), 0);
-    ASSERT_EQ(gm.SendLong(&header), 0);
-    ASSERT_EQ(gm.UnprepareHeader(&header), 0);
+    ASSERT_EQ(gm.Send(bytes), MidiOutError::None);
 }
 
 struct Row {
@@ -107,9 +103,9 @@ TEST_P(MtsRendered, KeysWithinTheEnginesRounding) {
                                           row.baseFrequency),
           CTuningSender::BaseFrequencySends(row.method, baseTuning, row.baseFrequency, row.cents,
                                             row.shift)}) {
-        for (uint32_t w : s.m_shortBefore) ASSERT_EQ(gm->SendShort(w), 0);
+        for (uint32_t w : s.m_shortBefore) ASSERT_EQ(gm->SendShort(w), MidiOutError::None);
         for (const auto& m : s.m_sysEx) SendLong(*gm, m);
-        for (uint32_t w : s.m_shortAfter) ASSERT_EQ(gm->SendShort(w), 0);
+        for (uint32_t w : s.m_shortAfter) ASSERT_EQ(gm->SendShort(w), MidiOutError::None);
     }
     // Six keys of the octave, white and black, each pitch class of them
     // tuned from another entry of the message: a second per key and per

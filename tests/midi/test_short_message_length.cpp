@@ -2,7 +2,7 @@
 // table of messages.
 #include <gtest/gtest.h>
 
-#include "midi/device/CRtMidiDevices.h"
+#include "midi/MidiMessage.h"
 
 namespace test_short_message_length {
 

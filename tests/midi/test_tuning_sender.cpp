@@ -153,19 +153,18 @@ class TuningMethodTest : public DialogViewTest {
 protected:
     void SetUp() override {
         DialogViewTest::SetUp();
-        view->m_bPlaySample = 0;
-        view->m_bSynth = 0;  // MIDI Out is the sound source
-        view->SetCents(kMeantone);
-        view->m_nTemperament = 1;
+        view->Perf().SetTemperamentSampleOptions({false, view->Perf().TemperamentSampleOptions().fromMemory});
+        view->Perf().m_bSynth = 0;  // MIDI Out is the sound source
+        view->Perf().SetCents(kMeantone);
+        view->Perf().m_nTemperament = 1;
         // Memory 1 as its first note alone: a playback sends its tuning and
         // ends at once.
-        view->m_ppMemories[0]->m_nCount = 1;
+        view->Perf().m_ppMemories[0]->m_nCount = 1;
         devices.ClearSent();
     }
     // Lets every SysEx complete and returns what was sent since the last call.
     std::vector<CLoopbackMidiDevices::Sent> Drain() {
         FinishPlaybacks();
-        EXPECT_TRUE(PumpUntil([this] { return view->m_midiPort.SysExInFlight() == 0; }));
         auto sent = devices.SentMessages();
         devices.ClearSent();
         return sent;
@@ -186,7 +185,7 @@ protected:
 // Memory 1 played from D4 (shift 2), then play mode left: the turned and the
 // unturned temperament, by each method.
 TEST_F(TuningMethodTest, PlaybackAndLeavingPlay) {
-    view->SetBaseFrequency(442.0);
+    view->Perf().SetBaseFrequency(442.0);
     struct Row {
         TuningMethod method;
         std::vector<Bytes> played, left;
@@ -199,15 +198,15 @@ TEST_F(TuningMethodTest, PlaybackAndLeavingPlay) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(int(row.method));
-        view->m_tuningSender.SetMethod(row.method);
-        view->SelectMemory(0);
-        view->DispatchNoteEvent(NoteEvent::Make(0x90, 62, 100));
+        view->Perf().m_tuningSender.SetMethod(row.method);
+        view->Perf().SelectMemory(0);
+        view->Perf().DispatchNoteEvent(NoteEvent::Make(0x90, 62, 100));
         // The view's GS set is still equal temperament: only the MTS
         // methods carry the cents themselves.
         const auto played = Drain();
         EXPECT_EQ(SysEx(played), row.played);
         EXPECT_FALSE(HasTuningParameter(played));
-        view->SelectMemory(0);
+        view->Perf().SelectMemory(0);
         EXPECT_EQ(SysEx(Drain()), row.left);
     }
 }
@@ -218,7 +217,7 @@ TEST_F(TuningMethodTest, ConfirmedTemperamentAndBaseFrequency) {
     table.LoadTemperaments(file);
     for (TuningMethod method : {TuningMethod::MtsOctaveTuning, TuningMethod::MtsSingleNoteTuning}) {
         SCOPED_TRACE(int(method));
-        view->m_tuningSender.SetMethod(method);
+        view->Perf().m_tuningSender.SetMethod(method);
         DriveNextDialog<CTemperamentSelect>([](CTemperamentSelect& d) {
             d.List()->setCurrentRow(1);
             d.accept();
@@ -240,7 +239,7 @@ TEST_F(TuningMethodTest, ConfirmedTemperamentAndBaseFrequency) {
         if (method == TuningMethod::MtsSingleNoteTuning) {
             EXPECT_EQ(SysEx(base), AllKeys(table.Cents(1), 0, 415.0));
         }
-        view->SetBaseFrequency(440.0);
+        view->Perf().SetBaseFrequency(440.0);
     }
 }
 
@@ -250,10 +249,10 @@ TEST_F(TuningMethodTest, DialogSample) {
     const QString file = QStringLiteral(KANVOXER_TEST_DATA "/tuning/two_entries.txt");
     CTemperamentTable table;
     table.LoadTemperaments(file);
-    view->m_bPlaySample = 1;
-    view->m_bSampleFromMemory = 0;
-    view->m_pTemperamentSample->m_nCount = 2;  // its first note alone
-    view->m_tuningSender.SetMethod(TuningMethod::MtsOctaveTuning);
+    view->Perf().SetTemperamentSampleOptions({true, view->Perf().TemperamentSampleOptions().fromMemory});
+    view->Perf().SetTemperamentSampleOptions({view->Perf().TemperamentSampleOptions().play, false});
+    view->Perf().m_pTemperamentSample->m_nCount = 2;  // its first note alone
+    view->Perf().m_tuningSender.SetMethod(TuningMethod::MtsOctaveTuning);
     DriveNextDialog<CTemperamentSelect>([this](CTemperamentSelect& d) {
         FinishPlaybacks();  // the opening entry's sample
         devices.ClearSent();
@@ -270,16 +269,16 @@ TEST_F(TuningMethodTest, DialogSample) {
 // then set to single-note tuning gets them back to 0 once, before its first
 // keys: it would add them to the keys' frequencies.
 TEST_F(TuningMethodTest, SingleNoteClearsAnEarlierFineTuningOnce) {
-    view->m_tuningSender.SetMethod(TuningMethod::GsScaleTuning);
+    view->Perf().m_tuningSender.SetMethod(TuningMethod::GsScaleTuning);
     DriveNextDialog<CBaseFrequency>([](CBaseFrequency& d) {
         d.Edit()->setText(QStringLiteral("300"));
         d.accept();
     });
     CBaseFrequency::RunCommand(*view);
     Drain();
-    view->m_tuningSender.SetMethod(TuningMethod::MtsSingleNoteTuning);
-    view->SelectMemory(0);
-    view->SelectMemory(0);  // leaving play sends the keys
+    view->Perf().m_tuningSender.SetMethod(TuningMethod::MtsSingleNoteTuning);
+    view->Perf().SelectMemory(0);
+    view->Perf().SelectMemory(0);  // leaving play sends the keys
     const auto first = Drain();
     std::vector<uint32_t> words;
     for (const auto& m : first)
@@ -288,8 +287,8 @@ TEST_F(TuningMethodTest, SingleNoteClearsAnEarlierFineTuningOnce) {
     std::vector<uint32_t> expected = BaseTuningMessages(440.0, &coarse);
     for (uint32_t w : MtsSelectTuningProgram(0, 0)) expected.push_back(w);
     EXPECT_EQ(words, expected);
-    view->SelectMemory(0);
-    view->SelectMemory(0);
+    view->Perf().SelectMemory(0);
+    view->Perf().SelectMemory(0);
     EXPECT_FALSE(HasTuningParameter(Drain()));
 }
 
@@ -321,7 +320,7 @@ TEST_F(TuningMethodDialogTest, TheGeneralMidiSynthesizerKeepsItsChoiceInEveryLan
             d.TuningList()->setCurrentIndex(1);
             d.accept();
         });
-        EXPECT_EQ(view->m_tuningSender.Method(), TuningMethod::MtsOctaveTuning);
+        EXPECT_EQ(view->Perf().m_tuningSender.Method(), TuningMethod::MtsOctaveTuning);
     }
     EXPECT_EQ(CProfile().ReadTuningMethod(QString::fromUtf8(CFluidSynthOut::kProfileName)), 1);
     devices.SetOutNames({CFluidSynthOut::DisplayName(), QStringLiteral("Out A")});
@@ -330,7 +329,7 @@ TEST_F(TuningMethodDialogTest, TheGeneralMidiSynthesizerKeepsItsChoiceInEveryLan
         EXPECT_EQ(d.TuningList()->currentIndex(), 1);
         d.reject();
     });
-    EXPECT_EQ(view->m_tuningSender.Method(), TuningMethod::MtsOctaveTuning);
+    EXPECT_EQ(view->Perf().m_tuningSender.Method(), TuningMethod::MtsOctaveTuning);
 }
 
 TEST_F(TuningMethodDialogTest, RememberedPerDeviceName) {
@@ -351,8 +350,8 @@ TEST_F(TuningMethodDialogTest, RememberedPerDeviceName) {
         EXPECT_EQ(d.TuningList()->currentIndex(), 2);  // the choice made a moment ago
         d.accept();
     });
-    EXPECT_EQ(view->m_nMidiOutDevice, 1u);
-    EXPECT_EQ(view->m_tuningSender.Method(), TuningMethod::MtsSingleNoteTuning);
+    EXPECT_EQ(view->Perf().m_nMidiOutDevice, 1u);
+    EXPECT_EQ(view->Perf().m_tuningSender.Method(), TuningMethod::MtsSingleNoteTuning);
     EXPECT_EQ(CProfile().ReadTuningMethod(QStringLiteral("Out/B [2]")), 2);
     // Only the device chosen with OK keeps its choice.
     EXPECT_EQ(CProfile().ReadTuningMethod(QStringLiteral("Out A")), 0);
@@ -363,7 +362,7 @@ TEST_F(TuningMethodDialogTest, RememberedPerDeviceName) {
         d.TuningList()->setCurrentIndex(0);
         d.reject();
     });
-    EXPECT_EQ(view->m_tuningSender.Method(), TuningMethod::MtsSingleNoteTuning);
+    EXPECT_EQ(view->Perf().m_tuningSender.Method(), TuningMethod::MtsSingleNoteTuning);
 
     // A new view (the next start) takes the method of its device.
     RunDialog([](CMidiDeviceDialog& d) {
@@ -373,8 +372,8 @@ TEST_F(TuningMethodDialogTest, RememberedPerDeviceName) {
     });
     view.reset();
     CreateView();
-    EXPECT_EQ(view->m_nMidiOutDevice, 0u);
-    EXPECT_EQ(view->m_tuningSender.Method(), TuningMethod::MtsOctaveTuning);
+    EXPECT_EQ(view->Perf().m_nMidiOutDevice, 0u);
+    EXPECT_EQ(view->Perf().m_tuningSender.Method(), TuningMethod::MtsOctaveTuning);
 }
 
 TEST_F(TuningMethodDialogTest, WithoutOutputDevicesTheChoiceIsOff) {
@@ -383,7 +382,7 @@ TEST_F(TuningMethodDialogTest, WithoutOutputDevicesTheChoiceIsOff) {
         EXPECT_FALSE(d.TuningList()->isEnabled());
         d.accept();
     });
-    EXPECT_EQ(view->m_tuningSender.Method(), TuningMethod::GsScaleTuning);
+    EXPECT_EQ(view->Perf().m_tuningSender.Method(), TuningMethod::GsScaleTuning);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_P(MarkedKeys, TheLastNotePlayedSoundsUntilReleased) {
     if (GetParam().record) {
         perf.SelectMemory(0);
         perf.OnRecord();
-        ASSERT_EQ(perf.m_nMode, perf.m_nModeRecord);
+        ASSERT_EQ(perf.CurrentMode(), Mode::Record);
     }
     perf.DispatchNoteEvent(Make(0x90, 60, 100));
     perf.DispatchNoteEvent(Make(0x90, 64, 100));

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "memory/NoteName.h"
+#include "base/NoteName.h"
 #include "pitch/CTargetSource.h"
 #include "pitch/PitchTarget.h"
 #include "tuning/PitchRule.h"

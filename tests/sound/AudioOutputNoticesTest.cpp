@@ -130,7 +130,7 @@ TEST(AudioOutputNoticesTest, NoAudioOutputAtStartIsOneBoxForBoth) {
                             &notify);
         target = &engine;
         engine.StartAudio();
-        CFluidSynthOut gm(nullptr, CFluidSynthOut::AudioApi::Jack, {});
+        CFluidSynthOut gm(CFluidSynthOut::AudioApi::Jack, {});
         EXPECT_TRUE(engine.OnNullDevice());
         EXPECT_TRUE(gm.OnNullDevice());
         ASSERT_TRUE(PumpUntil([&] { return !messages.texts.isEmpty(); }, seconds(10)));

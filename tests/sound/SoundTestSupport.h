@@ -40,7 +40,7 @@ public:
                         baseFrequency, cents.data(), shift);
     }
 
-    // As the keyboard view takes them (CPerformance::TakeNotes).
+    // As the keyboard view takes them (Performance::TakeNotes).
     bool TakeNotes(NoteSnapshot* snapshot, bool wait) override {
         std::unique_lock<std::recursive_mutex> guard(noteLock, std::defer_lock);
         if (wait)

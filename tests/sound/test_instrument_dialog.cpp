@@ -40,8 +40,8 @@ TEST(InstrumentNames, RowsNumberedFromOneAndShortEnough) {
 class InstrumentDialogTest : public DialogViewTest {};
 
 TEST_F(InstrumentDialogTest, ControlsAndOpeningRow) {
-    view->m_nProgram = 40;
-    view->m_bSynth = 0;
+    view->Perf().m_nProgram = 40;
+    view->Perf().m_bSynth = 0;
     devices.ClearSent();
     DriveNextDialog<CInstrumentSelect>([&](CInstrumentSelect& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("楽器の選択"));
@@ -61,7 +61,7 @@ TEST_F(InstrumentDialogTest, ControlsAndOpeningRow) {
     CInstrumentSelect::RunCommand(*view);
     // Opening is not a change of the user's: nothing sent, nothing played.
     EXPECT_TRUE(devices.SentMessages().empty());
-    EXPECT_EQ(view->RunningPlaybacks(), 0u);
+    EXPECT_EQ(view->Perf().RunningPlaybacks(), 0u);
 }
 
 TEST_F(InstrumentDialogTest, ListDisabledWithTheBuiltInSource) {
@@ -83,10 +83,10 @@ TEST_F(InstrumentDialogTest, HighlightSendsProgramChangeAndSample) {
     };
     const std::vector<Case> cases{{"first row", 0, 0x00C0}, {"violin", 40, 0x28C0},
                                   {"last row", 127, 0x7FC0}};
-    view->m_bSynth = 0;
+    view->Perf().m_bSynth = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view->m_nProgram = c.row == 0 ? 1 : 0;  // so that the row really changes
+        view->Perf().m_nProgram = c.row == 0 ? 1 : 0;  // so that the row really changes
         devices.ClearSent();
         std::vector<uint32_t> atOnce;
         DriveNextDialog<CInstrumentSelect>([&](CInstrumentSelect& d) {
@@ -101,8 +101,8 @@ TEST_F(InstrumentDialogTest, HighlightSendsProgramChangeAndSample) {
                                              NoteEvent::Make(0x80, 60, 0)};
         EXPECT_EQ(devices.SentShortWords(), expected);
         // Rejected: the view keeps its program and name.
-        EXPECT_EQ(view->m_nProgram, uint32_t(c.row == 0 ? 1 : 0));
-        EXPECT_EQ(view->m_strInstrument, QStringLiteral("オリジナル音源"));
+        EXPECT_EQ(view->Perf().m_nProgram, uint32_t(c.row == 0 ? 1 : 0));
+        EXPECT_EQ(view->Perf().m_strInstrument, QStringLiteral("オリジナル音源"));
     }
 }
 
@@ -122,9 +122,9 @@ TEST_F(InstrumentDialogTest, OkAndDoubleClickStoreProgramAndName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view->m_bSynth = 0;
-        view->m_nProgram = 5;
-        view->m_strInstrument = QStringLiteral("6:エレクトリック・ピアノ2");
+        view->Perf().m_bSynth = 0;
+        view->Perf().m_nProgram = 5;
+        view->Perf().m_strInstrument = QStringLiteral("6:エレクトリック・ピアノ2");
         DriveNextDialog<CInstrumentSelect>([&](CInstrumentSelect& d) {
             d.List()->setCurrentRow(c.row);
             if (c.builtIn) WidgetInput::MouseClick(d.OriginalBox(), QPoint(6, d.OriginalBox()->height() / 2));
@@ -138,20 +138,20 @@ TEST_F(InstrumentDialogTest, OkAndDoubleClickStoreProgramAndName) {
         });
         CInstrumentSelect::RunCommand(*view);
         FinishPlaybacks();
-        EXPECT_EQ(view->m_nProgram, uint32_t(c.row));
-        EXPECT_EQ(view->m_strInstrument, c.shown);
-        EXPECT_EQ(view->m_bSynth.load(), c.builtIn ? 1 : 0);
+        EXPECT_EQ(view->Perf().m_nProgram, uint32_t(c.row));
+        EXPECT_EQ(view->Perf().m_strInstrument, c.shown);
+        EXPECT_EQ(view->Perf().m_bSynth.load(), c.builtIn ? 1 : 0);
     }
 }
 
 // The check box switches the source at once, and cancelling keeps it.
 TEST_F(InstrumentDialogTest, CheckBoxSwitchesTheSourceAtOnce) {
-    view->m_bSynth = 1;
+    view->Perf().m_bSynth = 1;
     int duringDialog = -1;
     bool listEnabled = false;
     DriveNextDialog<CInstrumentSelect>([&](CInstrumentSelect& d) {
         WidgetInput::MouseClick(d.OriginalBox(), QPoint(6, d.OriginalBox()->height() / 2));
-        duringDialog = view->m_bSynth.load();
+        duringDialog = view->Perf().m_bSynth.load();
         listEnabled = d.List()->isEnabled();
         WidgetInput::KeyClick(d.List(), Qt::Key_Escape);
     });
@@ -159,8 +159,8 @@ TEST_F(InstrumentDialogTest, CheckBoxSwitchesTheSourceAtOnce) {
     FinishPlaybacks();
     EXPECT_EQ(duringDialog, 0);
     EXPECT_TRUE(listEnabled);
-    EXPECT_EQ(view->m_bSynth.load(), 0);
-    EXPECT_EQ(view->m_strInstrument, QStringLiteral("オリジナル音源"));
+    EXPECT_EQ(view->Perf().m_bSynth.load(), 0);
+    EXPECT_EQ(view->Perf().m_strInstrument, QStringLiteral("オリジナル音源"));
     // The sample of the click, on the new source: program change, then C4.
     EXPECT_TRUE(WasSent(0x00C0));
     EXPECT_TRUE(WasSent(NoteEvent::Make(0x90, 60, 127)));

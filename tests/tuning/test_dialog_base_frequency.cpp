@@ -53,7 +53,7 @@ TEST_F(BaseFrequencyDialogTest, FieldShowsTheCurrentValue) {
         {440.0, "440"}, {442.5, "442.5"}, {1000.0, "1000"}};
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(text.toStdString());
-        view->SetBaseFrequency(value);
+        view->Perf().SetBaseFrequency(value);
         QString shown;
         DriveNextDialog<CBaseFrequency>([&](CBaseFrequency& d) { shown = d.Edit()->text(); });
         CBaseFrequency::RunCommand(*view);
@@ -83,7 +83,7 @@ TEST_F(BaseFrequencyDialogTest, AcceptedAndRefusedInputs) {
     };
     for (const InputCase& c : cases) {
         SCOPED_TRACE(c.name);
-        view->SetBaseFrequency(437.0);
+        view->Perf().SetBaseFrequency(437.0);
         MessageRecorder messages;
         bool stillOpen = false, focused = false;
         DriveNextDialog<CBaseFrequency>([&](CBaseFrequency& d) {
@@ -96,14 +96,14 @@ TEST_F(BaseFrequencyDialogTest, AcceptedAndRefusedInputs) {
         if (c.accepted) {
             EXPECT_FALSE(stillOpen);
             EXPECT_TRUE(messages.texts.isEmpty());
-            EXPECT_DOUBLE_EQ(view->m_dBaseFrequency, c.value);
+            EXPECT_DOUBLE_EQ(view->Perf().m_dBaseFrequency, c.value);
         } else {
             EXPECT_TRUE(stillOpen);
             EXPECT_TRUE(focused);
             ASSERT_EQ(messages.texts.size(), 1);
             EXPECT_EQ(messages.texts[0], c.message);
             EXPECT_EQ(messages.icons[0], MessageIcon::Exclamation);
-            EXPECT_DOUBLE_EQ(view->m_dBaseFrequency, 437.0);  // closed by Esc
+            EXPECT_DOUBLE_EQ(view->Perf().m_dBaseFrequency, 437.0);  // closed by Esc
         }
     }
 }
@@ -146,7 +146,7 @@ TEST_F(BaseFrequencyDialogTest, EscChangesAndSendsNothing) {
         WidgetInput::KeyClick(d.Edit(), Qt::Key_Escape);
     });
     CBaseFrequency::RunCommand(*view);
-    EXPECT_DOUBLE_EQ(view->m_dBaseFrequency, 440.0);
+    EXPECT_DOUBLE_EQ(view->Perf().m_dBaseFrequency, 440.0);
     EXPECT_TRUE(devices.SentShortWords().empty());
 }
 

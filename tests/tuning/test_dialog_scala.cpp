@@ -36,7 +36,7 @@ class ScalaDialogTest : public DialogViewTest {
 protected:
     void SetUp() override {
         DialogViewTest::SetUp();
-        view->m_bPlaySample = 0;
+        view->Perf().SetTemperamentSampleOptions({false, view->Perf().TemperamentSampleOptions().fromMemory});
         ASSERT_TRUE(dir.isValid());
         definitions = dir.filePath(QStringLiteral("tuning.txt"));
         ASSERT_TRUE(QFile::copy(kTwoEntries, definitions));
@@ -102,7 +102,7 @@ TEST_F(ScalaDialogTest, ImportAppendsAndHighlightsTheNewEntry) {
         highlighted = d.List()->currentRow();
         highlightedText = d.List()->currentItem() ? d.List()->currentItem()->text() : QString();
         cellC = d.Cell(0)->text();
-        soundingC = view->m_dCents[0];
+        soundingC = view->Perf().m_dCents[0];
     });
     EXPECT_FALSE(lastSave);
     EXPECT_EQ(highlighted, 4);  // after 平均律 and the file's three
@@ -149,7 +149,7 @@ TEST_F(ScalaDialogTest, OnlyAMappingElsewhereTellsItsBaseFrequency) {
             kbm.write(
                 Bytes(kScala + QStringLiteral("a415.kbm")).replace("415.0", row.kbmFrequency));
         }
-        view->m_dBaseFrequency = 442.5;
+        view->Perf().m_dBaseFrequency = 442.5;
         MessageRecorder messages;
         Click(&CTemperamentSelect::ImportScalaButton, {scl});
         const bool told = !messages.details.isEmpty() &&
@@ -185,7 +185,7 @@ TEST_F(ScalaDialogTest, ARefusedFileLeavesTheDefinitionsAsTheyWere) {
 // Export of the highlighted entry, "ヴァロッティ" at 442 Hz: the pair reads
 // back to the same temperament and base frequency.
 TEST_F(ScalaDialogTest, ExportWritesAScaleAndAMappingThatImportAgain) {
-    view->SetBaseFrequency(442.0);
+    view->Perf().SetBaseFrequency(442.0);
     Click(&CTemperamentSelect::ExportScalaButton, {dir.filePath(QStringLiteral("out"))}, {},
           [](CTemperamentSelect& d) { d.List()->setCurrentRow(2); });
     EXPECT_TRUE(lastSave);

@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         DialogViewTest::SetUp();
         // Quiet by default; the sample tests switch it on.
-        view->m_bPlaySample = 0;
+        view->Perf().SetTemperamentSampleOptions({false, view->Perf().TemperamentSampleOptions().fromMemory});
     }
     // The exact cents that the last SysEx carried beside its bytes.
     std::array<double, 12> LastSysExCents() const {
@@ -163,15 +163,15 @@ TEST_F(TemperamentDialogTest, OpeningHighlightByPrefix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view->m_strTemperament = c.current;
-        view->m_nTemperament = 2;
-        view->SetCents(std::array<double, 12>{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
+        view->Perf().m_strTemperament = c.current;
+        view->Perf().m_nTemperament = 2;
+        view->Perf().SetCents(std::array<double, 12>{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
         int row = -1, index = -1;
         std::array<double, 12> cents{};
         DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
             row = d.List()->currentRow();
-            index = view->m_nTemperament;
-            cents = view->m_dCents;
+            index = view->Perf().m_nTemperament;
+            cents = view->Perf().m_dCents;
             d.accept();
         });
         CTemperamentSelect::RunCommand(*view, kDialogEntries);
@@ -186,8 +186,8 @@ TEST_F(TemperamentDialogTest, HighlightChangesIndexAndCentsAtOnce) {
     std::array<double, 12> cents{};
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
         d.List()->setCurrentRow(1);
-        index = view->m_nTemperament;
-        cents = view->m_dCents;
+        index = view->Perf().m_nTemperament;
+        cents = view->Perf().m_dCents;
     });
     CTemperamentSelect::RunCommand(*view, kTwoEntries);
     EXPECT_EQ(index, 1);
@@ -210,8 +210,8 @@ TEST_F(TemperamentDialogTest, ConfirmInstallsAndSendsSlotZero) {
     const CTemperamentTable table = Table(kTwoEntries);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view->m_strTemperament = QStringLiteral("平均律");
-        view->SetTuningShift(5);
+        view->Perf().m_strTemperament = QStringLiteral("平均律");
+        view->Perf().SetTuningShift(5);
         devices.ClearSent();
         DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
             d.List()->setCurrentRow(c.row);
@@ -231,12 +231,11 @@ TEST_F(TemperamentDialogTest, ConfirmInstallsAndSendsSlotZero) {
             }
         });
         CTemperamentSelect::RunCommand(*view, kTwoEntries);
-        PumpUntil([this] { return view->m_midiPort.SysExInFlight() == 0; });
 
-        EXPECT_EQ(view->m_strTemperament, table.DisplayName(c.row));
-        EXPECT_EQ(view->m_nTemperament, c.row);
+        EXPECT_EQ(view->Perf().m_strTemperament, table.DisplayName(c.row));
+        EXPECT_EQ(view->Perf().m_nTemperament, c.row);
         const TuningMessageSet set = BuildTuningMessages(table.Bytes(c.row).data());
-        EXPECT_TRUE(std::equal(set.begin(), set.end(), view->m_tuningSysEx.begin()));
+        EXPECT_TRUE(std::equal(set.begin(), set.end(), view->Perf().m_tuningSysEx.begin()));
         const auto sent = SentSysEx();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0], std::vector<uint8_t>(set.begin(), set.begin() + 22));
@@ -246,13 +245,13 @@ TEST_F(TemperamentDialogTest, ConfirmInstallsAndSendsSlotZero) {
         // Beside the bytes, the exact cents they stand for (for a device that
         // tunes finer than a cent).
         EXPECT_EQ(LastSysExCents(), table.Cents(c.row));
-        EXPECT_EQ(view->m_nTuningShift, 0);
+        EXPECT_EQ(view->Perf().m_nTuningShift, 0);
     }
 }
 
 TEST_F(TemperamentDialogTest, EscSendsNothingAndRestoresTheSound) {
-    const auto before = view->m_tuningSysEx;
-    view->SetTuningShift(3);
+    const auto before = view->Perf().m_tuningSysEx;
+    view->Perf().SetTuningShift(3);
     devices.ClearSent();
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
         d.List()->setCurrentRow(1);
@@ -261,17 +260,17 @@ TEST_F(TemperamentDialogTest, EscSendsNothingAndRestoresTheSound) {
     CTemperamentSelect::RunCommand(*view, kTwoEntries);
     QCoreApplication::processEvents();
     EXPECT_TRUE(SentSysEx().empty());
-    EXPECT_EQ(view->m_strTemperament, QStringLiteral("平均律"));
-    EXPECT_EQ(view->m_tuningSysEx, before);
+    EXPECT_EQ(view->Perf().m_strTemperament, QStringLiteral("平均律"));
+    EXPECT_EQ(view->Perf().m_tuningSysEx, before);
     // What sounds matches the name on the status line again.
-    EXPECT_EQ(view->m_nTemperament, 0);
-    EXPECT_EQ(view->m_dCents, (std::array<double, 12>{}));
-    EXPECT_EQ(view->m_nTuningShift, 0);
+    EXPECT_EQ(view->Perf().m_nTemperament, 0);
+    EXPECT_EQ(view->Perf().m_dCents, (std::array<double, 12>{}));
+    EXPECT_EQ(view->Perf().m_nTuningShift, 0);
 }
 
 TEST_F(TemperamentDialogTest, CheckBoxStatesStayInTheView) {
-    view->m_bPlaySample = 1;
-    view->m_bSampleFromMemory = 1;
+    view->Perf().SetTemperamentSampleOptions({true, view->Perf().TemperamentSampleOptions().fromMemory});
+    view->Perf().SetTemperamentSampleOptions({view->Perf().TemperamentSampleOptions().play, true});
     bool memoryEnabledAfter = true;
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
         WidgetInput::MouseClick(d.FromMemoryBox());  // off
@@ -281,8 +280,8 @@ TEST_F(TemperamentDialogTest, CheckBoxStatesStayInTheView) {
     CTemperamentSelect::RunCommand(*view, kTwoEntries);  // rejected
     FinishPlaybacks();
     EXPECT_FALSE(memoryEnabledAfter);
-    EXPECT_EQ(view->m_bPlaySample, 0);
-    EXPECT_EQ(view->m_bSampleFromMemory, 0);
+    EXPECT_EQ(int(view->Perf().TemperamentSampleOptions().play), 0);
+    EXPECT_EQ(int(view->Perf().TemperamentSampleOptions().fromMemory), 0);
 
     bool sampleChecked = true, memoryEnabled = true;
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
@@ -297,10 +296,10 @@ TEST_F(TemperamentDialogTest, CheckBoxStatesStayInTheView) {
 // On MIDI Out the sample sends the highlighted entry's tuning message and the
 // sample program, then the scale from C4.
 TEST_F(TemperamentDialogTest, SampleOnMidiOut) {
-    view->m_bSynth = 0;
-    view->m_bPlaySample = 1;
-    view->m_bSampleFromMemory = 0;
-    view->m_nProgram = 5;
+    view->Perf().m_bSynth = 0;
+    view->Perf().SetTemperamentSampleOptions({true, view->Perf().TemperamentSampleOptions().fromMemory});
+    view->Perf().SetTemperamentSampleOptions({view->Perf().TemperamentSampleOptions().play, false});
+    view->Perf().m_nProgram = 5;
     const CTemperamentTable table = Table(kTwoEntries);
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
         d.List()->setCurrentRow(1);
@@ -320,12 +319,12 @@ TEST_F(TemperamentDialogTest, SampleOnMidiOut) {
     EXPECT_TRUE(WasSent(NoteEvent::Make(0x90, 60, 127)));  // C4
     EXPECT_TRUE(WasSent(NoteEvent::Make(0x90, 72, 127)));  // C5
     // Rejected: the view's own set was never sent.
-    EXPECT_EQ(view->m_strTemperament, QStringLiteral("平均律"));
+    EXPECT_EQ(view->Perf().m_strTemperament, QStringLiteral("平均律"));
 }
 
 TEST_F(TemperamentDialogTest, NoSampleWhenTheBoxIsCleared) {
-    view->m_bSynth = 0;
-    view->m_bPlaySample = 0;
+    view->Perf().m_bSynth = 0;
+    view->Perf().SetTemperamentSampleOptions({false, view->Perf().TemperamentSampleOptions().fromMemory});
     devices.ClearSent();
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) { d.List()->setCurrentRow(1); });
     CTemperamentSelect::RunCommand(*view, kTwoEntries);
@@ -336,10 +335,10 @@ TEST_F(TemperamentDialogTest, NoSampleWhenTheBoxIsCleared) {
 // A memory recorded from D played from C4 is turned by 10 semitones: the
 // sample sends that rotation, so its first note keeps the deviation of C.
 TEST_F(TemperamentDialogTest, SampleFromMemoryTurnsTheTemperament) {
-    view->m_bSynth = 0;
-    view->m_bPlaySample = 1;
-    view->m_bSampleFromMemory = 1;
-    view->m_ppMemories[0]->m_nFirstPitchClass = 2;
+    view->Perf().m_bSynth = 0;
+    view->Perf().SetTemperamentSampleOptions({true, view->Perf().TemperamentSampleOptions().fromMemory});
+    view->Perf().SetTemperamentSampleOptions({view->Perf().TemperamentSampleOptions().play, true});
+    view->Perf().m_ppMemories[0]->m_nFirstPitchClass = 2;
     const CTemperamentTable table = Table(kTwoEntries);
     DriveNextDialog<CTemperamentSelect>([&](CTemperamentSelect& d) {
         d.List()->setCurrentRow(1);

@@ -19,7 +19,7 @@ constexpr uint32_t kOnZero = 0x00003D90; // note-on 61, velocity 0
 constexpr uint32_t kChannel2 = 0x00643D91;
 constexpr uint32_t kControl = 0x004007B0;
 
-enum Mode { Idle = 0, Play = 1, Record = 2 };
+using enum Mode;
 
 struct DispatchCase {
     const char* name;
@@ -66,7 +66,7 @@ const DispatchCase kCases[] = {
 
 class DispatchTable : public ::testing::TestWithParam<DispatchCase> {};
 
-void EnterMode(CPerformance& perf, Mode mode) {
+void EnterMode(Performance& perf, Mode mode) {
     if (mode == Idle) return;
     perf.SelectMemory(0);
     if (mode == Record) perf.OnRecord();
@@ -95,7 +95,7 @@ TEST_P(DispatchTable, WordHasItsEffect) {
     EXPECT_EQ(perf.m_pRecording->m_nCount, c.recorded);
     EXPECT_EQ(perf.m_pRecording->m_nFirstPitchClass, c.firstPitchClass);
     if (c.recorded) {
-        EXPECT_EQ(perf.m_pRecording->m_pEvents[0], c.word);
+        EXPECT_EQ(perf.m_pRecording->m_events[0], c.word);
     }
     EXPECT_EQ(perf.RunningPlaybacks(), 0u);
 }
@@ -216,9 +216,9 @@ TEST(Dispatch, MidiInIsDispatchedWhileTheUiThreadIsBusy) {
     EXPECT_EQ(devices.SentShortWords(), words);
     ASSERT_EQ(perf.m_pRecording->m_nCount, int(notes.size()));
     for (size_t i = 0; i < notes.size(); ++i) {
-        EXPECT_EQ(perf.m_pRecording->m_pEvents[i], notes[i]) << i;
+        EXPECT_EQ(perf.m_pRecording->m_events[i], notes[i]) << i;
         if (i > 0) {
-            EXPECT_GE(perf.m_pRecording->m_pTimes[i], perf.m_pRecording->m_pTimes[i - 1]);
+            EXPECT_GE(perf.m_pRecording->m_times[i], perf.m_pRecording->m_times[i - 1]);
         }
     }
     EXPECT_EQ(perf.Highlights().size(), notes.size());
@@ -245,8 +245,8 @@ TEST(Dispatch, RecordingStampsAreArrivalTimes) {
     }
     ASSERT_TRUE(PumpUntil([&] { return perf.PendingMidiIn() == 0; }));
     ASSERT_EQ(perf.m_pRecording->m_nCount, 2);
-    EXPECT_EQ(perf.m_pRecording->m_pTimes[0], 1000u);
-    EXPECT_EQ(perf.m_pRecording->m_pTimes[1], 1500u);
+    EXPECT_EQ(perf.m_pRecording->m_times[0], 1000u);
+    EXPECT_EQ(perf.m_pRecording->m_times[1], 1500u);
 }
 
 // A mode change waits for the words already queued: they are dispatched in
@@ -262,7 +262,7 @@ TEST(Dispatch, ModeChangeWaitsForTheQueuedWords) {
     for (int i = 0; i < 600; ++i)
         devices.Inject(Make(i % 2 ? 0x80 : 0x90, uint8_t(60 + i % 7), 90));
     perf.OnRecord();
-    EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Play);
     EXPECT_EQ(perf.m_ppMemories[3]->m_nCount, 603);
     EXPECT_EQ(perf.RunningPlaybacks(), 0u);
 }
@@ -275,7 +275,7 @@ TEST(Dispatch, MidiInFloodDropsBeyondTheQueuesCapacity) {
     perf.Create();
     perf.m_bSynth = 0;  // Idle on MIDI Out: every word is echoed
     devices.ClearSent();
-    const int capacity = CPerformance::kMaxPendingMidiIn;
+    const int capacity = Performance::kMaxPendingMidiIn;
     std::vector<uint32_t> words;
     for (int i = 0; i < capacity + 101; ++i)
         words.push_back(Make(0xB0, uint8_t(i % 120), uint8_t(i / 120 % 128)));

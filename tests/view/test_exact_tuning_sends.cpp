@@ -49,7 +49,6 @@ protected:
 TEST_F(ExactTuningSends, LeavingPlayResendsSlotZeroWithItsCents) {
     perf.SelectMemory(0);
     perf.SelectMemory(0);  // the same memory again: back to Idle
-    PumpUntil([this] { return perf.m_midiPort.SysExInFlight() == 0; });
     const auto sent = SysEx();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes, Slot(0));
@@ -91,7 +90,7 @@ TEST_F(ExactTuningSends, AWarmUpSendsEachStepsSlotWithItsExactCents) {
     ASSERT_TRUE(perf.StartWarmUp());
     ASSERT_TRUE(RunPlaybacksToEnd(*clock, perf));
     ASSERT_TRUE(PumpUntil(
-        [this] { return !perf.WarmUp().IsRunning() && perf.m_midiPort.SysExInFlight() == 0; }));
+        [this] { return !perf.WarmUp().IsRunning(); }));
     const auto sent = SysEx();
     ASSERT_EQ(sent.size(), 4u);
     const int turns[] = {2, 3, 4, 0};

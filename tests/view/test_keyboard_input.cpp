@@ -7,9 +7,9 @@
 #include "app/KeySimulation.h"
 #include "app/ProfileSandbox.h"
 #include "common/PerformanceFixture.h"
-#include "view/KeyTable.h"
-#include "view/KeyboardGeometry.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/KeyTable.h"
+#include "keyboard/KeyboardGeometry.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace test_keyboard_input {
 
@@ -124,9 +124,9 @@ constexpr uint32_t Off(int note) { return 0x00640080u | uint32_t(note) << 8; }
 class ViewInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        view = std::make_unique<CRuziZidView>(&devices);
+        view = std::make_unique<KeyboardView>(perf);
         view->OnCreate();
-        view->m_bSynth = 0;  // every dispatched word reaches the loopback output
+        view->Perf().m_bSynth = 0;  // every dispatched word reaches the loopback output
         devices.ClearSent();
     }
     void Mouse(QEvent::Type type, int x, int y) {
@@ -139,7 +139,8 @@ protected:
     std::vector<uint32_t> Sent() { return devices.SentShortWords(); }
 
     CLoopbackMidiDevices devices;
-    std::unique_ptr<CRuziZidView> view;
+    Performance perf{&devices};  // outlives the view
+    std::unique_ptr<KeyboardView> view;
 };
 
 TEST_F(ViewInput, AClickPlaysAndReleasesItsKey) {
@@ -214,7 +215,7 @@ TEST_F(ViewInput, KeysPlayByPositionAndArrowsFromTheLastNote) {
     EXPECT_EQ(Sent(), std::vector<uint32_t>({On(65), Off(65), On(66), Off(66)}));
     // Idle: each release sets the last note, so left walks down.
     devices.ClearSent();
-    view->m_nLastNote = 60;
+    view->Perf().m_nLastNote = 60;
     Click(view.get(), Qt::Key_Left);
     Click(view.get(), Qt::Key_Left);
     Click(view.get(), Qt::Key_Down);
@@ -222,9 +223,9 @@ TEST_F(ViewInput, KeysPlayByPositionAndArrowsFromTheLastNote) {
     EXPECT_EQ(Sent(), std::vector<uint32_t>(
                           {On(59), Off(59), On(58), Off(58), On(58), Off(58), On(59), Off(59)}));
     devices.ClearSent();
-    view->m_nLastNote = 0;
+    view->Perf().m_nLastNote = 0;
     Click(view.get(), Qt::Key_Left);
-    view->m_nLastNote = 127;
+    view->Perf().m_nLastNote = 127;
     Click(view.get(), Qt::Key_Right);
     EXPECT_EQ(Sent(), std::vector<uint32_t>({On(0), Off(0), On(127), Off(127)}));
 }
@@ -244,7 +245,7 @@ TEST_F(ViewInput, AltOrMetaPressesPlayNothingButReleasesCount) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         devices.ClearSent();
-        view->m_nLastNote = 60;
+        view->Perf().m_nLastNote = 60;
         for (auto [key, scanCode] : {std::pair{Qt::Key_Z, 52u}, std::pair{Qt::Key_Comma, 59u},
                                      std::pair{Qt::Key_Left, 113u}, std::pair{Qt::Key_Up, 111u}})
             Press(view.get(), key, row.mods, scanCode);

@@ -25,24 +25,24 @@ struct ModeFixture : ::testing::Test {
 };
 
 TEST_F(ModeFixture, MemoryAndRecordCommandsFollowTheModeTable) {
-    EXPECT_EQ(perf.m_nMode, perf.m_nModeIdle);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Idle);
     perf.OnRecord();  // disabled in Idle
-    EXPECT_EQ(perf.m_nMode, perf.m_nModeIdle);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Idle);
     perf.SelectMemory(4);
-    EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
-    EXPECT_EQ(perf.m_nMemory, 4);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Play);
+    EXPECT_EQ(perf.SelectedMemory(), 4);
     perf.SelectMemory(4);  // the selected one again
-    EXPECT_EQ(perf.m_nMode, perf.m_nModeIdle);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Idle);
     perf.SelectMemory(5);
     perf.SelectMemory(2);  // another memory: stays in Play
-    EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
-    EXPECT_EQ(perf.m_nMemory, 2);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Play);
+    EXPECT_EQ(perf.SelectedMemory(), 2);
     perf.OnRecord();
-    EXPECT_EQ(perf.m_nMode, perf.m_nModeRecord);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Record);
     perf.SelectMemory(6);  // disabled in Record
-    EXPECT_EQ(perf.m_nMemory, 2);
+    EXPECT_EQ(perf.SelectedMemory(), 2);
     perf.OnRecord();
-    EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Play);
     EXPECT_EQ(perf.modified, 1);  // the recording was stored, even an empty one
     EXPECT_EQ(perf.m_ppMemories[2]->m_nCount, 0);
     EXPECT_GE(perf.memoryStatusDraws, 6);
@@ -79,7 +79,6 @@ TEST_F(ModeFixture, LeavingPlayOnMidiOutRestoresTheUnturnedTuning) {
     perf.SelectMemory(3);
     ASSERT_EQ(SysExCount(), 1);
     EXPECT_EQ(devices.SentMessages().back().bytes, std::vector<uint8_t>(set.begin(), set.begin() + 22));
-    ASSERT_TRUE(PumpUntil([&] { return perf.m_midiPort.SysExInFlight() == 0; }));
 
     perf.Disconnect();  // port closed: nothing is sent
     perf.SelectMemory(3);
@@ -93,12 +92,12 @@ TEST_F(ModeFixture, DisconnectEndsARecording) {
     perf.DispatchNoteEvent(Make(0x90, 60, 100));
     perf.DispatchNoteEvent(Make(0x90, 64, 100));
     perf.OnDisconnect();
-    EXPECT_EQ(perf.m_nMode, perf.m_nModePlay);
+    EXPECT_EQ(perf.CurrentMode(), Mode::Play);
     // Both keys are still held: the memory releases them where it ends.
     EXPECT_EQ(perf.m_ppMemories[2]->m_nCount, 4);
-    EXPECT_EQ(perf.m_ppMemories[2]->m_pEvents[1], Make(0x90, 4, 100));
-    EXPECT_EQ(perf.m_ppMemories[2]->m_pEvents[2], Make(0x80, 0, 0));
-    EXPECT_EQ(perf.m_ppMemories[2]->m_pEvents[3], Make(0x80, 4, 0));
+    EXPECT_EQ(perf.m_ppMemories[2]->m_events[1], Make(0x90, 4, 100));
+    EXPECT_EQ(perf.m_ppMemories[2]->m_events[2], Make(0x80, 0, 0));
+    EXPECT_EQ(perf.m_ppMemories[2]->m_events[3], Make(0x80, 4, 0));
     perf.OnConnect();
     EXPECT_TRUE(perf.m_midiPort.IsOutOpen());
 }
@@ -120,8 +119,8 @@ TEST_F(ModeFixture, RecordingC4E4G4IntoMemoryThree) {
                               0x00640480, 0x00640790, 0x00640780};
     const uint32_t times[] = {0, 300, 500, 800, 1000, 1600};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(m.m_pEvents[size_t(i)], words[i]) << i;
-        EXPECT_EQ(m.m_pTimes[size_t(i)], times[i]) << i;
+        EXPECT_EQ(m.m_events[size_t(i)], words[i]) << i;
+        EXPECT_EQ(m.m_times[size_t(i)], times[i]) << i;
     }
     EXPECT_EQ(m.m_nFirstPitchClass, 0);
     EXPECT_EQ(perf.m_pRecording->m_nCount, 0);

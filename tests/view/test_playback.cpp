@@ -77,7 +77,7 @@ TEST_F(PlaybackFixture, TimesOf2To31MillisecondsOrMoreAreInThePast) {
     ReadMemories("% Kanvoxer DATA\r\n% \x83\x81\x83\x82\x83\x8a" "1\r\n$0\r\n"
                  "7f0090,0,7f0490,-5,7f0790,100,80,2147483648,480,120,780,120,\r\n",
                  perf.m_ppMemories);
-    ASSERT_EQ(perf.m_ppMemories[0]->m_pTimes[1], 0xFFFFFFFBu);
+    ASSERT_EQ(perf.m_ppMemories[0]->m_times[1], 0xFFFFFFFBu);
     perf.m_bSynth = 0;
     perf.SelectMemory(0);
     devices.ClearSent();
@@ -113,13 +113,12 @@ TEST_P(TuningShiftCases, TurnedSlotGoesOutBeforeTheNotes) {
     const auto set = BuildTuningMessages(row);
     std::copy(set.begin(), set.end(), perf.m_tuningSysEx.begin());
     perf.m_ppMemories[4]->m_nFirstPitchClass = c.firstPitchClass;
-    perf.m_ppMemories[4]->m_pTimes[1] = 20;
+    perf.m_ppMemories[4]->m_times[1] = 20;
     perf.SelectMemory(4);
     devices.ClearSent();
     perf.DispatchNoteEvent(Make(0x90, uint8_t(c.start), 100));
     EXPECT_EQ(perf.m_nTuningShift, c.shift);
     RunToEnd();
-    ASSERT_TRUE(PumpUntil([&] { return perf.m_midiPort.SysExInFlight() == 0; }));
     const auto sent = devices.SentMessages();
     ASSERT_EQ(sent.size(), 4u);
     ASSERT_TRUE(sent[0].sysEx);
@@ -139,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(StartAndFirstPitchClass, TuningShiftCases,
 
 TEST_F(PlaybackFixture, BuiltInSourceSendsNothingAndKeepsTheMaps) {
     perf.m_nTemperament = 1;
-    perf.m_ppMemories[0]->m_pTimes[3] = perf.m_ppMemories[0]->m_pTimes[4] =
-        perf.m_ppMemories[0]->m_pTimes[5] = 1100;
+    perf.m_ppMemories[0]->m_times[3] = perf.m_ppMemories[0]->m_times[4] =
+        perf.m_ppMemories[0]->m_times[5] = 1100;
     perf.SelectMemory(0);
     devices.ClearSent();
     const int64_t t0 = clock->NowMicros();
@@ -161,8 +160,8 @@ TEST_F(PlaybackFixture, BuiltInSourceSendsNothingAndKeepsTheMaps) {
 
 TEST_F(PlaybackFixture, NotesMovedOffTheMidiRangeAreSkipped) {
     perf.m_bSynth = 0;
-    perf.m_ppMemories[0]->m_pTimes[1] = 10;  // on 0, on +4, on +7 ...
-    for (int i = 2; i < 6; ++i) perf.m_ppMemories[0]->m_pTimes[size_t(i)] = 20;
+    perf.m_ppMemories[0]->m_times[1] = 10;  // on 0, on +4, on +7 ...
+    for (int i = 2; i < 6; ++i) perf.m_ppMemories[0]->m_times[size_t(i)] = 20;
     perf.SelectMemory(0);
     devices.ClearSent();
     perf.DispatchNoteEvent(Make(0x90, 122, 100));  // 122, 126, 129 (off the range)
@@ -178,7 +177,7 @@ TEST_F(PlaybackFixture, NotesMovedOffTheMidiRangeAreSkipped) {
 // the same moment go out in the order they were started.
 TEST_F(PlaybackFixture, OverlappingRunsEachFromItsOwnNote) {
     perf.m_bSynth = 0;
-    for (int i = 1; i < 6; ++i) perf.m_ppMemories[0]->m_pTimes[size_t(i)] = 100;
+    for (int i = 1; i < 6; ++i) perf.m_ppMemories[0]->m_times[size_t(i)] = 100;
     perf.SelectMemory(0);
     devices.ClearSent();
     perf.DispatchNoteEvent(Make(0x90, 60, 100));
@@ -230,10 +229,10 @@ TEST_F(PlaybackFixture, DestroyStopsRunningPlaybacks) {
 TEST_F(PlaybackFixture, SixtyFourRunsAtMost) {
     perf.m_bSynth = 0;
     perf.m_ppMemories[0]->m_nCount = 2;  // on 0 at 0 ms, on +4 at 500 ms
-    perf.m_ppMemories[1]->m_pTimes[1] = 1000;  // memory 2: held for 1 s
+    perf.m_ppMemories[1]->m_times[1] = 1000;  // memory 2: held for 1 s
     perf.SelectMemory(1);
     for (int i = 0; i < 64; ++i) perf.DispatchNoteEvent(Make(0x90, uint8_t(i), 100));
-    EXPECT_EQ(perf.RunningPlaybacks(), CPerformance::kMaxPlaybacks);
+    EXPECT_EQ(perf.RunningPlaybacks(), Performance::kMaxPlaybacks);
     ASSERT_TRUE(SettleAfterMillis(*clock, 10));
     perf.SelectMemory(0);
     devices.ClearSent();

@@ -213,10 +213,10 @@ TEST(StuckNotesRecording, AKeyHeldToTheEndIsReleasedThereInTheMemory) {
     f.Release(kX);
     const CPhrase& memory = *f.perf.m_ppMemories[7];
     ASSERT_EQ(memory.m_nCount, 2);
-    EXPECT_EQ(memory.m_pEvents[0], Make(0x90, 0, 100));
-    EXPECT_EQ(memory.m_pTimes[0], 0u);
-    EXPECT_EQ(memory.m_pEvents[1], Make(0x80, 0, 0));
-    EXPECT_EQ(memory.m_pTimes[1], 400u);
+    EXPECT_EQ(memory.m_events[0], Make(0x90, 0, 100));
+    EXPECT_EQ(memory.m_times[0], 0u);
+    EXPECT_EQ(memory.m_events[1], Make(0x80, 0, 0));
+    EXPECT_EQ(memory.m_times[1], 400u);
     EXPECT_EQ(memory.m_nFirstPitchClass, 2);
     EXPECT_EQ(f.perf.m_pRecording->m_nCount, 0);
 }

@@ -11,8 +11,8 @@
 #include "app/ProfileSandbox.h"
 #include "common/PerformanceFixture.h"
 #include "midi/NoteEvent.h"
-#include "view/ui/CRuziZidView.h"
-#include "view/ui/CViewAccessible.h"
+#include "keyboard/ui/KeyboardView.h"
+#include "keyboard/ui/CViewAccessible.h"
 
 namespace test_view_accessible {
 
@@ -39,7 +39,7 @@ void RecordEvent(QAccessibleEvent* event) {
 
 struct ViewAccessible : ::testing::Test {
     void SetUp() override {
-        view = std::make_unique<CRuziZidView>(&devices);
+        view = std::make_unique<KeyboardView>(perf);
         view->OnCreate();
         g_events.clear();
         g_offUiThread = false;
@@ -73,14 +73,15 @@ struct ViewAccessible : ::testing::Test {
     // returns once it is done; the UI thread has handled nothing meanwhile.
     void DispatchOffUiThread(std::vector<uint32_t> words) {
         std::thread dispatch([&] {
-            for (uint32_t w : words) view->DispatchNoteEvent(w, 0);
+            for (uint32_t w : words) view->Perf().DispatchNoteEvent(w, 0);
         });
         dispatch.join();
     }
 
     ProfileSandbox profile;
     CLoopbackMidiDevices devices;
-    std::unique_ptr<CRuziZidView> view;
+    Performance perf{&devices};  // outlives the view
+    std::unique_ptr<KeyboardView> view;
     CViewAccessible::EventSink previous = nullptr;
 };
 
@@ -103,7 +104,7 @@ TEST_F(ViewAccessible, NamesTheViewAndReadsTheChordHeldAndReleased) {
     EXPECT_EQ(Count(QAccessible::DescriptionChanged), 1);
 
     g_events.clear();
-    for (int note : {60, 64, 67}) view->DispatchNoteEvent(Make(0x80, uint8_t(note), 0), 0);
+    for (int note : {60, 64, 67}) view->Perf().DispatchNoteEvent(Make(0x80, uint8_t(note), 0), 0);
     ASSERT_TRUE(PumpUntil([&] { return Text(QAccessible::Value) ==
                                        QStringLiteral("鳴っている音はありません"); }));
     ASSERT_TRUE(PumpUntil([&] {
@@ -116,13 +117,13 @@ TEST_F(ViewAccessible, NamesTheViewAndReadsTheChordHeldAndReleased) {
 }
 
 TEST_F(ViewAccessible, ASharpIsNamedAsWindowsShowIt) {
-    view->DispatchNoteEvent(Make(0x90, 61, 100), 0);
+    view->Perf().DispatchNoteEvent(Make(0x90, 61, 100), 0);
     ASSERT_TRUE(PumpUntil([&] { return !ValuesSent().empty(); }));
     EXPECT_EQ(ValuesSent().back(), QString::fromUtf8("C♯4 が鳴っています"));
 }
 
 TEST_F(ViewAccessible, ModeAndMemoryChangesAreSentAsTheDescription) {
-    view->SelectMemory(2);  // play mode, memory 3
+    view->Perf().SelectMemory(2);  // play mode, memory 3
     ASSERT_TRUE(PumpUntil([&] { return Count(QAccessible::DescriptionChanged) > 0; }));
     EXPECT_TRUE(Text(QAccessible::Description).contains(QStringLiteral("状態: メモリ情報(3)")))
         << Text(QAccessible::Description).toStdString();
@@ -132,7 +133,7 @@ TEST_F(ViewAccessible, ModeAndMemoryChangesAreSentAsTheDescription) {
     EXPECT_EQ(Count(QAccessible::ValueChanged), 0);
 
     g_events.clear();
-    view->OnRecord();
+    view->Perf().OnRecord();
     ASSERT_TRUE(PumpUntil([&] { return Count(QAccessible::DescriptionChanged) > 0; }));
     EXPECT_TRUE(Text(QAccessible::Description).endsWith(QStringLiteral("録音")))
         << Text(QAccessible::Description).toStdString();
@@ -140,8 +141,8 @@ TEST_F(ViewAccessible, ModeAndMemoryChangesAreSentAsTheDescription) {
 
 TEST_F(ViewAccessible, NothingIsSentWhileNoClientListens) {
     view->accessibilityActiveChanged(false);
-    view->DispatchNoteEvent(Make(0x90, 60, 100), 0);
-    view->SelectMemory(1);
+    view->Perf().DispatchNoteEvent(Make(0x90, 60, 100), 0);
+    view->Perf().SelectMemory(1);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(g_events.empty());

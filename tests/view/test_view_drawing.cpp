@@ -9,15 +9,15 @@
 
 #include "app/ProfileSandbox.h"
 #include "common/PerformanceFixture.h"
-#include "view/KeyboardGeometry.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/KeyboardGeometry.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace test_view_drawing {
 
 namespace {
 
 struct ViewUnderTest {
-    ViewUnderTest() : view(std::make_unique<CRuziZidView>(&devices)) { view->OnCreate(); }
+    ViewUnderTest() : view(std::make_unique<KeyboardView>(perf)) { view->OnCreate(); }
     QImage Render() {
         QImage image(view->size(), QImage::Format_RGB32);
         image.setDevicePixelRatio(1);
@@ -26,7 +26,8 @@ struct ViewUnderTest {
         return image;
     }
     CLoopbackMidiDevices devices;
-    std::unique_ptr<CRuziZidView> view;
+    Performance perf{&devices};  // outlives the view
+    std::unique_ptr<KeyboardView> view;
 };
 
 constexpr QRgb kBackground = qRgb(176, 192, 224);
@@ -175,9 +176,9 @@ TEST(ViewDrawing, ARepaintKeepsTheMarkersOfSoundingNotes) {
     ViewUnderTest t;
     // A note-off for a key never marked paints the key in its own colour.
     t.view->HighlightKey(61, 0);
-    t.view->DispatchNoteEvent(0x00643090);  // note-on C3 (48), built-in source
-    t.view->DispatchNoteEvent(0x00643190);  // note-on C#3 (49)
-    t.view->DispatchNoteEvent(0x00643180);  // note-off C#3
+    t.view->Perf().DispatchNoteEvent(0x00643090);  // note-on C3 (48), built-in source
+    t.view->Perf().DispatchNoteEvent(0x00643190);  // note-on C#3 (49)
+    t.view->Perf().DispatchNoteEvent(0x00643180);  // note-off C#3
     const QImage image = t.Render();  // a whole repaint
     EXPECT_EQ(image.pixel(KeyboardGeometry::MarkerRect(48).center()), kMarker);
     EXPECT_EQ(image.pixel(KeyboardGeometry::MarkerRect(49).center()), kBlack);
@@ -186,7 +187,7 @@ TEST(ViewDrawing, ARepaintKeepsTheMarkersOfSoundingNotes) {
 
 TEST(ViewDrawing, EmptyStatusTextsStillHaveTheirBoxes) {
     ViewUnderTest t;
-    t.view->m_strInstrument.clear();
+    t.view->Perf().m_strInstrument.clear();
     const QImage image = t.Render();
     const QRect value = KeyboardGeometry::StatusValueRect(1, true);
     EXPECT_EQ(image.pixel(value.topLeft()), kBoxFrame);
@@ -222,12 +223,12 @@ TEST(ViewDrawing, StatusTextsAreDrawnInTheirBoxes) {
 TEST(ViewDrawing, TheModeLineFollowsTheMode) {
     ViewUnderTest t;
     int changes = 0;
-    QObject::connect(t.view.get(), &CRuziZidView::modeChanged, [&changes] { ++changes; });
+    QObject::connect(t.view.get(), &KeyboardView::modeChanged, [&changes] { ++changes; });
     const QRect line = KeyboardGeometry::StatusValueRect(3, true);
     const QImage idle = t.Render().copy(line);
-    t.view->SelectMemory(2);
+    t.view->Perf().SelectMemory(2);
     const QImage play = t.Render().copy(line);
-    t.view->OnRecord();
+    t.view->Perf().OnRecord();
     const QImage record = t.Render().copy(line);
     EXPECT_NE(idle, play);
     EXPECT_NE(play, record);

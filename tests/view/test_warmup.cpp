@@ -74,7 +74,7 @@ struct WarmUpFixture : ::testing::Test {
     void RunToEnd() {
         ASSERT_TRUE(RunPlaybacksToEnd(*clock, perf));
         ASSERT_TRUE(PumpUntil(
-            [&] { return !perf.WarmUp().IsRunning() && perf.m_midiPort.SysExInFlight() == 0; }));
+            [&] { return !perf.WarmUp().IsRunning(); }));
     }
 };
 

@@ -15,15 +15,15 @@
 
 #include "app/CProfile.h"
 #include "app/CRecoveryCopy.h"
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/CommandIds.h"
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "app/ui/CSmfCommands.h"
 #include "app/ui/CommandTable.h"
 #include "app/ui/FileDialogs.h"
 #include "memory/CMemoryReader.h"
-#include "memory/MemoryCommands.h"
-#include "view/ui/CRuziZidView.h"
+#include "performance/MemoryCommands.h"
+#include "keyboard/ui/KeyboardView.h"
 
 // The pictures live in the kanvoxer_ui library, which the linker would leave
 // out unless something names them.
@@ -33,7 +33,7 @@ namespace {
 const QString kDefaultSuffix = QStringLiteral("kvx");
 }  // namespace
 
-CMainFrame::CMainFrame(CRuziZidDoc* doc, CRuziZidView* view, QWidget* parent)
+CMainFrame::CMainFrame(MemoriesDocument* doc, KeyboardView* view, QWidget* parent)
     : QMainWindow(parent),
       m_pDoc(doc),
       m_pView(view),
@@ -60,11 +60,11 @@ CMainFrame::CMainFrame(CRuziZidDoc* doc, CRuziZidView* view, QWidget* parent)
     m_recentFiles = CProfile().RecentFiles();
     UpdateRecentMenu();
 
-    connect(m_pView, &CRuziZidView::modeChanged, this, &CMainFrame::UpdateCommandStates);
-    connect(m_pView, &CRuziZidView::documentModified, this,
+    connect(m_pView, &KeyboardView::modeChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(m_pView, &KeyboardView::documentModified, this,
             [this] { m_pDoc->SetModifiedFlag(true); });
-    connect(m_pDoc, &CRuziZidDoc::titleChanged, this, &CMainFrame::UpdateTitle);
-    connect(m_pDoc, &CRuziZidDoc::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(m_pDoc, &MemoriesDocument::titleChanged, this, &CMainFrame::UpdateTitle);
+    connect(m_pDoc, &MemoriesDocument::modifiedChanged, this, &QWidget::setWindowModified);
 
     QList<QKeyCombination> keys;
     for (const auto& [id, action] : m_actions)
@@ -218,10 +218,10 @@ void CMainFrame::SetBuiltInHandlers() {
     m_handlers[FileImportSmf] = [this] { m_pSmf->OnImportSmf(); };
     for (int i = 0; i < CProfile::kRecentFiles; ++i)
         m_handlers[FileMru1 + i] = [this, i] { OnOpenRecentFile(i); };
-    for (int n = 0; n < 8; ++n) m_handlers[Memory(n)] = [this, n] { m_pView->SelectMemory(n); };
-    m_handlers[Record] = [this] { m_pView->OnRecord(); };
-    m_handlers[Connect] = [this] { m_pView->OnConnect(); };
-    m_handlers[Disconnect] = [this] { m_pView->OnDisconnect(); };
+    for (int n = 0; n < 8; ++n) m_handlers[Memory(n)] = [this, n] { m_pView->Perf().SelectMemory(n); };
+    m_handlers[Record] = [this] { m_pView->Perf().OnRecord(); };
+    m_handlers[Connect] = [this] { m_pView->Perf().OnConnect(); };
+    m_handlers[Disconnect] = [this] { m_pView->Perf().OnDisconnect(); };
 }
 
 void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
@@ -237,18 +237,18 @@ void CMainFrame::SetCommandCheck(int id, std::function<bool()> isChecked) {
 
 bool CMainFrame::IsCommandEnabled(int id) const {
     using namespace CommandId;
-    const int mode = m_pView->m_nMode;
+    const Mode mode = m_pView->Perf().CurrentMode();
     if (id == Record) return RecordButtonState(mode).enabled;
     // A memory filled from a file while a recording goes into it would be
     // overwritten when the recording ends.
-    if (id == FileImportSmf) return mode != m_pView->m_nModeRecord;
+    if (id == FileImportSmf) return mode != Mode::Record;
     for (int n = 0; n < 8; ++n)
-        if (id == Memory(n)) return MemoryButtonState(mode, m_pView->m_nMemory, n).enabled;
+        if (id == Memory(n)) return MemoryButtonState(mode, m_pView->Perf().SelectedMemory(), n).enabled;
     if (id >= FileMru1 && id < FileMru1 + CProfile::kRecentFiles)
         return id - FileMru1 < m_recentFiles.size();
     // A warm-up plays the selected memory on MIDI Out's source; never into
     // a recording.
-    if (id == WarmUp && !m_pView->CanStartWarmUp()) return false;
+    if (id == WarmUp && !m_pView->Perf().CanStartWarmUp()) return false;
     auto it = m_handlers.find(id);
     return it != m_handlers.end() && it->second;
 }
@@ -267,10 +267,10 @@ bool CMainFrame::RunCommand(int id) {
 
 void CMainFrame::UpdateCommandStates() {
     using namespace CommandId;
-    const int mode = m_pView->m_nMode;
+    const Mode mode = m_pView->Perf().CurrentMode();
     for (auto& [id, action] : m_actions) action->setEnabled(IsCommandEnabled(id));
     for (int n = 0; n < 8; ++n)
-        m_actions[Memory(n)]->setChecked(MemoryButtonState(mode, m_pView->m_nMemory, n).checked);
+        m_actions[Memory(n)]->setChecked(MemoryButtonState(mode, m_pView->Perf().SelectedMemory(), n).checked);
     m_actions[Record]->setChecked(RecordButtonState(mode).checked);
     for (const auto& [id, isChecked] : m_checks) m_actions[id]->setChecked(isChecked());
 }
@@ -341,16 +341,16 @@ bool CMainFrame::SaveModified() {
 }
 
 void CMainFrame::EndRecording() {
-    if (m_pView->m_nMode != m_pView->m_nModeRecord) return;
-    m_pView->OnRecord();
+    if (!m_pView->Perf().IsRecording()) return;
+    m_pView->Perf().OnRecord();
     UpdateCommandStates();
 }
 
 void CMainFrame::CloseWithoutQuestion() {
     EndRecording();
-    if (m_pDoc->IsModified() && m_pView->m_ppMemories[0]) {
+    if (m_pDoc->IsModified() && m_pView->Perf().Memories()[0]) {
         QString error;
-        if (!CRecoveryCopy::Write(m_pView->m_ppMemories, m_pDoc->GetPathName(), &error))
+        if (!CRecoveryCopy::Write(m_pView->Perf().Memories(), m_pDoc->GetPathName(), &error))
             qWarning("kanvoxer: the changes could not be kept in %s: %s",
                      qUtf8Printable(CRecoveryCopy::Path()), qUtf8Printable(error));
     }
@@ -366,7 +366,7 @@ void CMainFrame::OfferRecovery() {
     const int answer = AskQuestion(
         tr("前回は保存していない変更を残したまま終了しました。そのときのメモリを開きますか?"),
         tr("文書: %1\n開かないときは、写しを %2 に残します。")
-            .arg(document.isEmpty() ? CRuziZidDoc::UntitledTitle()
+            .arg(document.isEmpty() ? MemoriesDocument::UntitledTitle()
                                     : QDir::toNativeSeparators(document),
                  QDir::toNativeSeparators(CRecoveryCopy::DatedPath(QDateTime::currentDateTime()))),
         {tr("開く"), tr("開かない")}, Open, Keep);

@@ -16,8 +16,8 @@
 #include <map>
 #include <memory>
 
-class CRuziZidDoc;
-class CRuziZidView;
+class MemoriesDocument;
+class KeyboardView;
 class CSmfCommands;
 class QAction;
 class QMenu;
@@ -27,10 +27,10 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     // Takes `view` as its client; `doc` is not owned.
-    CMainFrame(CRuziZidDoc* doc, CRuziZidView* view, QWidget* parent = nullptr);
+    CMainFrame(MemoriesDocument* doc, KeyboardView* view, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    CRuziZidView* View() const { return m_pView; }
+    KeyboardView* View() const { return m_pView; }
     QAction* Action(int id) const;
     QToolBar* ToolBar() const { return m_pToolBar; }
 
@@ -105,8 +105,8 @@ private:
     void EndRecording();
     void OnOpenRecentFile(int index);
 
-    CRuziZidDoc* m_pDoc;
-    CRuziZidView* m_pView;
+    MemoriesDocument* m_pDoc;
+    KeyboardView* m_pView;
     QToolBar* m_pToolBar = nullptr;
     QMenu* m_pFileMenu = nullptr;
     std::map<int, QAction*> m_actions;

@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/CRuziZidDoc.h"
-#include "app/MessageBox.h"
+#include "app/MemoriesDocument.h"
+#include "base/MessageBox.h"
 #include "app/ui/FileDialogs.h"
 #include "base/WholeFile.h"
 #include "memory/SmfFile.h"
 #include "memory/SmfMemory.h"
 #include "midi/CTuningSender.h"
 #include "midi/NoteEvent.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ QString FreePath(const QString& path) {
 
 }  // namespace
 
-CSmfCommands::CSmfCommands(QWidget* parent, CRuziZidDoc* doc, CRuziZidView* view)
+CSmfCommands::CSmfCommands(QWidget* parent, MemoriesDocument* doc, KeyboardView* view)
     : m_pParent(parent), m_pDoc(doc), m_pView(view) {}
 
 QString CSmfCommands::ProposedName(int index) const {
@@ -101,15 +101,11 @@ int CSmfCommands::AskChannel(const std::vector<int>& channels, int proposed) {
 }
 
 QByteArray CSmfCommands::FileOf(int index) const {
-    const CRuziZidView& v = *m_pView;
-    const std::vector<std::vector<uint8_t>> setup = CTuningSender::FileSetup(
-        v.m_tuningSender.Method(), v.m_tuningSysEx.data(), v.m_nSysExLength, v.m_dCents,
-        v.m_dBaseFrequency, NoteEvent::ProgramChange(uint8_t(v.m_nProgram & 0x7F)));
-    return MemoryToStandardMidiFile(*v.m_ppMemories[size_t(index)], setup);
+    return MemoryToStandardMidiFile(m_pView->Perf().MemoryPhrase(index), m_pView->Perf().SmfSetup());
 }
 
 void CSmfCommands::OnExportSmf() {
-    const int index = m_pView->m_nMemory;
+    const int index = m_pView->Perf().SelectedMemory();
     QString path = AskFile(Ask::Save, ProposedName(index));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".mid");
@@ -145,7 +141,7 @@ void CSmfCommands::OnExportAllSmf() {
 }
 
 void CSmfCommands::OnImportSmf() {
-    if (m_pView->m_nMode == m_pView->m_nModeRecord) return;  // the command is disabled then
+    if (m_pView->Perf().IsRecording()) return;  // the command is disabled then
     const QString path = AskFile(Ask::Open, QString());
     if (path.isEmpty()) return;
     QByteArray bytes;
@@ -173,19 +169,15 @@ void CSmfCommands::OnImportSmf() {
         if (channel < 0) return;
     }
     std::optional<SmfImport> imported;
-    {
-        // Playbacks start from a copy taken under the note lock.
-        std::lock_guard<std::recursive_mutex> guard(*m_pView->m_pNoteLock);
-        imported = ImportSmfIntoMemory(*content, channel,
-                                       *m_pView->m_ppMemories[size_t(m_pView->m_nMemory)], &error);
-    }
+    imported = m_pView->Perf().FillSelectedMemory(
+        [&](CPhrase& memory) { return ImportSmfIntoMemory(*content, channel, memory, &error); });
     if (!imported) {
         ShowMessage(QCoreApplication::translate("CSmfCommands", "SMFを読み込めませんでした。"),
                     MessageIcon::Exclamation, error);
         return;
     }
     // Like a recording: the document has changed.
-    m_pView->SetModifiedFlag();
+    m_pView->Perf().NotifyMemoriesModified();
     m_pView->DrawView();
     QStringList notes;
     if (imported->m_nClipped > 0)
@@ -200,6 +192,6 @@ void CSmfCommands::OnImportSmf() {
             "CSmfCommands", "ファイルの一部が壊れていたため、読めたところまでを読み込みました。");
     if (!notes.isEmpty())
         ShowMessage(QCoreApplication::translate("CSmfCommands", "メモリ%1 に読み込みました。")
-                        .arg(m_pView->m_nMemory + 1),
+                        .arg(m_pView->Perf().SelectedMemory() + 1),
                     MessageIcon::Information, notes.join(QLatin1Char('\n')));
 }

@@ -20,13 +20,13 @@
 #include <functional>
 #include <vector>
 
-class CRuziZidDoc;
-class CRuziZidView;
+class MemoriesDocument;
+class KeyboardView;
 class QWidget;
 
 class CSmfCommands {
 public:
-    CSmfCommands(QWidget* parent, CRuziZidDoc* doc, CRuziZidView* view);
+    CSmfCommands(QWidget* parent, MemoriesDocument* doc, KeyboardView* view);
 
     void OnExportSmf();
     void OnExportAllSmf();
@@ -52,8 +52,8 @@ private:
     QByteArray FileOf(int index) const;
 
     QWidget* m_pParent;
-    CRuziZidDoc* m_pDoc;
-    CRuziZidView* m_pView;
+    MemoriesDocument* m_pDoc;
+    KeyboardView* m_pView;
     FileDialog m_fileDialog;
     ChannelDialog m_channelDialog;
 };

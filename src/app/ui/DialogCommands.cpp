@@ -9,28 +9,28 @@
 #include "sound/ui/CInstrumentSelect.h"
 #include "tuning/ui/CBaseFrequency.h"
 #include "tuning/ui/CTemperamentSelect.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
-void ConnectDialogCommands(CMainFrame& frame, CRuziZidView& view) {
-    CRuziZidView* v = &view;
+void ConnectDialogCommands(CMainFrame& frame, KeyboardView& view) {
+    KeyboardView* v = &view;
     CMainFrame* f = &frame;
     // The sound settings change what a warm-up was planned with (its
     // program, its tuning messages, the device): it stops before they open.
     frame.SetCommandHandler(CommandId::Instrument, [v] {
-        v->StopWarmUp();
+        v->Perf().StopWarmUp();
         CInstrumentSelect::RunCommand(*v);
     });
     frame.SetCommandHandler(CommandId::Temperament, [v] {
-        v->StopWarmUp();
+        v->Perf().StopWarmUp();
         CTemperamentSelect::RunCommand(*v);
     });
     frame.SetCommandHandler(CommandId::BaseFrequency, [v] {
-        v->StopWarmUp();
+        v->Perf().StopWarmUp();
         CBaseFrequency::RunCommand(*v);
     });
     frame.SetCommandHandler(CommandId::WarmUp, [v, f] { CWarmUpDialog::RunCommand(f, *v); });
     frame.SetCommandHandler(CommandId::MidiDevice, [v, f] {
-        v->StopWarmUp();
+        v->Perf().StopWarmUp();
         CMidiDeviceDialog::RunCommand(*v);
         // The dialog may have ended a recording.
         f->UpdateCommandStates();

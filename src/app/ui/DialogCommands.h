@@ -3,6 +3,6 @@
 // instrument, temperament, base frequency, MIDI device, the warm-up window,
 // the help documents and the about box.
 class CMainFrame;
-class CRuziZidView;
+class KeyboardView;
 
-void ConnectDialogCommands(CMainFrame& frame, CRuziZidView& view);
+void ConnectDialogCommands(CMainFrame& frame, KeyboardView& view);

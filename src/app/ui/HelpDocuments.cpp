@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "app/CTranslations.h"
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "tuning/DataFiles.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
-// The real boxes behind ShowMessage and AskQuestion (app/MessageBox.h):
+// The real boxes behind ShowMessage and AskQuestion (base/MessageBox.h):
 // QMessageBox over the active window, with the program's name as caption.
 // main() installs them; tests keep their recorders.
 #include <QString>
 #include <QStringList>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 
 void ShowMessageBox(const QString& text, MessageIcon icon, const QString& detail);
 int ShowQuestionBox(const QString& text, const QString& detail, const QStringList& buttons,

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "app/ui/DialogLayout.h"
-#include "memory/NoteName.h"
-#include "view/ui/CRuziZidView.h"
+#include "base/NoteName.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ int ListWidth(const QListWidget* list) {
 
 }  // namespace
 
-CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
+CWarmUpDialog::CWarmUpDialog(KeyboardView& view, QWidget* parent)
     : QDialog(parent), m_pView(&view) {
     setObjectName(QStringLiteral("warmUpDialog"));
     setWindowTitle(tr("ウォームアップ"));
@@ -181,10 +181,10 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 
-    connect(&view, &CRuziZidView::modeChanged, this, &CWarmUpDialog::Refresh);
-    connect(&view, &CRuziZidView::warmUpChanged, this, &CWarmUpDialog::Refresh);
-    connect(&view, &CRuziZidView::viewRedrawn, this, &CWarmUpDialog::Refresh);
-    connect(&view, &CRuziZidView::warmUpStartStop, this, [this] {
+    connect(&view, &KeyboardView::modeChanged, this, &CWarmUpDialog::Refresh);
+    connect(&view, &KeyboardView::warmUpChanged, this, &CWarmUpDialog::Refresh);
+    connect(&view, &KeyboardView::viewRedrawn, this, &CWarmUpDialog::Refresh);
+    connect(&view, &KeyboardView::warmUpStartStop, this, [this] {
         if (isVisible()) StartStop();
     });
 
@@ -192,7 +192,7 @@ CWarmUpDialog::CWarmUpDialog(CRuziZidView& view, QWidget* parent)
     FitDialogTexts(this);
 }
 
-CWarmUpDialog* CWarmUpDialog::RunCommand(QWidget* parent, CRuziZidView& view) {
+CWarmUpDialog* CWarmUpDialog::RunCommand(QWidget* parent, KeyboardView& view) {
     auto* dialog = parent->findChild<CWarmUpDialog*>(QStringLiteral("warmUpDialog"),
                                                      Qt::FindDirectChildrenOnly);
     if (!dialog) dialog = new CWarmUpDialog(view, parent);
@@ -223,8 +223,8 @@ CWarmUpSettings CWarmUpDialog::SettingsShown() const {
 }
 
 void CWarmUpDialog::Load() {
-    m_nMemory = m_pView->m_nMemory;
-    const CPhrase& memory = *m_pView->m_ppMemories[size_t(m_nMemory)];
+    m_nMemory = m_pView->Perf().SelectedMemory();
+    const CPhrase& memory = m_pView->Perf().MemoryPhrase(m_nMemory);
     m_shown = memory.m_warmUp;
     m_bLoading = true;
     m_low->setCurrentIndex(m_shown.m_nLowNote);
@@ -238,9 +238,9 @@ void CWarmUpDialog::Load() {
     m_cueBeats->setValue(m_shown.m_nCueBeats);
     m_countIn->setValue(m_shown.m_nCountInBeats);
     m_bLoading = false;
-    m_memory->setText(memory.m_pstrName.isEmpty()
+    m_memory->setText(memory.m_strName.isEmpty()
                           ? tr("メモリ%1").arg(m_nMemory + 1)
-                          : tr("メモリ%1 %2").arg(m_nMemory + 1).arg(memory.m_pstrName));
+                          : tr("メモリ%1 %2").arg(m_nMemory + 1).arg(memory.m_strName));
     Refresh();
 }
 
@@ -256,21 +256,21 @@ void CWarmUpDialog::OnEdited() {
         m_bLoading = false;
     }
     m_cueBeats->setEnabled(m_cue->currentIndex() != int(WarmUpCue::None) &&
-                           !m_pView->WarmUp().IsRunning());
+                           !m_pView->Perf().WarmUp().IsRunning());
     const CWarmUpSettings s = SettingsShown();
     if (!s.IsValid() || s == m_shown) return;
     m_shown = s;
-    m_pView->SetWarmUpSettings(m_nMemory, s);
+    m_pView->Perf().SetWarmUpSettings(m_nMemory, s);
     Refresh();
 }
 
 void CWarmUpDialog::Refresh() {
-    const CWarmUpRunner& warmUp = m_pView->WarmUp();
+    const CWarmUpRunner& warmUp = m_pView->Perf().WarmUp();
     const bool running = warmUp.IsRunning();
     // Another memory selected, or the memory's settings changed under the
     // window (a document was opened): show them.
-    if (!running && (m_pView->m_nMemory != m_nMemory ||
-                     m_pView->m_ppMemories[size_t(m_nMemory)]->m_warmUp != m_shown)) {
+    if (!running && (m_pView->Perf().SelectedMemory() != m_nMemory ||
+                     m_pView->Perf().MemoryPhrase(m_nMemory).m_warmUp != m_shown)) {
         Load();
         return;
     }
@@ -283,10 +283,10 @@ void CWarmUpDialog::Refresh() {
     m_cueBeats->setEnabled(!running && m_cue->currentIndex() != int(WarmUpCue::None));
 
     const CWarmUpPlan plan =
-        running ? warmUp.Plan() : CWarmUpPlan(m_shown, *m_pView->m_ppMemories[size_t(m_nMemory)]);
+        running ? warmUp.Plan() : CWarmUpPlan(m_shown, m_pView->Perf().MemoryPhrase(m_nMemory));
     FillList(plan);
     m_start->setText(running ? tr("停止") : tr("開始"));
-    m_start->setEnabled(running || (m_pView->CanStartWarmUp() && plan.PlayedSteps() > 0));
+    m_start->setEnabled(running || (m_pView->Perf().CanStartWarmUp() && plan.PlayedSteps() > 0));
 
     const int step = warmUp.CurrentStep();
     if (running && step >= 0) {
@@ -307,9 +307,9 @@ void CWarmUpDialog::Refresh() {
 }
 
 QString CWarmUpDialog::IdleStatus(const CWarmUpPlan& plan) const {
-    if (!m_pView->m_midiPort.IsOutOpen()) return tr("MIDI 出力が開いていません");
-    if (m_pView->m_nMode == m_pView->m_nModeRecord) return tr("録音中は始められません");
-    if (m_pView->m_ppMemories[size_t(m_nMemory)]->m_nCount <= 0) return tr("メモリが空です");
+    if (!m_pView->Perf().IsMidiOutOpen()) return tr("MIDI 出力が開いていません");
+    if (m_pView->Perf().IsRecording()) return tr("録音中は始められません");
+    if (m_pView->Perf().MemoryPhrase(m_nMemory).m_nCount <= 0) return tr("メモリが空です");
     if (plan.PlayedSteps() == 0) return tr("音域に収まる開始音がありません");
     return tr("%1 ステップ、%2　Space: 開始/停止")
         .arg(plan.PlayedSteps())
@@ -335,15 +335,15 @@ void CWarmUpDialog::FillList(const CWarmUpPlan& plan) {
 }
 
 void CWarmUpDialog::StartStop() {
-    if (m_pView->WarmUp().IsRunning())
-        m_pView->StopWarmUp();
+    if (m_pView->Perf().WarmUp().IsRunning())
+        m_pView->Perf().StopWarmUp();
     else
-        m_pView->StartWarmUp();
+        m_pView->Perf().StartWarmUp();
     Refresh();
 }
 
 void CWarmUpDialog::reject() {
-    m_pView->StopWarmUp();
+    m_pView->Perf().StopWarmUp();
     QDialog::reject();
 }
 
@@ -357,8 +357,8 @@ bool CWarmUpDialog::eventFilter(QObject* watched, QEvent* event) {
             }
             // Esc stops a run and leaves the window open; without a run it
             // closes the window as in any dialog.
-            if (key->key() == Qt::Key_Escape && m_pView->WarmUp().IsRunning()) {
-                m_pView->StopWarmUp();
+            if (key->key() == Qt::Key_Escape && m_pView->Perf().WarmUp().IsRunning()) {
+                m_pView->Perf().StopWarmUp();
                 Refresh();
                 return true;
             }

@@ -6,7 +6,7 @@
 // It is not modal: the keyboard stays playable while the window is open, and
 // the keys sound as in Idle while a warm-up runs. It only shows and edits:
 // the settings live in the memory (every change marks the document
-// modified), the run in the view (CPerformance::StartWarmUp).
+// modified), the run in the view (Performance::StartWarmUp).
 //
 // Space starts and stops, in this window and in the view; Esc stops a run,
 // and closes the window when none runs. Closing the window stops the run.
@@ -16,7 +16,7 @@
 
 #include "memory/CWarmUpPlan.h"
 
-class CRuziZidView;
+class KeyboardView;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -26,11 +26,11 @@ class QSpinBox;
 class CWarmUpDialog : public QDialog {
     Q_OBJECT
 public:
-    CWarmUpDialog(CRuziZidView& view, QWidget* parent = nullptr);
+    CWarmUpDialog(KeyboardView& view, QWidget* parent = nullptr);
 
     // The command: shows the window of `parent` (made at the first call) and
     // brings it to the front.
-    static CWarmUpDialog* RunCommand(QWidget* parent, CRuziZidView& view);
+    static CWarmUpDialog* RunCommand(QWidget* parent, KeyboardView& view);
 
     // Space: starts the warm-up, or stops the one that runs.
     void StartStop();
@@ -65,7 +65,7 @@ private:
     void FillList(const CWarmUpPlan& plan);
     QString IdleStatus(const CWarmUpPlan& plan) const;
 
-    CRuziZidView* m_pView;
+    KeyboardView* m_pView;
     int m_nMemory = -1;       // the memory whose settings are shown
     CWarmUpSettings m_shown;  // and the settings shown
     bool m_bLoading = true;   // the controls are being set, not edited (from the start)

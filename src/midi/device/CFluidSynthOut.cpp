@@ -32,9 +32,6 @@ constexpr int kRpnFineTuning = 0x0001;
 constexpr int kRpnCoarseTuning = 0x0002;
 constexpr int kRpnNone = 0x3FFF;
 
-// Set while SendLong works on a header, as the platform's MHDR_INQUEUE.
-constexpr uint32_t kInQueue = 0x4;
-
 // FluidSynth turns a voice's pitch into a playback rate through a table of
 // whole cents and drops the fraction (measured with 2.3: +0.99 cent sounds
 // as 0, -0.3 as -1). Half a cent added to every key's tuning makes that
@@ -94,13 +91,11 @@ QStringList CFluidSynthOut::SoundFontCandidates(const QString& explicitPath) {
     return list;
 }
 
-std::unique_ptr<CFluidSynthOut> CFluidSynthOut::Open(IMidiNotify* notify, AudioApi api,
-                                                     const QString& soundFont) {
-    return std::make_unique<CFluidSynthOut>(notify, api, SoundFontCandidates(soundFont));
+std::unique_ptr<CFluidSynthOut> CFluidSynthOut::Open(AudioApi api, const QString& soundFont) {
+    return std::make_unique<CFluidSynthOut>(api, SoundFontCandidates(soundFont));
 }
 
-CFluidSynthOut::CFluidSynthOut(IMidiNotify* notify, AudioApi api, const QStringList& soundFonts)
-    : m_pNotify(notify) {
+CFluidSynthOut::CFluidSynthOut(AudioApi api, const QStringList& soundFonts) {
     ConfigureSynth(soundFonts);
     OpenAudio(api);
 }
@@ -335,16 +330,28 @@ bool CFluidSynthOut::RenderOffline(float* left, float* right, int frames) {
     return true;
 }
 
-int CFluidSynthOut::SendShort(uint32_t word) {
-    const int status = int(word & 0xFF);
-    if (status < 0x80) return kErrInvalidParam;  // running status is not taken
-    if (status >= 0xF0) return 0;                // system messages: nothing to play
+MidiOutError CFluidSynthOut::Send(std::span<const uint8_t> message) {
+    if (message.empty()) return MidiOutError::InvalidMessage;
+    if (message[0] == 0xF0) return SendSystemExclusive(message, nullptr);
+    return SendChannelMessage(message);
+}
+
+MidiOutError CFluidSynthOut::SendScaleTuning(std::span<const uint8_t> message,
+                                             const std::array<double, 12>& exactCents) {
+    if (message.empty() || message[0] != 0xF0) return Send(message);
+    return SendSystemExclusive(message, &exactCents);
+}
+
+MidiOutError CFluidSynthOut::SendChannelMessage(std::span<const uint8_t> message) {
+    const int status = message[0];
+    if (status < 0x80) return MidiOutError::InvalidMessage;  // running status is not taken
+    if (status >= 0xF0) return MidiOutError::None;           // system messages: nothing to play
     const int channel = status & 0x0F;
-    const int data1 = int(word >> 8) & 0x7F;
-    const int data2 = int(word >> 16) & 0x7F;
+    const int data1 = message.size() > 1 ? message[1] & 0x7F : 0;
+    const int data2 = message.size() > 2 ? message[2] & 0x7F : 0;
 
     std::lock_guard<std::mutex> guard(m_sendLock);
-    if (!m_pSynth) return 0;
+    if (!m_pSynth) return MidiOutError::None;
     switch (status & 0xF0) {
         case 0x80:
             fluid_synth_noteoff(m_pSynth, channel, data1);
@@ -373,7 +380,7 @@ int CFluidSynthOut::SendShort(uint32_t word) {
     }
     // FluidSynth's own results (a note-off for a note that is not on, a
     // program the SoundFont lacks) are not errors of the port.
-    return 0;
+    return MidiOutError::None;
 }
 
 void CFluidSynthOut::Controller(int channel, int number, int value) {
@@ -443,25 +450,17 @@ void CFluidSynthOut::ApplyFineTuning(int channel) {
     fluid_synth_set_gen(m_pSynth, channel, GEN_FINETUNE, float(cents));
 }
 
-int CFluidSynthOut::PrepareHeader(MidiHeader* header) {
-    if (!header || header->data.empty()) return kErrInvalidParam;
-    header->flags |= MHDR_PREPARED;
-    return 0;
-}
-
-int CFluidSynthOut::SendLong(MidiHeader* header) {
-    if (!header || header->data.empty()) return kErrInvalidParam;
-    if (!(header->flags.load() & MHDR_PREPARED)) return kErrUnprepared;
-    header->flags &= ~MHDR_DONE;
-    header->flags |= kInQueue;
-    const uint8_t* bytes = header->data.data();
-    const size_t length = header->data.size();
+MidiOutError CFluidSynthOut::SendSystemExclusive(std::span<const uint8_t> message,
+                                                 const std::array<double, 12>* exactCents) {
+    if (message.back() != 0xF7) return MidiOutError::InvalidMessage;
+    const uint8_t* bytes = message.data();
+    const size_t length = message.size();
     if (const auto tuning = GsScaleTuning::Decode(bytes, length)) {
-        // The exact cents when the header carries those the bytes stand
-        // for, else the whole cents of the bytes.
+        // The exact cents when the sender gives those the bytes stand for,
+        // else the whole cents of the bytes.
         std::array<double, 12> cents{};
-        if (header->exactCents && tuning->Matches(*header->exactCents))
-            cents = *header->exactCents;
+        if (exactCents && tuning->Matches(*exactCents))
+            cents = *exactCents;
         else
             std::copy(tuning->m_nCents.begin(), tuning->m_nCents.end(), cents.begin());
         std::lock_guard<std::mutex> guard(m_sendLock);
@@ -475,20 +474,7 @@ int CFluidSynthOut::SendLong(MidiHeader* header) {
         std::lock_guard<std::mutex> guard(m_sendLock);
         if (m_pSynth) TuneKeys(notes->m_nProgram, notes->m_changes);
     }
-    // Done before the notice: the view's completion handler checks the flag.
-    // The notice goes out after our lock is released, so the notify target
-    // may call back into the device.
-    header->flags &= ~kInQueue;
-    header->flags |= MHDR_DONE;
-    if (m_pNotify) m_pNotify->PostMidiOutDone(header);
-    return 0;
-}
-
-int CFluidSynthOut::UnprepareHeader(MidiHeader* header) {
-    if (!header) return kErrInvalidParam;
-    if (header->flags.load() & kInQueue) return kErrStillPlaying;
-    header->flags &= ~MHDR_PREPARED;
-    return 0;
+    return MidiOutError::None;
 }
 
 void CFluidSynthOut::Reset() {

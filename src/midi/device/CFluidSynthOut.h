@@ -24,8 +24,8 @@
 //   retunes channel 1, sounding notes included;
 // - the MIDI Tuning Standard's octave tuning (2-byte form) for the channels
 //   it names, and its single-note tuning of tuning program n, which channel
-//   n plays (see MtsTuning), both with their exact cents. Every other long
-//   message is completed and otherwise ignored.
+//   n plays (see MtsTuning), both with their exact cents. Every other
+//   system-exclusive message is taken and ignored.
 //
 // Threads:
 // - the UI thread opens and destroys the device and sends (dispatch, tuning
@@ -90,14 +90,12 @@ public:
     // choice (--soundfont=PATH or the profile); when it does not load, the
     // installed GM SoundFonts are tried. Never null: without audio or
     // without a SoundFont the device still opens and accepts every message.
-    static std::unique_ptr<CFluidSynthOut> Open(IMidiNotify* notify,
-                                                AudioApi api = AudioApi::Default,
+    static std::unique_ptr<CFluidSynthOut> Open(AudioApi api = AudioApi::Default,
                                                 const QString& soundFont = QString());
 
     // Loads the first of `soundFonts` that FluidSynth can read (none is fine)
-    // and opens the audio stream of `api`. `notify` receives the completion
-    // of every long message; it may be null.
-    CFluidSynthOut(IMidiNotify* notify, AudioApi api, const QStringList& soundFonts);
+    // and opens the audio stream of `api`.
+    CFluidSynthOut(AudioApi api, const QStringList& soundFonts);
     ~CFluidSynthOut() override;
     CFluidSynthOut(const CFluidSynthOut&) = delete;
     CFluidSynthOut& operator=(const CFluidSynthOut&) = delete;
@@ -129,20 +127,16 @@ public:
     bool RenderOffline(float* left, float* right, int frames);
 
     // --- IMidiOutPort ---
-    int SendShort(uint32_t word) override;
-    int PrepareHeader(MidiHeader* header) override;
-    int SendLong(MidiHeader* header) override;
-    int UnprepareHeader(MidiHeader* header) override;
+    // Applied before the call returns: a sounding note is retuned, a note-on
+    // sounds from the next period on. InvalidMessage for a message without
+    // a status byte or a system-exclusive one not closed by F7.
+    MidiOutError Send(std::span<const uint8_t> message) override;
+    MidiOutError SendScaleTuning(std::span<const uint8_t> message,
+                                 const std::array<double, 12>& exactCents) override;
     // All notes off and sustain off on every channel, sounding notes cut at
     // once. Programs, controllers and tunings stay, as with a hardware
     // module's reset from the system's MIDI layer.
     void Reset() override;
-
-    // Error codes, with the numbers of the platform MIDI layer the program
-    // was first written for.
-    static constexpr int kErrInvalidParam = 11;  // null header, empty buffer, no status byte
-    static constexpr int kErrUnprepared = 64;    // long message not prepared
-    static constexpr int kErrStillPlaying = 65;  // unprepare of a header in flight
 
 private:
     // Registered-parameter state of one channel, followed here because
@@ -161,6 +155,9 @@ private:
     void StartNullDevice();
     void StopNullDevice();
     void RunNullDevice();
+    MidiOutError SendChannelMessage(std::span<const uint8_t> message);
+    MidiOutError SendSystemExclusive(std::span<const uint8_t> message,
+                                     const std::array<double, 12>* exactCents);
     void Controller(int channel, int number, int value);  // under m_sendLock
     void ApplyFineTuning(int channel);                    // under m_sendLock
     void InstallScaleTuning(int channel, const std::array<int, 12>& cents);
@@ -172,7 +169,6 @@ private:
     static int AudioCallback(void* output, void* input, unsigned frames, double time,
                              unsigned status, void* self);
 
-    IMidiNotify* m_pNotify;
     struct _fluid_hashtable_t* m_pSettings = nullptr;
     struct _fluid_synth_t* m_pSynth = nullptr;
     int m_nSoundFontId = -1;

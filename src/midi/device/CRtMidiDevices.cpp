@@ -8,19 +8,6 @@
 #include "midi/device/CJackServerWatch.h"
 #include "sound/device/CJackClients.h"
 
-size_t ShortMessageLength(uint8_t status) {
-    if (status < 0x80) return 0;
-    if (status < 0xC0) return 3;
-    if (status < 0xE0) return 2;
-    if (status < 0xF0) return 3;
-    switch (status) {
-        case 0xF0: case 0xF7: return 0;  // system exclusive is a long message
-        case 0xF1: case 0xF3: return 2;
-        case 0xF2: return 3;
-        default: return 1;
-    }
-}
-
 namespace {
 
 void SilentErrors(RtMidiError::Type, const std::string&, void*) {
@@ -97,8 +84,8 @@ private:
 
 class RtOutPort : public IMidiOutPort {
 public:
-    RtOutPort(std::unique_ptr<RtMidiOut> out, IMidiNotify* notify, uint64_t jackServer)
-        : m_out(std::move(out)), m_pNotify(notify), m_nJackServer(jackServer) {}
+    RtOutPort(std::unique_ptr<RtMidiOut> out, uint64_t jackServer)
+        : m_out(std::move(out)), m_nJackServer(jackServer) {}
     ~RtOutPort() override {
         if (JackServerLost(m_nJackServer)) {
             SetAside(std::move(m_out));
@@ -109,31 +96,12 @@ public:
         } catch (const RtMidiError&) {
         }
     }
-    int SendShort(uint32_t word) override {
-        if (CJackServerWatch::IsGone(m_nJackServer)) return 4;
-        const uint8_t bytes[3] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16)};
-        const size_t n = ShortMessageLength(bytes[0]);
-        if (n == 0) return 1;
-        return Send(bytes, n);
-    }
-    int PrepareHeader(MidiHeader* header) override {
-        if (header->data.empty()) return 1;
-        header->flags |= MHDR_PREPARED;
-        return 0;
-    }
-    int SendLong(MidiHeader* header) override {
-        if (!(header->flags & MHDR_PREPARED)) return 2;
-        const int result = Send(header->data.data(), header->data.size());
-        if (result != 0) return result;
-        // RtMidi sends at once; the completion still reaches the view as a
-        // notice, like that of any port that sends in the background.
-        header->flags |= MHDR_DONE;
-        m_pNotify->PostMidiOutDone(header);
-        return 0;
-    }
-    int UnprepareHeader(MidiHeader* header) override {
-        header->flags &= ~MHDR_PREPARED;
-        return 0;
+    MidiOutError Send(std::span<const uint8_t> message) override {
+        if (message.empty()) return MidiOutError::InvalidMessage;
+        const bool sysEx = message[0] == 0xF0;
+        if (sysEx ? message.back() != 0xF7 : ShortMessageLength(message[0]) != message.size())
+            return MidiOutError::InvalidMessage;
+        return SendBytes(message.data(), message.size());
     }
     void Reset() override {
         // All notes off (123), sustain off (64) and all sound off (120) on
@@ -141,25 +109,25 @@ public:
         for (uint8_t ch = 0; ch < 16; ++ch) {
             const uint8_t status = uint8_t(0xB0 | ch);
             const uint8_t msgs[3][3] = {{status, 64, 0}, {status, 123, 0}, {status, 120, 0}};
-            for (const auto& m : msgs) Send(m, 3);
+            for (const auto& m : msgs) SendBytes(m, 3);
         }
     }
 
 private:
-    int Send(const uint8_t* bytes, size_t n) {
-        if (CJackServerWatch::IsGone(m_nJackServer)) return 4;
+    MidiOutError SendBytes(const uint8_t* bytes, size_t n) {
+        if (CJackServerWatch::IsGone(m_nJackServer)) return MidiOutError::DeviceGone;
         if (m_nJackServer != 0) m_pacer.Take(double((n + 2) / 3));
         try {
+            // RtMidi hands the bytes to the MIDI system before it returns.
             m_out->sendMessage(bytes, n);
-            return 0;
+            return MidiOutError::None;
         } catch (const RtMidiError&) {
-            return 3;
+            return MidiOutError::DeviceFailed;
         }
     }
     std::unique_ptr<RtMidiOut> m_out;
-    IMidiNotify* m_pNotify;
     uint64_t m_nJackServer;  // 0: not a JACK port
-    CMessagePacer m_pacer;   // JACK ports only; sends are made under the MIDI Out lock
+    CMessagePacer m_pacer;   // JACK ports only; sends are made under the port's lock
 };
 
 template <class T>
@@ -314,7 +282,7 @@ std::unique_ptr<IMidiInPort> CRtMidiDevices::OpenIn(uint32_t dev, IMidiNotify* n
     return nullptr;
 }
 
-std::unique_ptr<IMidiOutPort> CRtMidiDevices::OpenOut(uint32_t dev, IMidiNotify* notify) {
+std::unique_ptr<IMidiOutPort> CRtMidiDevices::OpenOut(uint32_t dev) {
     std::lock_guard<std::mutex> guard(m_lock);
     const auto ports = ListPorts(false);
     if (dev >= ports.size()) return nullptr;
@@ -328,7 +296,7 @@ std::unique_ptr<IMidiOutPort> CRtMidiDevices::OpenOut(uint32_t dev, IMidiNotify*
             if (QString::fromStdString(out->getPortName(i)) != ports[dev].name) continue;
             out->openPort(i, "MIDI Out");
             if (!out->isPortOpen()) return nullptr;
-            return std::make_unique<RtOutPort>(std::move(out), notify, jack);
+            return std::make_unique<RtOutPort>(std::move(out), jack);
         }
     } catch (const RtMidiError&) {
     }

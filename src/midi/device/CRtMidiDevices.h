@@ -27,7 +27,7 @@ public:
     bool InName(uint32_t dev, QString* name) override;
     bool OutName(uint32_t dev, QString* name) override;
     std::unique_ptr<IMidiInPort> OpenIn(uint32_t dev, IMidiNotify* notify) override;
-    std::unique_ptr<IMidiOutPort> OpenOut(uint32_t dev, IMidiNotify* notify) override;
+    std::unique_ptr<IMidiOutPort> OpenOut(uint32_t dev) override;
 
     // The client name under which the program's own ports appear; they are
     // left out of the lists so that the program never talks to itself.
@@ -63,8 +63,3 @@ private:
 
     std::vector<RtMidi::Api> m_apis;
 };
-
-// Bytes of a short message from its status byte: 3 for notes, controllers,
-// pitch bend, song position; 2 for program change, channel pressure, time
-// code, song select; 1 for the other system messages. 0: not a short message.
-size_t ShortMessageLength(uint8_t status);

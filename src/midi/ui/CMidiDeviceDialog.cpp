@@ -8,7 +8,7 @@
 #include "app/ui/DialogLayout.h"
 #include "midi/MidiDevice.h"
 #include "midi/device/CFluidSynthOut.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice, IMidiDevices* devices,
                                      QWidget* parent)
@@ -145,30 +145,30 @@ void CMidiDeviceDialog::accept() {
     QDialog::accept();
 }
 
-void CMidiDeviceDialog::RunCommand(CRuziZidView& view) {
+void CMidiDeviceDialog::RunCommand(KeyboardView& view) {
     {
-        CMidiDeviceDialog dlg(&view.m_nMidiInDevice, &view.m_nMidiOutDevice,
-                              view.m_midiPort.Devices(), &view);
+        uint32_t in = view.Perf().MidiInDevice(), out = view.Perf().MidiOutDevice();
+        CMidiDeviceDialog dlg(&in, &out, view.Perf().MidiDevices(), &view);
         dlg.exec();  // OK and Cancel alike go on below
+        view.Perf().SetMidiDeviceNumbers(in, out);
     }
-    view.UpdateMidiOutText();
     view.DrawView();
     // Reopening resets MIDI Out, which silences its sounding notes; a
     // recording ends and is stored, as with the disconnect command.
-    view.Disconnect();
-    if (view.m_nMode == view.m_nModeRecord) view.OnRecord();
-    view.Connect();
+    view.Perf().Disconnect();
+    if (view.Perf().IsRecording()) view.Perf().OnRecord();
+    view.Perf().Connect();
     // Reconnecting opens the General MIDI synthesizer's audio afresh; the
     // built-in source's stream, if it fell back to the null device, tries
     // its real device again too.
-    if (view.Audio().ReopenDevice()) view.DrawView();
+    if (view.Perf().Audio().ReopenDevice()) view.DrawView();
     ApplyTuningMethod(view);
 }
 
-void CMidiDeviceDialog::ApplyTuningMethod(CRuziZidView& view) {
+void CMidiDeviceDialog::ApplyTuningMethod(KeyboardView& view) {
     QString name;
-    IMidiDevices* devices = view.m_midiPort.Devices();
-    const bool named = devices && devices->OutName(view.m_nMidiOutDevice, &name);
-    view.m_tuningSender.SetMethod(
+    IMidiDevices* devices = view.Perf().MidiDevices();
+    const bool named = devices && devices->OutName(view.Perf().MidiOutDevice(), &name);
+    view.Perf().SetMidiOutTuningMethod(
         TuningMethod(named ? CProfile().ReadTuningMethod(ProfileName(name)) : 0));
 }

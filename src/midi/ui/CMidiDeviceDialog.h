@@ -19,7 +19,7 @@
 #include <QString>
 #include <cstdint>
 
-class CRuziZidView;
+class KeyboardView;
 class IMidiDevices;
 class QComboBox;
 class QPushButton;
@@ -34,10 +34,10 @@ public:
     // after OK and Cancel alike, sets the MIDI Out text, redraws the status
     // area, disconnects, ends a recording, connects again, and takes the
     // device's tuning method.
-    static void RunCommand(CRuziZidView& view);
+    static void RunCommand(KeyboardView& view);
     // Sets the view's tuning method to the one stored for its MIDI Out
     // device (at the view's creation and after every closing of the dialog).
-    static void ApplyTuningMethod(CRuziZidView& view);
+    static void ApplyTuningMethod(KeyboardView& view);
 
     void accept() override;
 

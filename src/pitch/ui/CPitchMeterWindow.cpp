@@ -8,10 +8,10 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "app/ui/DialogLayout.h"
 #include "app/ui/FileDialogs.h"
-#include "memory/NoteName.h"
+#include "base/NoteName.h"
 #include "pitch/CTargetSource.h"
 #include "pitch/PitchTarget.h"
 #include "pitch/ui/CPitchNeedle.h"

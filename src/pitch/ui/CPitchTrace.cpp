@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "memory/NoteName.h"
+#include "base/NoteName.h"
 #include "pitch/CPitchTake.h"
 #include "tuning/PitchRule.h"
 

@@ -9,7 +9,7 @@
 #include "pitch/ui/CPitchMeterSettingsDialog.h"
 #include "pitch/ui/CPitchMeterWindow.h"
 #include "sound/AudioApi.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ AudioApi InputApi(const QString& chosen, const QString& output) {
 
 }  // namespace
 
-CPitchMeterWindow* ConnectPitchMeter(CMainFrame& frame, CRuziZidView& view,
+CPitchMeterWindow* ConnectPitchMeter(CMainFrame& frame, KeyboardView& view,
                                      const PitchMeterOptions& options) {
     PitchMeterSettings settings = CProfile().ReadPitchMeterSettings();
     if (!options.inputApi.isEmpty() || !options.inputDevice.isEmpty()) {
@@ -38,7 +38,7 @@ CPitchMeterWindow* ConnectPitchMeter(CMainFrame& frame, CRuziZidView& view,
             if (api == AudioApi::Null) return nullptr;  // no input, on purpose
             return std::make_unique<CRtAudioCapture>(api, s.inputDevice);
         };
-    auto* window = new CPitchMeterWindow(view.TargetSource(), std::move(input), &frame);
+    auto* window = new CPitchMeterWindow(view.Perf().TargetSource(), std::move(input), &frame);
     window->SetSettings(settings);
     window->SetLogPath(options.logPath);
     window->SetSettingsDialog([window, output](PitchMeterSettings& s) {

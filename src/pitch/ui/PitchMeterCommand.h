@@ -11,7 +11,7 @@
 #include "pitch/PitchMeterSettings.h"
 
 class CMainFrame;
-class CRuziZidView;
+class KeyboardView;
 class CPitchMeterWindow;
 
 struct PitchMeterOptions {
@@ -25,5 +25,5 @@ struct PitchMeterOptions {
 };
 
 // Makes the window (owned by `frame`) and gives the command its handler.
-CPitchMeterWindow* ConnectPitchMeter(CMainFrame& frame, CRuziZidView& view,
+CPitchMeterWindow* ConnectPitchMeter(CMainFrame& frame, KeyboardView& view,
                                      const PitchMeterOptions& options);

@@ -6,29 +6,16 @@
 #include <QPushButton>
 
 #include "app/ui/DialogLayout.h"
-#include "memory/CPhrase.h"
-#include "midi/NoteEvent.h"
 #include "sound/InstrumentNames.h"
-#include "view/CPerformance.h"
-#include "view/ui/CRuziZidView.h"
+#include "performance/Performance.h"
+#include "keyboard/ui/KeyboardView.h"
 
-namespace {
-// The sample note is C4.
-constexpr int8_t kTrySampleNote = 60;
-}  // namespace
-
-CInstrumentSelect::CInstrumentSelect(CPerformance& view, QWidget* parent)
-    : QDialog(parent),
-      m_pView(&view),
-      m_pnProgram(&view.m_nProgram),
-      m_pstrInstrument(&view.m_strInstrument),
-      m_pMidiPort(&view.m_midiPort),
-      m_pSamplePhrase(view.m_pInstrumentSample.get()),
-      m_pbSynth(&view.m_bSynth) {
+CInstrumentSelect::CInstrumentSelect(Performance& performance, QWidget* parent)
+    : QDialog(parent), m_pPerformance(&performance) {
     setWindowTitle(tr("楽器の選択"));
     setFont(DialogFont());
     setFixedSize(DialogSize(177, 253));
-    m_bOriginal = m_pbSynth->load() != 0 ? 1 : 0;
+    m_bOriginal = performance.IsSynthSource() ? 1 : 0;
 
     m_checkOriginal = new QCheckBox(OriginalInstrumentName(), this);
     m_checkOriginal->setObjectName(QStringLiteral("1051"));
@@ -59,7 +46,7 @@ CInstrumentSelect::CInstrumentSelect(CPerformance& view, QWidget* parent)
     for (int k = 0; k < kInstrumentCount; ++k) {
         auto* item = new QListWidgetItem(InstrumentName(k), m_list);
         item->setData(Qt::UserRole, k);
-        if (uint32_t(k) == *m_pnProgram) m_list->setCurrentItem(item);
+        if (uint32_t(k) == performance.Program()) m_list->setCurrentItem(item);
     }
     if (m_bOriginal) m_list->setEnabled(false);
 
@@ -75,7 +62,7 @@ void CInstrumentSelect::OnSelectionChange() {
     const int program = item->data(Qt::UserRole).toInt();
     // Heard at once on a MIDI Out device, also when the built-in source plays
     // the sample: the device is ready when the user switches over.
-    m_pMidiPort->SendShortLocked(NoteEvent::ProgramChange(uint8_t(program)));
+    m_pPerformance->PreviewProgram(program);
     PlaySample(program);
 }
 
@@ -83,36 +70,32 @@ void CInstrumentSelect::OnOriginalClicked() {
     m_bOriginal = m_checkOriginal->isChecked() ? 1 : 0;
     m_list->setEnabled(m_bOriginal == 0);
     // The sound source changes while the dialog is still open.
-    m_pbSynth->store(m_bOriginal);
+    m_pPerformance->SetSynthSource(m_bOriginal != 0);
     // The sample lets the user hear the new source; its playback sends the
     // program change first when MIDI Out is the source.
     if (QListWidgetItem* item = m_list->currentItem())
         PlaySample(item->data(Qt::UserRole).toInt());
 }
 
-void CInstrumentSelect::PlaySample(int program) {
-    if (!m_pSamplePhrase) return;
-    // The playback thread takes its own copy of the phrase.
-    CPhrase sample = *m_pSamplePhrase;
-    sample.m_nStartNote = kTrySampleNote;
-    sample.m_dwProgramChange = NoteEvent::ProgramChange(uint8_t(program));
-    m_pView->StartPhraseThread(sample);
-}
+void CInstrumentSelect::PlaySample(int program) { m_pPerformance->PlayInstrumentSample(program); }
 
 void CInstrumentSelect::accept() {
     m_bOriginal = m_checkOriginal->isChecked() ? 1 : 0;
+    uint32_t program = m_pPerformance->Program();
+    QString name = m_pPerformance->InstrumentName();
     if (QListWidgetItem* item = m_list->currentItem()) {
-        *m_pnProgram = uint32_t(item->data(Qt::UserRole).toInt());
-        *m_pstrInstrument = item->text();
+        program = uint32_t(item->data(Qt::UserRole).toInt());
+        name = item->text();
     }
     // The program is kept for the day MIDI Out is chosen again.
-    if (m_bOriginal) *m_pstrInstrument = OriginalInstrumentName();
+    if (m_bOriginal) name = OriginalInstrumentName();
+    m_pPerformance->SetInstrument(program, name);
     QDialog::accept();
 }
 
-void CInstrumentSelect::RunCommand(CRuziZidView& view) {
+void CInstrumentSelect::RunCommand(KeyboardView& view) {
     {
-        CInstrumentSelect dlg(view, &view);
+        CInstrumentSelect dlg(view.Perf(), &view);
         dlg.exec();
     }
     view.DrawView();

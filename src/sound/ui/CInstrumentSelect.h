@@ -8,12 +8,9 @@
 // instrument name. There is no Cancel button; Esc and the close box cancel.
 #include <QDialog>
 #include <QString>
-#include <atomic>
 
-class CMidiPort;
-class CPerformance;
-class CPhrase;
-class CRuziZidView;
+class Performance;
+class KeyboardView;
 class QCheckBox;
 class QListWidget;
 class QPushButton;
@@ -21,13 +18,13 @@ class QPushButton;
 class CInstrumentSelect : public QDialog {
     Q_OBJECT
 public:
-    // Works on the view's m_nProgram, m_strInstrument, m_bSynth, its MIDI port
-    // and its instrument sample; the list opens on m_nProgram's row.
-    explicit CInstrumentSelect(CPerformance& view, QWidget* parent = nullptr);
+    // Works through the performance's instrument verbs; the list opens on
+    // its program's row.
+    explicit CInstrumentSelect(Performance& performance, QWidget* parent = nullptr);
 
     // Command 1020 on the view: runs the dialog, then redraws the status area
     // whatever the outcome.
-    static void RunCommand(CRuziZidView& view);
+    static void RunCommand(KeyboardView& view);
 
     // OK, Enter, or a double-click on an entry.
     void accept() override;
@@ -43,12 +40,7 @@ private:
     void OnOriginalClicked();
     void PlaySample(int program);
 
-    CPerformance* m_pView;
-    uint32_t* m_pnProgram;
-    QString* m_pstrInstrument;
-    CMidiPort* m_pMidiPort;
-    const CPhrase* m_pSamplePhrase;
-    std::atomic<int>* m_pbSynth;
+    Performance* m_pPerformance;
 
     QCheckBox* m_checkOriginal = nullptr;  // 1051
     QListWidget* m_list = nullptr;         // 1021

@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "app/ui/DialogLayout.h"
 #include "tuning/BaseFrequency.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 // The field is read up to this many characters, as a 400-character buffer
@@ -70,19 +70,8 @@ void CBaseFrequency::accept() {
     QDialog::accept();
 }
 
-void CBaseFrequency::RunCommand(CRuziZidView& view) {
-    CBaseFrequency dlg(view.m_dBaseFrequency, &view);
+void CBaseFrequency::RunCommand(KeyboardView& view) {
+    CBaseFrequency dlg(view.Perf().BaseFrequency(), &view);
     if (dlg.exec() != QDialog::Accepted) return;
-    view.SetBaseFrequency(dlg.m_dFrequency);
-    // Sent again even when the value has not changed, so that a device that
-    // lost its tuning gets it back with one confirmation.
-    // By the device's tuning method: the registered parameters, or with
-    // single-note tuning every key again, turned as the device now is.
-    int shift = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(*view.m_pNoteLock);
-        shift = view.m_nTuningShift;
-    }
-    view.m_tuningSender.SendBaseFrequency(view.m_midiPort, view.m_baseTuning, dlg.m_dFrequency,
-                                          view.m_dCents, shift);
+    view.Perf().ConfirmBaseFrequency(dlg.m_dFrequency);
 }

@@ -5,7 +5,7 @@
 // range with a message and keeps the dialog open with the field focused.
 #include <QDialog>
 
-class CRuziZidView;
+class KeyboardView;
 class QLineEdit;
 class QPushButton;
 
@@ -20,7 +20,7 @@ public:
     // new value (the built-in synthesizer hears it from its next block) and
     // MIDI Out receives the coarse and fine tuning words. Without OK nothing
     // changes and nothing is sent.
-    static void RunCommand(CRuziZidView& view);
+    static void RunCommand(KeyboardView& view);
 
     // OK or Enter: reads and checks the field; ends the dialog only when the
     // value is a number in 300..600.

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "app/ui/DialogLayout.h"
 #include "app/ui/FileDialogs.h"
 #include "memory/CPhrase.h"
@@ -17,8 +17,8 @@
 #include "tuning/DataFiles.h"
 #include "tuning/NumberText.h"
 #include "tuning/ScalaExchange.h"
-#include "view/CPerformance.h"
-#include "view/ui/CRuziZidView.h"
+#include "performance/Performance.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ constexpr int8_t kSampleStartNote = 60;
 
 }  // namespace
 
-CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
+CTemperamentSelect::CTemperamentSelect(Performance& view, QWidget* parent,
                                        const QString& definitionFile)
     : QDialog(parent), m_pView(&view) {
     setWindowTitle(tr("音律の選択"));
@@ -55,9 +55,9 @@ CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
     // 36 units taller than the Part's 143 for the two Scala buttons.
     setFixedSize(DialogSize(187, 179));
 
-    m_nSampleProgram = uint8_t(view.m_nProgram & 0x7F);
-    m_bSample = view.m_bPlaySample & 0xFF ? 1 : 0;
-    m_bFromMemory = view.m_bSampleFromMemory ? 1 : 0;
+    m_nSampleProgram = uint8_t(view.Program() & 0x7F);
+    m_bSample = view.TemperamentSampleOptions().play ? 1 : 0;
+    m_bFromMemory = view.TemperamentSampleOptions().fromMemory ? 1 : 0;
 
     // Created in the order of the tab chain: list, the two boxes, the cells,
     // the unit label, OK.
@@ -129,8 +129,8 @@ CTemperamentSelect::CTemperamentSelect(CPerformance& view, QWidget* parent,
         m_table.LoadTemperaments(definitionFile);
     FillList();
 
-    const int current = m_table.FindEntry(view.m_strTemperament);
-    view.m_nTemperament = current;
+    const int current = m_table.FindEntry(view.TemperamentName());
+    view.PreviewTemperament(current, view.Cents());
     {
         const QSignalBlocker block(m_list);
         m_list->setCurrentRow(current);
@@ -162,9 +162,8 @@ void CTemperamentSelect::FillList() {
 void CTemperamentSelect::OnSelectionChange() {
     const int i = m_list->currentRow();
     if (i < 0 || i >= m_table.EntryCount()) return;
-    m_pView->m_nTemperament = i;
     // The built-in synthesizer uses them from its next block on.
-    m_pView->SetCents(m_table.Cents(i));
+    m_pView->PreviewTemperament(i, m_table.Cents(i));
     m_bSample = m_checkSample->isChecked() ? 1 : 0;
 
     const TuningBytes& bytes = m_table.Bytes(i);
@@ -178,10 +177,8 @@ void CTemperamentSelect::OnSelectionChange() {
 }
 
 void CTemperamentSelect::PlaySample(int index) {
-    const CPhrase* source = m_bFromMemory == 1
-                                ? m_pView->m_ppMemories[size_t(m_pView->m_nMemory)].get()
-                                : m_pView->m_pTemperamentSample.get();
-    if (!source) return;
+    const CPhrase* source = m_bFromMemory == 1 ? &m_pView->SelectedPhrase()
+                                               : &m_pView->TemperamentSamplePhrase();
     // The playback runs on its own copy, which carries the tuning messages
     // for as long as it plays, whatever this dialog does meanwhile.
     CPhrase sample = *source;
@@ -193,10 +190,10 @@ void CTemperamentSelect::PlaySample(int index) {
     // pitch class 0) and the turned one for a memory recorded from, say, D
     // (slot 10), so its first note keeps the deviation of C.
     const TuningMessageSet set = BuildTuningMessages(m_table.Bytes(index).data());
-    sample.m_pTuningSysEx.assign(set.begin(), set.end());
+    sample.m_tuningSysEx.assign(set.begin(), set.end());
     sample.m_nSysExLength = kTuningMessageLength;
     sample.m_dTuningCents = m_table.Cents(index);
-    m_pView->StartPhraseThread(sample);
+    m_pView->StartPhraseRun(sample);
 }
 
 void CTemperamentSelect::OnSampleClicked() {
@@ -291,7 +288,7 @@ void CTemperamentSelect::OnImportScala() {
     const ScalaTemperament& t = result.m_temperament;
     m_list->setCurrentRow(m_table.FindEntry(t.m_strName));
     QStringList notes = t.m_warnings;
-    if (t.m_bMapped && std::abs(t.m_dBaseFrequency - m_pView->m_dBaseFrequency) > 0.005)
+    if (t.m_bMapped && std::abs(t.m_dBaseFrequency - m_pView->BaseFrequency()) > 0.005)
         notes << tr("このファイルは基準音(A4)を %1 Hz としています。基準音の設定で変えられます。")
                      .arg(FormatGeneral(t.m_dBaseFrequency, 7));
     if (!notes.isEmpty())
@@ -307,7 +304,7 @@ void CTemperamentSelect::OnExportScala() {
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".scl");
     QString error;
-    if (!ExportScalaFiles(path, name, m_table.Cents(i), m_pView->m_dBaseFrequency, &error))
+    if (!ExportScalaFiles(path, name, m_table.Cents(i), m_pView->BaseFrequency(), &error))
         ShowMessage(tr("Scala ファイルを書き出せませんでした。"), MessageIcon::Exclamation, error);
 }
 
@@ -315,25 +312,23 @@ void CTemperamentSelect::accept() {
     m_bSample = m_checkSample->isChecked() ? 1 : 0;
     const int i = m_list->currentRow();
     if (i >= 0 && i < m_table.EntryCount()) {
-        m_pView->m_nTemperament = i;
-        m_pView->m_strTemperament = m_table.DisplayName(i);
-        const TuningMessageSet set = BuildTuningMessages(m_table.Bytes(i).data());
-        std::copy(set.begin(), set.end(), m_pView->m_tuningSysEx.begin());
+        m_pView->SetTemperament(i, m_table.DisplayName(i),
+                                BuildTuningMessages(m_table.Bytes(i).data()));
     }
     m_bFromMemory = m_checkFromMemory->isChecked() ? 1 : 0;
     QDialog::accept();
 }
 
-void CTemperamentSelect::RunCommand(CRuziZidView& view, const QString& definitionFile) {
-    // Written only on this thread, so read here without the note lock.
-    const int previousIndex = view.m_nTemperament;
-    const std::array<double, 12> previousCents = view.m_dCents;
+void CTemperamentSelect::RunCommand(KeyboardView& view, const QString& definitionFile) {
+    Performance& performance = view.Perf();
+    const int previousIndex = performance.TemperamentIndex();
+    const std::array<double, 12> previousCents = performance.Cents();
 
     int result = QDialog::Rejected;
-    int bSample = view.m_bPlaySample;
-    int bFromMemory = view.m_bSampleFromMemory;
+    int bSample = performance.TemperamentSampleOptions().play ? 1 : 0;
+    int bFromMemory = performance.TemperamentSampleOptions().fromMemory ? 1 : 0;
     {
-        CTemperamentSelect dlg(view, &view, definitionFile);
+        CTemperamentSelect dlg(performance, &view, definitionFile);
         result = dlg.exec();
         bSample = dlg.m_bSample;
         bFromMemory = dlg.m_bFromMemory;
@@ -342,13 +337,11 @@ void CTemperamentSelect::RunCommand(CRuziZidView& view, const QString& definitio
     if (result == QDialog::Accepted) {
         // Also on the built-in source, so that a MIDI Out device chosen later
         // already has the temperament. A failure is reported by the port.
-        view.SendTemperamentTuning(view.m_tuningSysEx.data(), view.m_dCents, 0);
+        performance.ConfirmTemperament();
     } else {
-        view.m_nTemperament = previousIndex;
-        view.SetCents(previousCents);
+        performance.PreviewTemperament(previousIndex, previousCents);
     }
-    view.SetTuningShift(0);
-    view.m_bPlaySample = bSample;
-    view.m_bSampleFromMemory = bFromMemory;
+    performance.SetTuningShift(0);
+    performance.SetTemperamentSampleOptions({bSample != 0, bFromMemory != 0});
     view.DrawView();
 }

@@ -25,8 +25,8 @@
 #include "tuning/CTemperamentTable.h"
 #include "tuning/ScaleTuning.h"
 
-class CPerformance;
-class CRuziZidView;
+class Performance;
+class KeyboardView;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -38,14 +38,14 @@ public:
     // Reads `definitionFile` (tuning.txt where FindDataFile finds it when
     // empty) and fills the list; the sample of the opening highlight plays
     // here when box 1043 is checked.
-    CTemperamentSelect(CPerformance& view, QWidget* parent = nullptr,
+    CTemperamentSelect(Performance& view, QWidget* parent = nullptr,
                        const QString& definitionFile = QString());
 
     // Command 32808 on the view: runs the dialog; after OK sends slot 0 of
     // m_tuningSysEx (22 bytes) to MIDI Out, whatever the sound source; then,
     // confirmed or not, the tuning shift goes back to 0, the status area is
     // redrawn and the two check boxes' states stay in the view.
-    static void RunCommand(CRuziZidView& view, const QString& definitionFile = QString());
+    static void RunCommand(KeyboardView& view, const QString& definitionFile = QString());
 
     // OK, Enter, or a double-click on an entry.
     void accept() override;
@@ -81,7 +81,7 @@ private:
     void OnExportScala();
     void FillList();
 
-    CPerformance* m_pView;
+    Performance* m_pView;
     CTemperamentTable m_table;  // read afresh at every opening
 
     QListWidget* m_list = nullptr;           // 1026

@@ -11,7 +11,7 @@
 #include "common/PerformanceFixture.h"
 #include "midi/NoteEvent.h"
 #include "midi/ui/CMidiDeviceDialog.h"
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace test_device_dialog_jack {
 
@@ -21,7 +21,7 @@ using NoteEvent::Make;
 
 // Runs the dialog and confirms the In entry whose text ends with `suffix`
 // ("" : the first entry, "なし").
-void ChooseIn(CRuziZidView& view, const QString& suffix) {
+void ChooseIn(KeyboardView& view, const QString& suffix) {
     DriveNextDialog<CMidiDeviceDialog>([&](CMidiDeviceDialog& d) {
         int entry = 0;
         for (int i = 1; !suffix.isEmpty() && i < d.InList()->count(); ++i)
@@ -37,14 +37,15 @@ TEST(DeviceDialogJack, NoneClosesTheInputAndThePortOpensItAgain) {
     ASSERT_TRUE(JackServerRunning(&why)) << why;
     JackMidiPeer peer;
     CRtMidiDevices devices({RtMidi::UNIX_JACK});
-    CRuziZidView view(&devices);
+    Performance perf(&devices);
+    KeyboardView view(perf);
     view.OnCreate();
     const QString port = QStringLiteral(":to-kanvoxer");
     ASSERT_GE(FindMidiDevice(devices, true, port), 0) << MidiDeviceNames(devices, true);
 
     // The peer's port: a note sent there is marked on the keyboard.
     ChooseIn(view, port);
-    ASSERT_EQ(view.m_nMidiInDevice, uint32_t(FindMidiDevice(devices, true, port)));
+    ASSERT_EQ(view.Perf().m_nMidiInDevice, uint32_t(FindMidiDevice(devices, true, port)));
     const unsigned listening = peer.out.getPortCount();  // JACK MIDI inputs, ours among them
     peer.Send(Make(0x90, 60, 100));
     EXPECT_TRUE(PumpUntil([&] { return view.IsKeyMarked(60); }, 10000));
@@ -53,12 +54,12 @@ TEST(DeviceDialogJack, NoneClosesTheInputAndThePortOpensItAgain) {
 
     // "なし": the program's input port is gone, and a note reaches nothing.
     ChooseIn(view, QString());
-    EXPECT_EQ(view.m_nMidiInDevice, kNoMidiDevice);
+    EXPECT_EQ(view.Perf().m_nMidiInDevice, kNoMidiDevice);
     EXPECT_EQ(peer.out.getPortCount(), listening - 1);
     peer.Send(Make(0x90, 62, 100));
     PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(view.IsKeyMarked(62));
-    EXPECT_TRUE(view.m_midiPort.IsOutOpen());
+    EXPECT_TRUE(view.Perf().m_midiPort.IsOutOpen());
 
     // The port again: listening as before.
     ChooseIn(view, port);

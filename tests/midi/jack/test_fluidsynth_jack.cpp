@@ -89,21 +89,17 @@ uint32_t Cc(int number, int value) {
 void Tune(CFluidSynthOut& gm) {
     for (uint32_t w : {NoteEvent::ProgramChange(kClearProgram), Cc(101, 0), Cc(100, 1), Cc(6, 0x45),
                        Cc(38, 0x03), Cc(100, 127), Cc(101, 127)})
-        ASSERT_EQ(gm.SendShort(w), 0);
-    MidiHeader header;
-    header.data = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x40};
-    for (int pc = 0; pc < 12; ++pc) header.data.push_back(pc == 9 ? 0x40 - 15 : 0x40);
-    header.data.push_back(0x6F + 15);
-    header.data.push_back(0xF7);
-    ASSERT_EQ(gm.PrepareHeader(&header), 0);
-    ASSERT_EQ(gm.SendLong(&header), 0);
-    ASSERT_TRUE(header.flags.load() & MHDR_DONE);
-    gm.UnprepareHeader(&header);
+        ASSERT_EQ(gm.SendShort(w), MidiOutError::None);
+    std::vector<uint8_t> tuning = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x40};
+    for (int pc = 0; pc < 12; ++pc) tuning.push_back(pc == 9 ? 0x40 - 15 : 0x40);
+    tuning.push_back(0x6F + 15);
+    tuning.push_back(0xF7);
+    ASSERT_EQ(gm.Send(tuning), MidiOutError::None);
 }
 
 // The pitch of note 69 after `tune`, rendered offline.
 double RenderOfflinePitch(bool tuned) {
-    CFluidSynthOut gm(nullptr, CFluidSynthOut::AudioApi::Null, {gmtest::kTimGm6mb});
+    CFluidSynthOut gm(CFluidSynthOut::AudioApi::Null, {gmtest::kTimGm6mb});
     if (tuned)
         Tune(gm);
     else
@@ -142,7 +138,7 @@ TEST(FluidSynthJack, PlaysANoteAtItsTunedPitch) {
     ASSERT_TRUE(recorder.Client()) << "the recording client did not open";
     ASSERT_EQ(jack_get_sample_rate(recorder.Client()), CFluidSynthOut::kSampleRate);
 
-    CFluidSynthOut gm(nullptr, CFluidSynthOut::AudioApi::Jack, {gmtest::kTimGm6mb});
+    CFluidSynthOut gm(CFluidSynthOut::AudioApi::Jack, {gmtest::kTimGm6mb});
     ASSERT_TRUE(gm.HasInstruments());
     ASSERT_TRUE(gm.HasAudioStream()) << "the device's JACK stream did not open";
 
@@ -160,7 +156,7 @@ TEST(FluidSynthJack, PlaysANoteAtItsTunedPitch) {
     ASSERT_TRUE(WaitFor([&] { return recorder.Recorded() >= size_t(0.1 * kRate); }))
         << "the server stopped running the clients";
     const size_t sentAt = recorder.Recorded();
-    ASSERT_EQ(gm.SendShort(NoteEvent::Make(0x90, 69, 100)), 0);
+    ASSERT_EQ(gm.SendShort(NoteEvent::Make(0x90, 69, 100)), MidiOutError::None);
     WaitFor([&] { return recorder.Recorded() >= size_t(3 * kRate); });
     recorder.Stop();
     gm.Reset();
@@ -193,12 +189,12 @@ TEST(FluidSynthJack, FallsBackToTheNullDeviceWhenTheServerGoes) {
     ASSERT_TRUE(jack.Start()) << "jackd did not start";
     MessageRecorder messages;
     {
-        CFluidSynthOut gm(nullptr, CFluidSynthOut::AudioApi::Jack, {gmtest::kTimGm6mb});
+        CFluidSynthOut gm(CFluidSynthOut::AudioApi::Jack, {gmtest::kTimGm6mb});
         ASSERT_TRUE(gm.HasAudioStream()) << gm.AudioError().toStdString();
         std::atomic<int> lost{0};
         gm.SetAudioLostHandler([&] { ++lost; });
-        ASSERT_EQ(gm.SendShort(NoteEvent::ProgramChange(kClearProgram)), 0);
-        ASSERT_EQ(gm.SendShort(NoteEvent::Make(0x90, 69, 100)), 0);
+        ASSERT_EQ(gm.SendShort(NoteEvent::ProgramChange(kClearProgram)), MidiOutError::None);
+        ASSERT_EQ(gm.SendShort(NoteEvent::Make(0x90, 69, 100)), MidiOutError::None);
 
         jack.Stop();
         ASSERT_TRUE(WaitFor([&] { return lost.load() == 1 && messages.texts.size() == 1; }))
@@ -209,11 +205,11 @@ TEST(FluidSynthJack, FallsBackToTheNullDeviceWhenTheServerGoes) {
         EXPECT_TRUE(messages.details[0].contains(QStringLiteral("JACK")))
             << messages.details[0].toStdString();
         // Everything is still accepted.
-        EXPECT_EQ(gm.SendShort(NoteEvent::Make(0x80, 69, 100)), 0);
+        EXPECT_EQ(gm.SendShort(NoteEvent::Make(0x80, 69, 100)), MidiOutError::None);
         gm.Reset();
 
         ASSERT_TRUE(jack.Start()) << "jackd did not start again";
-        CFluidSynthOut again(nullptr, CFluidSynthOut::AudioApi::Jack, {gmtest::kTimGm6mb});
+        CFluidSynthOut again(CFluidSynthOut::AudioApi::Jack, {gmtest::kTimGm6mb});
         EXPECT_TRUE(again.HasAudioStream()) << again.AudioError().toStdString();
         EXPECT_FALSE(again.OnNullDevice());
         jack.Stop();  // both devices go with their server gone

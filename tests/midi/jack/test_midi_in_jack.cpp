@@ -56,9 +56,9 @@ TEST(MidiInJack, DispatchedWhileTheUiThreadIsBusy) {
     for (size_t i = 0; i < words.size(); ++i) ASSERT_EQ(got[i], ShortBytes(words[i])) << i;
     ASSERT_EQ(perf.m_pRecording->m_nCount, int(notes.size()));
     for (size_t i = 0; i < notes.size(); ++i) {
-        ASSERT_EQ(perf.m_pRecording->m_pEvents[i], notes[i]) << i;
+        ASSERT_EQ(perf.m_pRecording->m_events[i], notes[i]) << i;
         if (i > 0) {
-            EXPECT_GE(perf.m_pRecording->m_pTimes[i], perf.m_pRecording->m_pTimes[i - 1]) << i;
+            EXPECT_GE(perf.m_pRecording->m_times[i], perf.m_pRecording->m_times[i - 1]) << i;
         }
     }
     EXPECT_EQ(perf.Highlights().size(), notes.size());

@@ -52,7 +52,7 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
     perf.Create();
     ASSERT_TRUE(ConnectToPeer(perf, devices, peer, &why)) << why;
     perf.m_bSynth = c.synth;
-    for (auto& m : perf.m_ppMemories) m->m_pTimes[1] = 50;  // short runs in play mode
+    for (auto& m : perf.m_ppMemories) m->m_times[1] = 50;  // short runs in play mode
     if (c.mode >= 1) perf.SelectMemory(0);
     if (c.mode == 2) perf.OnRecord();
 
@@ -80,7 +80,7 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
     // stall is what this test is about, not a wait for something).
     EXPECT_TRUE(PumpUntil([&] { return notesSent.load() >= kNotes / 3; }, 60000));
     std::this_thread::sleep_for(seconds(2));
-    EXPECT_LE(perf.PendingMidiIn(), CPerformance::kMaxPendingMidiIn);
+    EXPECT_LE(perf.PendingMidiIn(), Performance::kMaxPendingMidiIn);
     sender.join();
 
     const bool echoes = c.synth == 0 && c.mode != 1;  // Idle and Record send every word on
@@ -105,12 +105,12 @@ TEST_P(MidiInLoad, NothingLostOrReordered) {
         for (uint32_t w : words) {
             if (!NoteEvent::IsNote(w)) continue;
             if (k == 1000) break;
-            ASSERT_EQ(perf.m_pRecording->m_pEvents[k], w) << "event " << k;
+            ASSERT_EQ(perf.m_pRecording->m_events[k], w) << "event " << k;
             ++k;
         }
     }
     if (c.mode == 1) {
-        EXPECT_LE(perf.RunningPlaybacks(), CPerformance::kMaxPlaybacks);
+        EXPECT_LE(perf.RunningPlaybacks(), Performance::kMaxPlaybacks);
     }
     perf.StopPlaybacks();
 }

@@ -42,7 +42,6 @@ TEST(MtsJack, EachMethodReachesTheDeviceWhole) {
         for (const auto& m : sends.m_sysEx) expected.emplace_back(m.begin(), m.end());
         ASSERT_TRUE(PumpUntil([&] { return peer.ReceivedCount() >= expected.size(); }, 10000))
             << "received " << peer.ReceivedCount() << " of " << expected.size();
-        ASSERT_TRUE(PumpUntil([&] { return perf.m_midiPort.SysExInFlight() == 0; }, 10000));
         EXPECT_EQ(peer.Received(), expected);
         peer.Clear();
     }

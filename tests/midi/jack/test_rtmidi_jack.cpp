@@ -35,13 +35,12 @@ TEST(RtMidiJack, WordsAndSysExTravelBothWays) {
     for (int i = 5; i < 20; ++i) sum += tuning[i];
     tuning[20] = uint8_t((128 - sum % 128) % 128);
     tuning[21] = 0xF7;
-    ASSERT_EQ(perf.m_midiPort.SendSysEx(tuning, 22), 0);
+    ASSERT_EQ(perf.m_midiPort.Send({{tuning, tuning + 22}, std::nullopt}), MidiOutError::None);
     ASSERT_TRUE(PumpUntil([&] { return peer.Received().size() == 5; }, 5000))
         << "received " << peer.Received().size();
     auto got = peer.Received();
     for (size_t i = 0; i < dispatched.size(); ++i) EXPECT_EQ(got[i], ShortBytes(dispatched[i])) << i;
     EXPECT_EQ(got[4], std::vector<unsigned char>(tuning, tuning + 22));
-    ASSERT_TRUE(PumpUntil([&] { return perf.m_midiPort.SysExInFlight() == 0; }));
 
     // The peer -> our MIDI In -> DispatchNoteEvent, in order; Idle on MIDI Out
     // echoes each word, so the peer sees them come back in the same order.

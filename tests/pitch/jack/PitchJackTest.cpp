@@ -245,10 +245,10 @@ TEST(PitchJack, TheBuiltInSynthesizerReadsExactlyThroughJack) {
     ASSERT_EQ(table.LoadTemperaments(QStringLiteral(KANVOXER_SOURCE_DIR "/data/tuning.txt")), 1);
 
     CLoopbackMidiDevices devices;
-    CPerformance perf(&devices);
+    Performance perf(&devices);
     auto owned = std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack);
     perf.SetWaveOutDevice(std::move(owned));
-    perf.m_nLeadMilliseconds = 40;
+    perf.SetLeadMilliseconds(40);
     perf.Create();
     ASSERT_FALSE(perf.Audio().OnNullDevice()) << "RtAudio's JACK output did not open";
     CPitchMeter meter(perf.TargetSource());

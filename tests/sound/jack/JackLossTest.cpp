@@ -75,7 +75,6 @@ int PortIndex(uint32_t count, Name name, const QString& prefix) {
 class NullMidiNotify : public IMidiNotify {
 public:
     void PostMidiInData(uint32_t) override {}
-    void PostMidiOutDone(MidiHeader*) override {}
 };
 
 // When the program closes everything after the server was told to go.
@@ -123,7 +122,7 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
         ASSERT_FALSE(engine->OnNullDevice()) << messages.details.join(" / ").toStdString();
         source.Press(69);
 
-        auto gm = std::make_unique<CFluidSynthOut>(nullptr, CFluidSynthOut::AudioApi::Jack,
+        auto gm = std::make_unique<CFluidSynthOut>(CFluidSynthOut::AudioApi::Jack,
                                                    QStringList{});
         ASSERT_TRUE(gm->HasAudioStream()) << gm->AudioError().toStdString();
         gm->SendShort(0x647890);
@@ -145,7 +144,7 @@ TEST(JackLoss, KillingTheServerUnderEveryClientNeverHangsTheProgram) {
         ASSERT_GE(in, 0);
         ASSERT_GE(out, 0);
         auto midiIn = devices.OpenIn(uint32_t(in), &midiNotify);
-        auto midiOut = devices.OpenOut(uint32_t(out), &midiNotify);
+        auto midiOut = devices.OpenOut(uint32_t(out));
         ASSERT_TRUE(midiIn && midiOut);
         midiIn->Start();
 

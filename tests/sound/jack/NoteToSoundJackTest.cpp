@@ -21,7 +21,7 @@
 #include "sound/SoundTestSupport.h"
 #include "sound/WaveOutMessages.h"
 #include "sound/device/CRtAudioWaveOutDevice.h"
-#include "view/CPerformance.h"
+#include "performance/Performance.h"
 
 namespace note_to_sound_jack_test {
 
@@ -52,7 +52,7 @@ TEST(NoteToSoundJack, NotesFromMidiInSoundWithinThreePeriods) {
     const uint32_t rate = probe.Rate();
 
     CRtMidiDevices devices({RtMidi::UNIX_JACK});
-    CPerformance perf(&devices, std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack));
+    Performance perf(&devices, std::make_unique<CRtAudioWaveOutDevice>(AudioApi::Jack));
     perf.Create();
     ASSERT_FALSE(perf.Audio().OnNullDevice()) << "the JACK stream did not open";
     ASSERT_TRUE(perf.Audio().IsAdaptive());

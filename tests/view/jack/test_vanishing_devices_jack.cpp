@@ -88,9 +88,10 @@ TEST(VanishingDevices, ProgramCarriesOnAndShutsDownCleanly) {
         perf.m_bSynth = 1;
         perf.SelectMemory(1);
         perf.DispatchNoteEvent(NoteEvent::Make(0x90, 62, 100));
-        const uint8_t sysEx[22] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x40, 0x40, 0x40, 0x40,
-                                   0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x6F, 0xF7};
-        perf.m_midiPort.SendSysEx(sysEx, 22);
+        const std::vector<uint8_t> sysEx = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x40,
+                                            0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40,
+                                            0x40, 0x40, 0x40, 0x40, 0x6F, 0xF7};
+        perf.m_midiPort.Send({sysEx, std::nullopt});
         // The server goes while all of it is under way: the playback (a note
         // held for 3 s) runs and the SysEx has reached the peer.
         ASSERT_TRUE(PumpUntil([&] {

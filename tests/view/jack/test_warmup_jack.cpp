@@ -13,7 +13,7 @@
 #include "common/JackMidiPeer.h"
 #include "common/JackServer.h"
 #include "common/PerformanceFixture.h"
-#include "midi/CSteadyClock.h"
+#include "base/CSteadyClock.h"
 #include "midi/NoteEvent.h"
 #include "midi/device/CRtMidiDevices.h"
 #include "tuning/ScaleTuning.h"
@@ -98,7 +98,7 @@ TEST(WarmUpJack, ThreeStepsArriveExactlyAndOnTime) {
     std::copy(set.begin(), set.end(), perf.m_tuningSysEx.begin());
     // Memory 1's triad, quicker: on at 0, 100, 200 ms, all off at 400 ms.
     CPhrase& memory = *perf.m_ppMemories[0];
-    for (int i = 1; i < 6; ++i) memory.m_pTimes[size_t(i)] = i < 3 ? uint32_t(100 * i) : 400;
+    for (int i = 1; i < 6; ++i) memory.m_times[size_t(i)] = i < 3 ? uint32_t(100 * i) : 400;
     CWarmUpSettings& s = memory.m_warmUp;
     s.m_nLowNote = 60;
     s.m_nHighNote = 64;
@@ -131,7 +131,6 @@ TEST(WarmUpJack, ThreeStepsArriveExactlyAndOnTime) {
     ASSERT_TRUE(PumpUntil([&] { return !perf.WarmUp().IsRunning(); }, 20000));
     ASSERT_TRUE(PumpUntil([&] { return arrivals.Get().size() >= expected.size() + 1; }, 5000))
         << arrivals.Get().size() << " of " << expected.size() + 1;
-    ASSERT_TRUE(PumpUntil([&] { return perf.m_midiPort.SysExInFlight() == 0; }, 5000));
     const auto got = arrivals.Get();
     ASSERT_EQ(got.size(), expected.size() + 1);
     for (size_t i = 0; i < expected.size(); ++i)

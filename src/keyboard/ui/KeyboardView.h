@@ -1,10 +1,12 @@
 #pragma once
 // The keyboard view: the widget that shows the status lines and the piano
-// keyboard, turns mouse clicks and computer keys into note events, and owns
-// the performance state (CPerformance).
+// keyboard and turns mouse clicks and computer keys into note events. It
+// plays and shows a Performance it does not own: it calls its verbs and
+// observes it, and knows nothing of MIDI or of the performance's fields.
 //
-// Threads: everything here runs on the UI thread except HighlightKey, which
-// the phrase scheduler and the MIDI In dispatch call too; it only records
+// Threads: everything here runs on the UI thread except HighlightKey (the
+// observer's KeyMarked), which the phrase scheduler and the MIDI In dispatch
+// call too; it only records
 // the marker under m_markerLock (a leaf lock, taken last, also while the
 // dispatch holds the note lock) and queues a repaint of the marker's 7 x 12
 // pixels to the UI thread. It also flags the accessible text as due (an
@@ -21,22 +23,21 @@
 #include <set>
 #include <vector>
 
-#include "view/CPerformance.h"
-#include "view/KeyTable.h"
+#include "performance/Performance.h"
+#include "keyboard/KeyTable.h"
 
 class QPainter;
 
-class CRuziZidView : public QWidget,
-                     public CPerformance,
+class KeyboardView : public QWidget,
+                     public IPerformanceObserver,
                      public QAccessible::ActivationObserver {
     Q_OBJECT
 public:
-    // `midiDevices` is not owned; `waveOut` plays the built-in synthesizer
-    // (null: the stream plays into nothing at real-time pace).
-    explicit CRuziZidView(IMidiDevices* midiDevices,
-                          std::unique_ptr<IWaveOutDevice> waveOut = nullptr,
-                          QWidget* parent = nullptr);
-    ~CRuziZidView() override;
+    // `performance` outlives the view.
+    explicit KeyboardView(Performance& performance, QWidget* parent = nullptr);
+    ~KeyboardView() override;
+
+    Performance& Perf() const { return m_performance; }
 
     // The view's client area: more than the drawing needs (453 x 230), so
     // nothing is cut off.
@@ -56,7 +57,7 @@ public:
     void PlayKeyNote(const KeyBinding& key, int down);
 
     // Any thread: marks `note` sounding (on != 0) or silent.
-    void HighlightKey(int note, int on) override;
+    void HighlightKey(int note, int on);
     bool IsKeyMarked(int note) const;
     // The marked notes, ascending. Any thread.
     std::vector<int> MarkedNotes() const;
@@ -71,10 +72,22 @@ public:
     QString StatusLineText(int line) const;
     QRect StatusValueBox(int line) const;
 
-    void DrawMemoryStatus() override;
-    void DrawView() override;
-    void SetModifiedFlag() override;
+    // The mode line, and the whole status area, are due for redrawing.
+    void DrawMemoryStatus();
+    void DrawView();
+
+    // What the performance tells (performance/PerformanceObserver.h).
+    void KeyMarked(int note, bool on) override { HighlightKey(note, on ? 1 : 0); }
+    void ModeChanged() override { DrawMemoryStatus(); }
+    void StatusChanged() override { DrawView(); }
+    void MemoriesModified() override;
     void WarmUpChanged() override;
+    void MidiOutFailed(MidiOutError error) override;
+
+    // The mouse's held note and whether the button is up (a release with
+    // none held off the keys does nothing).
+    uint8_t m_nMouseNote = 60;
+    int m_bMouseUp = 1;
 
     // An assistive client started (true) or stopped listening: Qt's platform
     // layer tells every observer. While none listens, the view sends no
@@ -148,6 +161,7 @@ private:
     // changed since the last events.
     void SendAccessibilityEvents();
 
+    Performance& m_performance;
     bool m_bCreated = false;
     int m_nStartMark = -1;  // UI thread
     QFont m_font;

@@ -1,4 +1,4 @@
-#include "view/ui/CRuziZidView.h"
+#include "keyboard/ui/KeyboardView.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -10,11 +10,13 @@
 #include <utility>
 
 #include "app/CProfile.h"
-#include "memory/MemoryCommands.h"
+#include "base/MessageBox.h"
+#include "performance/MemoryCommands.h"
 #include "midi/NoteEvent.h"
 #include "midi/ui/CMidiDeviceDialog.h"
-#include "view/KeyboardGeometry.h"
-#include "view/ui/CViewAccessible.h"
+#include "midi/ui/MidiOutErrorText.h"
+#include "keyboard/KeyboardGeometry.h"
+#include "keyboard/ui/CViewAccessible.h"
 
 using namespace KeyboardGeometry;
 
@@ -35,12 +37,12 @@ const QColor kStartMark(255, 140, 0);
 const QString kPreferredFace = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kFallbackFace = QStringLiteral("IPAPGothic");  // the same metrics
 
-const char* const kMidiOutLabel = QT_TRANSLATE_NOOP("CRuziZidView", "MIDI 出力");
-const char* const kInstrumentLabel = QT_TRANSLATE_NOOP("CRuziZidView", "楽器名");
-const char* const kTemperamentLabel = QT_TRANSLATE_NOOP("CRuziZidView", "音律");
-const char* const kMemoryLabel = QT_TRANSLATE_NOOP("CRuziZidView", "状態");
+const char* const kMidiOutLabel = QT_TRANSLATE_NOOP("KeyboardView", "MIDI 出力");
+const char* const kInstrumentLabel = QT_TRANSLATE_NOOP("KeyboardView", "楽器名");
+const char* const kTemperamentLabel = QT_TRANSLATE_NOOP("KeyboardView", "音律");
+const char* const kMemoryLabel = QT_TRANSLATE_NOOP("KeyboardView", "状態");
 const char* const kHelpText =
-    QT_TRANSLATE_NOOP("CRuziZidView", "←:半音下げる ↓:そのまま →:半音上げる");
+    QT_TRANSLATE_NOOP("KeyboardView", "←:半音下げる ↓:そのまま →:半音上げる");
 
 // A one-pixel raised frame on `r`: the top and left edges in `topLeft`, the
 // bottom and right edges in `bottomRight`, which owns both far corners (the
@@ -61,9 +63,9 @@ int CombinationKey(QKeyCombination k) {
 
 }  // namespace
 
-CRuziZidView::CRuziZidView(IMidiDevices* midiDevices, std::unique_ptr<IWaveOutDevice> waveOut,
-                           QWidget* parent)
-    : QWidget(parent), CPerformance(midiDevices, std::move(waveOut)) {
+KeyboardView::KeyboardView(Performance& performance, QWidget* parent)
+    : QWidget(parent), m_performance(performance) {
+    m_performance.AddObserver(this);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(kClientWidth, kClientHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -72,69 +74,70 @@ CRuziZidView::CRuziZidView(IMidiDevices* midiDevices, std::unique_ptr<IWaveOutDe
     m_bAccessActive = QAccessible::isActive();
 }
 
-CRuziZidView::~CRuziZidView() {
+KeyboardView::~KeyboardView() {
     QAccessible::removeActivationObserver(this);
     OnDestroy();
+    m_performance.RemoveObserver(this);
 }
 
-QFont CRuziZidView::CreateStatusFont() {
+QFont KeyboardView::CreateStatusFont() {
     QFont font(QFontDatabase::hasFamily(kPreferredFace) ? kPreferredFace : kFallbackFace);
     font.setPixelSize(14);
     font.setWeight(QFont::Normal);
     return font;
 }
 
-void CRuziZidView::OnCreate() {
+void KeyboardView::OnCreate() {
     if (m_bCreated) return;
     // Before the render thread starts, so that its first note already has it.
-    m_dBaseFrequency = CProfile().ReadBaseFrequency();
-    Create();
+    m_performance.SetBaseFrequency(CProfile().ReadBaseFrequency());
+    m_performance.Create();
     CMidiDeviceDialog::ApplyTuningMethod(*this);
     m_font = CreateStatusFont();
     m_bCreated = true;
     update();
 }
 
-void CRuziZidView::OnDestroy() {
+void KeyboardView::OnDestroy() {
     if (!m_bCreated) return;
     m_bCreated = false;
     // Written before the devices close, as the only setting the program keeps.
-    CProfile().WriteBaseFrequency(m_dBaseFrequency);
-    Destroy();
+    CProfile().WriteBaseFrequency(m_performance.BaseFrequency());
+    m_performance.Destroy();
 }
 
 // ---------------------------------------------------------------------------
 // Input
 
-void CRuziZidView::PlayMouseNote(int x, int y, int down) {
+void KeyboardView::PlayMouseNote(int x, int y, int down) {
     using namespace NoteEvent;
     const int hit = HitTestNote(x, y);
     if (hit >= 0 && down) {
         m_nMouseNote = uint8_t(hit);
         m_bMouseUp = 0;
-        DispatchNoteEvent(Make(kNoteOn, uint8_t(hit), kKeyVelocity));
+        m_performance.DispatchNoteEvent(Make(kNoteOn, uint8_t(hit), kKeyVelocity));
         return;
     }
     // A release sounds off the held note wherever the cursor is; a press off
     // the keys, or a release with no note held off the keys, does nothing.
     if (down || (hit < 0 && m_bMouseUp != 0)) return;
     m_bMouseUp = 1;
-    DispatchNoteEvent(Make(kNoteOff, m_nMouseNote, kKeyVelocity));
+    m_performance.DispatchNoteEvent(Make(kNoteOff, m_nMouseNote, kKeyVelocity));
 }
 
-void CRuziZidView::PlayKeyNote(const KeyBinding& key, int down) {
+void KeyboardView::PlayKeyNote(const KeyBinding& key, int down) {
     using namespace NoteEvent;
-    const int note = KeyBindingNote(key, m_nLastNote);
+    const int note = KeyBindingNote(key, m_performance.LastNote());
     if (note < 0) return;
-    DispatchNoteEvent(Make(down ? kNoteOn : kNoteOff, uint8_t(note), kKeyVelocity));
+    m_performance.DispatchNoteEvent(Make(down ? kNoteOn : kNoteOff, uint8_t(note), kKeyVelocity));
 }
 
-void CRuziZidView::SetAcceleratorKeys(const QList<QKeyCombination>& keys) {
+void KeyboardView::SetAcceleratorKeys(const QList<QKeyCombination>& keys) {
     m_acceleratorKeys.clear();
     for (const QKeyCombination& k : keys) m_acceleratorKeys.insert(CombinationKey(k));
 }
 
-bool CRuziZidView::event(QEvent* e) {
+bool KeyboardView::event(QEvent* e) {
     // The memory accelerators are the digits of the main row; the keypad's
     // digits are no command (and no piano key either).
     if (e->type() == QEvent::ShortcutOverride) {
@@ -148,13 +151,13 @@ bool CRuziZidView::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void CRuziZidView::mousePressEvent(QMouseEvent* e) {
+void KeyboardView::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton)
         PlayMouseNote(int(e->position().x()), int(e->position().y()), 1);
     QWidget::mousePressEvent(e);
 }
 
-void CRuziZidView::mouseDoubleClickEvent(QMouseEvent* e) {
+void KeyboardView::mouseDoubleClickEvent(QMouseEvent* e) {
     // A double click is a press. Qt's desktop platforms deliver the second
     // click as a press followed by the double click, which then must not
     // sound the note twice; where the double click comes instead of the
@@ -165,13 +168,13 @@ void CRuziZidView::mouseDoubleClickEvent(QMouseEvent* e) {
     e->accept();
 }
 
-void CRuziZidView::mouseReleaseEvent(QMouseEvent* e) {
+void KeyboardView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton)
         PlayMouseNote(int(e->position().x()), int(e->position().y()), 0);
     QWidget::mouseReleaseEvent(e);
 }
 
-void CRuziZidView::keyPressEvent(QKeyEvent* e) {
+void KeyboardView::keyPressEvent(QKeyEvent* e) {
     // Auto-repeat: a held key sounds its note once.
     if (e->isAutoRepeat()) return;
     // Space starts and stops a warm-up (while its window is open), Esc stops
@@ -180,8 +183,9 @@ void CRuziZidView::keyPressEvent(QKeyEvent* e) {
         emit warmUpStartStop();
         return;
     }
-    if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_Escape && WarmUp().IsRunning()) {
-        StopWarmUp();
+    if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_Escape &&
+        m_performance.WarmUp().IsRunning()) {
+        m_performance.StopWarmUp();
         return;
     }
     if (m_acceleratorKeys.count(CombinationKey(e->keyCombination()))) return;
@@ -202,7 +206,7 @@ void CRuziZidView::keyPressEvent(QKeyEvent* e) {
     PlayKeyNote(key, 1);
 }
 
-void CRuziZidView::keyReleaseEvent(QKeyEvent* e) {
+void KeyboardView::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
     // Also after a press that a Ctrl accelerator took: the note goes off.
     const KeyBinding key = KeyBindingFor(e->nativeScanCode(), e->key());
@@ -214,7 +218,7 @@ void CRuziZidView::keyReleaseEvent(QKeyEvent* e) {
     PlayKeyNote(key, 0);
 }
 
-void CRuziZidView::focusOutEvent(QFocusEvent* e) {
+void KeyboardView::focusOutEvent(QFocusEvent* e) {
     // A dialog, a menu or another window takes the keys: the notes still held
     // would otherwise sound on until their keys were pressed again.
     const std::vector<KeyBinding> held = std::exchange(m_heldKeys, {});
@@ -225,7 +229,7 @@ void CRuziZidView::focusOutEvent(QFocusEvent* e) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-void CRuziZidView::HighlightKey(int note, int on) {
+void KeyboardView::HighlightKey(int note, int on) {
     note &= 0xFF;
     const QRect marker = MarkerRect(note);
     if (marker.isNull()) return;
@@ -237,13 +241,13 @@ void CRuziZidView::HighlightKey(int note, int on) {
     NotifyAccessibility();
 }
 
-bool CRuziZidView::IsKeyMarked(int note) const {
+bool KeyboardView::IsKeyMarked(int note) const {
     if (note < 0 || note > 127) return false;
     std::lock_guard<std::mutex> guard(m_markerLock);
     return m_marked[size_t(note)];
 }
 
-std::vector<int> CRuziZidView::MarkedNotes() const {
+std::vector<int> KeyboardView::MarkedNotes() const {
     std::bitset<128> marked;
     {
         std::lock_guard<std::mutex> guard(m_markerLock);
@@ -258,13 +262,13 @@ std::vector<int> CRuziZidView::MarkedNotes() const {
 // ---------------------------------------------------------------------------
 // Accessibility
 
-void CRuziZidView::NotifyAccessibility() {
+void KeyboardView::NotifyAccessibility() {
     if (!m_bAccessActive.load(std::memory_order_relaxed)) return;
     if (m_bAccessPending.exchange(true)) return;
     QMetaObject::invokeMethod(this, [this] { SendAccessibilityEvents(); }, Qt::QueuedConnection);
 }
 
-void CRuziZidView::SendAccessibilityEvents() {
+void KeyboardView::SendAccessibilityEvents() {
     // Cleared first: a change after this point queues the next refresh.
     m_bAccessPending = false;
     if (!m_bAccessActive) return;
@@ -282,20 +286,20 @@ void CRuziZidView::SendAccessibilityEvents() {
     }
 }
 
-void CRuziZidView::accessibilityActiveChanged(bool active) {
+void KeyboardView::accessibilityActiveChanged(bool active) {
     m_bAccessActive = active;
     // A client that starts listening learns the present state first.
     if (active) NotifyAccessibility();
 }
 
-void CRuziZidView::ScheduleUpdate(const QRect& rect) {
+void KeyboardView::ScheduleUpdate(const QRect& rect) {
     if (QThread::currentThread() == thread())
         update(rect);
     else
         QMetaObject::invokeMethod(this, [this, rect] { update(rect); }, Qt::QueuedConnection);
 }
 
-void CRuziZidView::DrawMemoryStatus() {
+void KeyboardView::DrawMemoryStatus() {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [this] { DrawMemoryStatus(); }, Qt::QueuedConnection);
         return;
@@ -306,22 +310,23 @@ void CRuziZidView::DrawMemoryStatus() {
     emit modeChanged();
 }
 
-void CRuziZidView::DrawView() {
-    // The dialogs call this when they have changed the view's settings.
-    PublishPlaybackSettings();
+void KeyboardView::DrawView() {
+    // The dialogs call this when they have changed the performance's
+    // settings: the MIDI In dispatch's copy of them is brought up to date.
+    m_performance.PublishPlaybackSettings();
     ScheduleUpdate(rect());
     NotifyAccessibility();
     emit viewRedrawn();
 }
 
-QRect CRuziZidView::StartMarkRect(int note) {
+QRect KeyboardView::StartMarkRect(int note) {
     const QRect marker = MarkerRect(note);
     if (marker.isNull()) return marker;
     return QRect(marker.left(), IsBlackNote(note) ? 145 : 169, marker.width(), 3);
 }
 
-void CRuziZidView::WarmUpChanged() {
-    const CWarmUpRunner& warmUp = WarmUp();
+void KeyboardView::WarmUpChanged() {
+    const CWarmUpRunner& warmUp = m_performance.WarmUp();
     const int step = warmUp.CurrentStep();
     const int note =
         warmUp.IsRunning() && step >= 0 ? warmUp.Plan().Steps()[size_t(step)].nStartNote : -1;
@@ -335,7 +340,9 @@ void CRuziZidView::WarmUpChanged() {
     emit warmUpChanged();
 }
 
-void CRuziZidView::SetModifiedFlag() {
+void KeyboardView::MidiOutFailed(MidiOutError error) { ShowMessage(MidiOutErrorText(error)); }
+
+void KeyboardView::MemoriesModified() {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [this] { emit documentModified(); },
                                   Qt::QueuedConnection);
@@ -344,13 +351,13 @@ void CRuziZidView::SetModifiedFlag() {
     emit documentModified();
 }
 
-void CRuziZidView::paintEvent(QPaintEvent*) {
+void KeyboardView::paintEvent(QPaintEvent*) {
     QPainter dc(this);
     dc.setRenderHint(QPainter::Antialiasing, false);
     DrawView(dc);
 }
 
-void CRuziZidView::DrawView(QPainter& dc) {
+void KeyboardView::DrawView(QPainter& dc) {
     dc.fillRect(rect(), kBackground);
     dc.save();
     dc.setFont(m_font);
@@ -365,16 +372,18 @@ void CRuziZidView::DrawView(QPainter& dc) {
     dc.restore();
 }
 
-QString CRuziZidView::StatusLineText(int line) const {
+QString KeyboardView::StatusLineText(int line) const {
     switch (line) {
         case 0:
-            return m_strMidiOut;
+            return m_performance.MidiOutName();
         case 1:
             // The built-in source says when its sound goes nowhere or comes
             // later.
-            return m_bSynth ? m_strInstrument + m_pAudio->StatusMark() : m_strInstrument;
+            return m_performance.IsSynthSource()
+                       ? m_performance.InstrumentName() + m_performance.Audio().StatusMark()
+                       : m_performance.InstrumentName();
         case 2:
-            return m_strTemperament;
+            return m_performance.TemperamentName();
         case kMemoryStatusLine:
             return MemoryStatusLine();
         case kHelpLine:
@@ -383,7 +392,7 @@ QString CRuziZidView::StatusLineText(int line) const {
     return QString();
 }
 
-int CRuziZidView::StatusValueRight() const {
+int KeyboardView::StatusValueRight() const {
     // The text starts 10 px in; a box grown for it keeps 6 px after it, as
     // the 10 px before it balance (the advance is rounded, and the text may
     // reach half a pixel further).
@@ -395,18 +404,18 @@ int CRuziZidView::StatusValueRight() const {
     return std::min(right, kWidestStatusValueRight);
 }
 
-QRect CRuziZidView::StatusValueBox(int line) const {
+QRect KeyboardView::StatusValueBox(int line) const {
     // The help line has no box drawn: its text may run on to where the
     // keyboard ends.
     return line == kHelpLine ? StatusValueRect(line, false, kWidestStatusValueRight)
                              : StatusValueRect(line, true, StatusValueRight());
 }
 
-QRect CRuziZidView::StatusLinesRect() {
+QRect KeyboardView::StatusLinesRect() {
     return StatusLabelRect(0) | StatusValueRect(kMemoryStatusLine, true, kWidestStatusValueRight);
 }
 
-void CRuziZidView::DrawStatusLine(int index, const char* label, QPainter& dc) {
+void KeyboardView::DrawStatusLine(int index, const char* label, QPainter& dc) {
     dc.save();
     dc.setFont(m_font);
     const QRect labelBox = StatusLabelRect(index);
@@ -431,25 +440,27 @@ void CRuziZidView::DrawStatusLine(int index, const char* label, QPainter& dc) {
     dc.restore();
 }
 
-QString CRuziZidView::MemoryStatusLine() const {
-    const CWarmUpRunner& warmUp = WarmUp();
+QString KeyboardView::MemoryStatusLine() const {
+    const CWarmUpRunner& warmUp = m_performance.WarmUp();
     const int step = warmUp.CurrentStep();
     if (warmUp.IsRunning() && step >= 0) {
         const WarmUpStep& s = warmUp.Plan().Steps()[size_t(step)];
         return WarmUpStatusText(warmUp.Memory(), s.nNumber, warmUp.Plan().PlayedSteps(),
                                 s.nStartNote);
     }
-    const QString name = m_ppMemories[size_t(m_nMemory & 7)]
-                             ? m_ppMemories[size_t(m_nMemory & 7)]->m_pstrName
-                             : QString();
-    return MemoryStatusText(m_nMode, m_nMemory, name);
+    const Performance& p = m_performance;
+    // Before the performance is created there are no memories to name.
+    const QString name =
+        m_performance.Memories()[size_t(p.SelectedMemory())] ? p.SelectedPhrase().m_strName
+                                                             : QString();
+    return MemoryStatusText(p.CurrentMode(), p.SelectedMemory(), name);
 }
 
-void CRuziZidView::DrawMemoryStatus(QPainter& dc) {
+void KeyboardView::DrawMemoryStatus(QPainter& dc) {
     DrawStatusLine(kMemoryStatusLine, kMemoryLabel, dc);
 }
 
-void CRuziZidView::DrawKeyboard(QPainter& dc) {
+void KeyboardView::DrawKeyboard(QPainter& dc) {
     dc.save();
     dc.setPen(kBlack);
     const QFontMetrics fm(dc.font());
@@ -473,7 +484,7 @@ void CRuziZidView::DrawKeyboard(QPainter& dc) {
     dc.restore();
 }
 
-void CRuziZidView::DrawMarkers(QPainter& dc) {
+void KeyboardView::DrawMarkers(QPainter& dc) {
     std::bitset<128> marked;
     {
         std::lock_guard<std::mutex> guard(m_markerLock);

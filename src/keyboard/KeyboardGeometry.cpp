@@ -1,4 +1,4 @@
-#include "view/KeyboardGeometry.h"
+#include "keyboard/KeyboardGeometry.h"
 
 namespace KeyboardGeometry {
 

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "midi/IClock.h"
+#include "base/IClock.h"
 
 class CSteadyClock : public IClock {
 public:

@@ -15,11 +15,11 @@
 
 class CMemoryReader;
 
-class CRuziZidDoc : public QObject {
+class MemoriesDocument : public QObject {
     Q_OBJECT
 public:
-    explicit CRuziZidDoc(QObject* parent = nullptr);
-    ~CRuziZidDoc() override;
+    explicit MemoriesDocument(QObject* parent = nullptr);
+    ~MemoriesDocument() override;
 
     // The view's eight memories (set when the view has created them).
     void SetMemories(MemoryArray* memories) { m_pMemories = memories; }

@@ -11,7 +11,7 @@
 // Thread "MIDI In dispatch": started by Start(), stopped and joined by
 // Stop(), which the owner calls before the state the handler uses goes. It
 // owns nothing but its place in the queue; the handler takes the note lock
-// and the MIDI Out lock (one after the other, see view/CPerformance.h).
+// and the MIDI Out lock (one after the other, see performance/Performance.h).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "memory/CMemoryReader.h"
 #include "memory/MemoryDocument.h"
 
@@ -18,18 +18,18 @@ QString ReasonText(MemoryFileStatus status, const CMemoryReader& reader, const Q
         case MemoryFileStatus::Read:
             break;
         case MemoryFileStatus::NotFound:
-            return CRuziZidDoc::tr("ファイルが見つかりません。");
+            return MemoriesDocument::tr("ファイルが見つかりません。");
         case MemoryFileStatus::NoPermission:
-            return CRuziZidDoc::tr("このファイルを読む権限がありません。");
+            return MemoriesDocument::tr("このファイルを読む権限がありません。");
         case MemoryFileStatus::NotAFile:
-            return CRuziZidDoc::tr("フォルダや装置は開けません。");
+            return MemoriesDocument::tr("フォルダや装置は開けません。");
         case MemoryFileStatus::ReadError:
             return system;
         case MemoryFileStatus::NotADocument:
-            return reader.HasNulByte() ? CRuziZidDoc::tr(
+            return reader.HasNulByte() ? MemoriesDocument::tr(
                                              "カンヴォクサのメモリ情報ファイルではありません"
                                              "（文字でないバイトがあります）。")
-                                       : CRuziZidDoc::tr(
+                                       : MemoriesDocument::tr(
                                              "カンヴォクサのメモリ情報ファイルではありません"
                                              "（読める行が一つもありません）。");
     }
@@ -51,20 +51,20 @@ QString ProblemText(const CMemoryReader::Problem& p) {
     const QString line = QString::number(p.line);
     switch (p.kind) {
         case Kind::BadWord:
-            return CRuziZidDoc::tr("%1 行目: 出来事「%2」が16進数ではありません")
+            return MemoriesDocument::tr("%1 行目: 出来事「%2」が16進数ではありません")
                 .arg(line, Shown(p));
         case Kind::BadTime:
-            return CRuziZidDoc::tr("%1 行目: 時刻「%2」が数ではありません").arg(line, Shown(p));
+            return MemoriesDocument::tr("%1 行目: 時刻「%2」が数ではありません").arg(line, Shown(p));
         case Kind::Unpaired:
-            return CRuziZidDoc::tr(
+            return MemoriesDocument::tr(
                        "%1 行目: 行末の「%2」は出来事と時刻の組になっていないため"
                        "読み込みませんでした")
                 .arg(line, Shown(p));
         case Kind::TooManyPairs:
-            return CRuziZidDoc::tr("%1 行目: 1000 組を超える出来事は読み込みませんでした")
+            return MemoriesDocument::tr("%1 行目: 1000 組を超える出来事は読み込みませんでした")
                 .arg(line);
         case Kind::BadPitchClass:
-            return CRuziZidDoc::tr("%1 行目: 最初の音の「%2」が16進数ではありません")
+            return MemoriesDocument::tr("%1 行目: 最初の音の「%2」が16進数ではありません")
                 .arg(line, Shown(p));
     }
     return QString();
@@ -72,16 +72,16 @@ QString ProblemText(const CMemoryReader::Problem& p) {
 
 }  // namespace
 
-CRuziZidDoc::CRuziZidDoc(QObject* parent) : QObject(parent) {}
+MemoriesDocument::MemoriesDocument(QObject* parent) : QObject(parent) {}
 
-CRuziZidDoc::~CRuziZidDoc() = default;
+MemoriesDocument::~MemoriesDocument() = default;
 
-bool CRuziZidDoc::OnNewDocument() {
+bool MemoriesDocument::OnNewDocument() {
     SetPathName(QString());
     return true;
 }
 
-std::unique_ptr<CMemoryReader> CRuziZidDoc::ReadDocument(const QString& path) const {
+std::unique_ptr<CMemoryReader> MemoriesDocument::ReadDocument(const QString& path) const {
     if (!m_pMemories) return nullptr;
     auto reader = std::make_unique<CMemoryReader>(*m_pMemories);
     QString system;
@@ -93,27 +93,27 @@ std::unique_ptr<CMemoryReader> CRuziZidDoc::ReadDocument(const QString& path) co
     return nullptr;
 }
 
-void CRuziZidDoc::TakeDocument(const CMemoryReader& reader, const QString& path) {
+void MemoriesDocument::TakeDocument(const CMemoryReader& reader, const QString& path) {
     reader.CommitTo(*m_pMemories);
     SetPathName(path);
     SetModifiedFlag(false);
     ShowProblems(reader, path);
 }
 
-bool CRuziZidDoc::OnOpenDocument(const QString& path) {
+bool MemoriesDocument::OnOpenDocument(const QString& path) {
     const std::unique_ptr<CMemoryReader> reader = ReadDocument(path);
     if (!reader) return false;
     TakeDocument(*reader, path);
     return true;
 }
 
-void CRuziZidDoc::TakeRecovered(const CMemoryReader& reader, const QString& documentPath) {
+void MemoriesDocument::TakeRecovered(const CMemoryReader& reader, const QString& documentPath) {
     reader.CommitTo(*m_pMemories);
     SetPathName(documentPath);
     SetModifiedFlag(true);
 }
 
-bool CRuziZidDoc::OnSaveDocument(const QString& path) {
+bool MemoriesDocument::OnSaveDocument(const QString& path) {
     if (!m_pMemories) return false;
     QString error;
     if (!WriteMemoriesToFile(path, *m_pMemories, QDateTime::currentDateTime(), &error)) {
@@ -127,7 +127,7 @@ bool CRuziZidDoc::OnSaveDocument(const QString& path) {
     return true;
 }
 
-void CRuziZidDoc::ShowProblems(const CMemoryReader& reader, const QString& path) const {
+void MemoriesDocument::ShowProblems(const CMemoryReader& reader, const QString& path) const {
     if (reader.ProblemCount() == 0) return;
     QStringList lines{QDir::toNativeSeparators(path)};
     for (const CMemoryReader::Problem& p : reader.Problems()) lines << ProblemText(p);
@@ -144,16 +144,16 @@ void CRuziZidDoc::ShowProblems(const CMemoryReader& reader, const QString& path)
                 lines.join(QLatin1Char('\n')));
 }
 
-void CRuziZidDoc::SetModifiedFlag(bool modified) {
+void MemoriesDocument::SetModifiedFlag(bool modified) {
     if (m_bModified == modified) return;
     m_bModified = modified;
     emit modifiedChanged(modified);
 }
 
-void CRuziZidDoc::SetPathName(const QString& path) {
+void MemoriesDocument::SetPathName(const QString& path) {
     m_strPathName = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     m_strTitle = path.isEmpty() ? UntitledTitle() : QFileInfo(path).fileName();
     emit titleChanged(m_strTitle);
 }
 
-QString CRuziZidDoc::UntitledTitle() { return tr("無題"); }
+QString MemoriesDocument::UntitledTitle() { return tr("無題"); }

@@ -1,4 +1,4 @@
-#include "view/KeyTable.h"
+#include "keyboard/KeyTable.h"
 
 #include <Qt>
 #include <algorithm>

@@ -1,21 +1,19 @@
 #pragma once
-// The performance state of the keyboard view and the note-event dispatch.
-//
-// CRuziZidView (a widget) derives from this class, so the view owns every
-// field below under the names the rest of the program uses, while the state
-// and its rules stay free of widgets and run in a plain unit test. What the
-// dispatch needs to show (key markers, the status lines, the document's
-// modified flag) goes through the virtual hooks, which the view overrides.
+// The performance: the state a singer plays with, and the verbs that change
+// it. The keyboard widget, the frame and the dialogs call the verbs and
+// queries below and observe the changes (performance/PerformanceObserver.h);
+// nothing outside this folder touches its fields, and it knows no widget, so
+// it runs in a plain unit test.
 //
 // Threads that meet here:
 //   UI thread        everything driven by the user and the devices' notices,
 //                    mouse and computer keys dispatched right there
 //   MIDI In dispatch dispatches the words MIDI In delivers, in arrival order
-//                    (view/CMidiInDispatcher.h), started at creation and
-//                    joined at destruction
+//                    (performance/CMidiInDispatcher.h), started at creation
+//                    and joined at destruction
 //   phrase scheduler one thread for every playback run (memory/CPhraseScheduler.h),
 //                    started at creation and joined at destruction; the
-//                    warm-up's run plays there too (view/CWarmUpRunner.h)
+//                    warm-up's run plays there too (performance/CWarmUpRunner.h)
 //   render thread    reads the note maps and the pitch inputs under m_pNoteLock
 //   audio callback   takes them through TakeNotes, which only tries the lock
 //   input callback   the MIDI system's thread: only queues each word
@@ -23,15 +21,9 @@
 // m_dBaseFrequency, m_nTuningShift), the mode and the memory selection
 // (written on the UI thread under it), the recording buffer, the memories
 // while a thread copies or rewrites them, and the playback settings the
-// UI thread publishes. m_pMidiOutLock guards every call on the MIDI devices.
-// Nobody waits for m_pMidiOutLock while holding m_pNoteLock: the dispatch
-// decides under the note lock and sends after releasing it. A SysEx in
-// flight keeps m_pMidiOutLock until the UI thread has handled its
-// completion, and the UI thread may wait for the note lock, so a thread
-// that held the note lock while waiting for MIDI Out could wait forever.
-// Whenever the UI thread waits for another thread (a mode change waiting
-// for the queued MIDI In words, a stop of the playbacks), it finishes the
-// completed SysEx sends meanwhile, for the same reason.
+// UI thread publishes. The MIDI port's own lock guards every call on the
+// MIDI devices; it is a leaf, and the dispatch sends after releasing the
+// note lock all the same, so that a slow device never holds up the maps.
 #include <QObject>
 #include <QString>
 #include <array>
@@ -46,28 +38,30 @@
 
 #include "memory/CPhrase.h"
 #include "memory/CPhraseScheduler.h"
-#include "midi/CMidiOutLock.h"
 #include "midi/CMidiPort.h"
 #include "midi/CTuningSender.h"
-#include "midi/IClock.h"
+#include "base/IClock.h"
+#include "performance/CMidiInDispatcher.h"
+#include "performance/CWarmUpRunner.h"
+#include "performance/Mode.h"
+#include "performance/PerformanceObserver.h"
 #include "pitch/CTargetSource.h"
 #include "sound/CAudioEngine.h"
 #include "sound/CNoteMap.h"
 #include "sound/RenderSource.h"
 #include "sound/WaveOutDevice.h"
 #include "tuning/CBaseTuning.h"
-#include "view/CMidiInDispatcher.h"
-#include "view/CWarmUpRunner.h"
+#include "tuning/ScaleTuning.h"
 
-class CPerformance : public IMidiNotify, public IRenderSource, public IWaveNotify {
+class Performance : public IMidiNotify, public IRenderSource, public IWaveNotify {
 public:
     // `midiDevices` is not owned. `waveOut` plays the built-in synthesizer;
     // null: the stream plays into nothing at real-time pace.
-    explicit CPerformance(IMidiDevices* midiDevices,
+    explicit Performance(IMidiDevices* midiDevices,
                           std::unique_ptr<IWaveOutDevice> waveOut = nullptr);
-    ~CPerformance() override;
-    CPerformance(const CPerformance&) = delete;
-    CPerformance& operator=(const CPerformance&) = delete;
+    ~Performance() override;
+    Performance(const Performance&) = delete;
+    Performance& operator=(const Performance&) = delete;
 
     // The creation and destruction sequences of the view's window.
     void Create();
@@ -89,7 +83,6 @@ public:
     // Device notices: called on any thread, handled on the UI thread in
     // arrival order.
     void PostMidiInData(uint32_t word) override;
-    void PostMidiOutDone(MidiHeader* header) override;
     void PostWaveOutDone(WaveHeader* header) override;
     void PostWaveOutLost() override;
     void PostLeadChanged() override;
@@ -122,8 +115,6 @@ public:
     // the run's id, 0 when the start was dropped (kMaxPlaybacks running, or
     // the view not created).
     uint64_t StartPhraseRun(const CPhrase& phrase);
-    // The dialogs' name for it.
-    void StartPhraseThread(const CPhrase& phrase) { StartPhraseRun(phrase); }
     // Stops every playback where it stands, releasing the notes it holds,
     // and waits until the scheduler has let go of them.
     void StopPlaybacks();
@@ -150,7 +141,7 @@ public:
     int QueuedMidiIn() const { return int(m_midiIn.Queued()); }
     // Waits until the MIDI In words that arrived before the call have been
     // dispatched, at most kQueuedMidiInWait (the dispatch waits only for
-    // locks, and a SysEx hold is given up after 2 s; beyond the bound the
+    // locks, each held for a message or a map change; beyond the bound the
     // program goes on rather than hang). Every mode change does this first.
     void WaitForQueuedMidiIn();
     static constexpr std::chrono::milliseconds kQueuedMidiInWait{5000};
@@ -201,14 +192,106 @@ public:
     // two goes first.
     std::shared_ptr<const CTargetSource> TargetSource() const { return m_pTargetSource; }
 
-    // --- hooks for the view ---
-    virtual void HighlightKey(int note, int on);
-    virtual void DrawMemoryStatus();  // the mode line changed
-    virtual void DrawView();          // the whole status area changed
-    virtual void SetModifiedFlag();   // a recording ended
-    // UI thread: a warm-up began a step or ended (the mode line and the
-    // starting-note mark).
-    virtual void WarmUpChanged();
+    // --- queries and verbs for the keyboard, the frame and the dialogs ---
+    // UI thread unless said otherwise. None of them takes a lock the caller
+    // must know about.
+
+    // The mode and the memory selection (any thread may read them).
+    Mode CurrentMode() const { return m_mode.load(); }
+    bool IsRecording() const { return CurrentMode() == Mode::Record; }
+    int SelectedMemory() const { return m_nMemory.load(); }
+    // Memory n (0..7), the recording buffer and the two sample phrases.
+    const CPhrase& MemoryPhrase(int n) const { return *m_ppMemories[size_t(n & 7)]; }
+    const CPhrase& SelectedPhrase() const { return MemoryPhrase(SelectedMemory()); }
+    const CPhrase& RecordingPhrase() const { return *m_pRecording; }
+    const CPhrase& TemperamentSamplePhrase() const { return *m_pTemperamentSample; }
+    // The eight memories, for the document that reads and writes them.
+    std::array<std::unique_ptr<CPhrase>, 8>& Memories() { return m_ppMemories; }
+    // Lets `fill` rewrite the selected memory while no playback copies it;
+    // returns what `fill` returns.
+    template <class Fill>
+    auto FillSelectedMemory(Fill fill) {
+        std::lock_guard<std::recursive_mutex> guard(*m_pNoteLock);
+        return fill(*m_ppMemories[size_t(SelectedMemory())]);
+    }
+    // The last note a key or a phrase started from: the arrow keys' base.
+    // Any thread.
+    uint8_t LastNote() const { return m_nLastNote.load(); }
+
+    // The sound source: the built-in synthesizer, or MIDI Out with the
+    // General MIDI program. Any thread.
+    bool IsSynthSource() const { return m_bSynth.load() != 0; }
+    void SetSynthSource(bool synth) { m_bSynth = synth ? 1 : 0; }
+    uint32_t Program() const { return m_nProgram; }
+    const QString& InstrumentName() const { return m_strInstrument; }
+    // The instrument the dialog confirmed, with the name the status shows.
+    void SetInstrument(uint32_t program, const QString& name);
+    // Heard at once on MIDI Out: the program change alone.
+    void PreviewProgram(int program);
+    // The instrument sample from C4 with `program`.
+    void PlayInstrumentSample(int program);
+
+    // The temperament: its index in the list (0 the built-in equal one), its
+    // name, its cents and its twelve turned GS messages.
+    int TemperamentIndex() const { return m_nTemperament; }
+    const QString& TemperamentName() const { return m_strTemperament; }
+    std::array<double, 12> Cents() const;
+    // The built-in synthesizer plays temperament `index` with `cents` from
+    // its next block on (a dialog's highlighted entry, or the one it goes
+    // back to on Cancel).
+    void PreviewTemperament(int index, const std::array<double, 12>& cents);
+    // The temperament the dialog confirmed; ConfirmTemperament then retunes
+    // MIDI Out to it, unturned.
+    void SetTemperament(int index, const QString& name, const TuningMessageSet& messages);
+    MidiOutError ConfirmTemperament();
+    // Whether the temperament dialog plays a sample, and whether from the
+    // selected memory rather than the scale.
+    struct SampleOptions {
+        bool play = true;
+        bool fromMemory = true;
+    };
+    SampleOptions TemperamentSampleOptions() const { return m_sampleOptions; }
+    void SetTemperamentSampleOptions(SampleOptions options) { m_sampleOptions = options; }
+
+    // The base frequency (A4, Hz). Any thread.
+    double BaseFrequency() const;
+    // The base frequency the dialog confirmed: the synthesizer plays it, and
+    // MIDI Out is retuned by its tuning method (also when the value has not
+    // changed, so that a device that lost its tuning gets it back).
+    void ConfirmBaseFrequency(double frequency);
+
+    // MIDI devices: the chosen numbers, the device list, the output's name
+    // and state, and its tuning method.
+    uint32_t MidiInDevice() const { return m_nMidiInDevice; }
+    uint32_t MidiOutDevice() const { return m_nMidiOutDevice; }
+    void SetMidiDeviceNumbers(uint32_t in, uint32_t out);
+    IMidiDevices* MidiDevices() const { return m_midiPort.Devices(); }
+    bool IsMidiOutOpen() const { return m_midiPort.IsOutOpen(); }
+    const QString& MidiOutName() const { return m_strMidiOut; }
+    TuningMethod MidiOutTuningMethod() const { return m_tuningSender.Method(); }
+    void SetMidiOutTuningMethod(TuningMethod method) { m_tuningSender.SetMethod(method); }
+    // What a Standard MIDI File of a memory carries before its notes: the
+    // tuning by the device's method and the program change.
+    std::vector<std::vector<uint8_t>> SmfSetup() const;
+
+    // The lead of the built-in synthesizer's stream: 0 adapts, else a fixed
+    // 20..1000 ms (--lead=MS). Before Create().
+    void SetLeadMilliseconds(uint32_t ms) { m_nLeadMilliseconds = ms; }
+
+    // Observers: added before Create(), removed after Destroy(); not owned.
+    void AddObserver(IPerformanceObserver* observer);
+    void RemoveObserver(IPerformanceObserver* observer);
+    // The status area is due for redrawing (a dialog closed, a device was
+    // renamed): the settings go to the MIDI In dispatch's copy, and the
+    // observers are told.
+    void NotifyStatusChanged();
+    // A memory was filled from outside (a file import): the document is
+    // modified.
+    void NotifyMemoriesModified() { Notify([](IPerformanceObserver& o) { o.MemoriesModified(); }); }
+    // Room for what comes next, through the same observers: per-key marks
+    // and bands (grades, progress, the singer's range), a drone that key
+    // releases and run stops do not end, a test signal on the output, and
+    // playing recorded audio, each as a verb here and a notice there.
 
     // The clock of playback and of the recording's time stamps: a steady
     // clock unless a test gives a simulated one, before Create().
@@ -224,9 +307,6 @@ public:
     std::unique_ptr<CPhrase> m_pRecording;
     std::unique_ptr<CPhrase> m_pInstrumentSample;
     std::unique_ptr<CPhrase> m_pTemperamentSample;
-    int m_nMemory = 0;  // written on the UI thread under m_pNoteLock
-    int m_nMode = 0;    // written on the UI thread under m_pNoteLock
-    int m_nModeIdle = 0, m_nModePlay = 1, m_nModeRecord = 2;
     QString m_strMidiOut;
     QString m_strInstrument;
     int m_nTemperament = 0;
@@ -235,14 +315,11 @@ public:
     std::array<double, 12> m_dCents{};         // under m_pNoteLock
     int m_nSysExLength = 22;
     QString m_strTemperament;
-    int m_bPlaySample = 1;
     std::atomic<uint8_t> m_nLastNote{60};  // written by the dispatch, read by the arrow keys
-    uint8_t m_nMouseNote = 60;
     std::array<double, 4> m_dHarmonic{1.0, 2.0, 3.0, 4.0};
     std::array<double, 500> m_dFade{};
     int m_nHarmonics = 4;
     std::atomic<int> m_bSynth{1};
-    int m_bSampleFromMemory = 1;
     double m_dBaseFrequency = 440.0;  // under m_pNoteLock
     // What the last base-frequency confirmation sent to MIDI Out (so a later
     // one with no coarse part can set the coarse tuning back to 0).
@@ -252,14 +329,16 @@ public:
     // Retunes MIDI Out to a temperament turned by `shift` by the device's
     // method: `gsMessage` is the GS slot of that turn (m_nSysExLength bytes),
     // `cents` the temperament unturned. Any thread; takes the note lock for
-    // the base frequency, then the MIDI Out lock, never both at once.
-    void SendTemperamentTuning(const uint8_t* gsMessage, const std::array<double, 12>& cents,
-                               int shift);
-    int m_bMouseUp = 1;
+    // the base frequency, then the MIDI port's lock, never both at once. A
+    // failure is reported (ReportMidiOutError) and returned.
+    MidiOutError SendTemperamentTuning(const uint8_t* gsMessage,
+                                       const std::array<double, 12>& cents, int shift);
+    // Any thread: a tuning message did not reach MIDI Out. The UI is told
+    // on its thread (MidiOutFailed); None changes nothing.
+    void ReportMidiOutError(MidiOutError error);
     CNoteMap m_mapVelocity;  // under m_pNoteLock
     CNoteMap m_mapNoteOn;    // under m_pNoteLock
     std::unique_ptr<std::recursive_mutex> m_pNoteLock;
-    std::unique_ptr<CMidiOutLock> m_pMidiOutLock;
 
 protected:
     IMidiDevices* m_pMidiDevices;
@@ -267,30 +346,46 @@ protected:
 
 private:
     friend class CWarmUpRunner;
+    template <class F>
+    void Notify(F f) {
+        for (IPerformanceObserver* o : m_observers) f(*o);
+    }
+    // The one place a key is marked on or off: the observers' keyboard and
+    // the pitch meter's target. Any thread.
+    void MarkKey(int note, bool on);
+    // A note starts sounding in the maps the renderer reads (under the note
+    // lock); EndNoteInMaps ends it.
+    void StartNoteInMaps(int note, int velocity);
+    void WarmUpChanged() { Notify([](IPerformanceObserver& o) { o.WarmUpChanged(); }); }
+    void ModeChanged() { Notify([](IPerformanceObserver& o) { o.ModeChanged(); }); }
+    std::vector<IPerformanceObserver*> m_observers;
+    // Written on the UI thread under m_pNoteLock, read anywhere.
+    std::atomic<Mode> m_mode{Mode::Idle};
+    std::atomic<int> m_nMemory{0};
+    SampleOptions m_sampleOptions;
     // For the warm-up runner: the scheduler thread turns the temperament to
     // a step's; the UI thread turns it back when the run ends and, with
     // `restore`, retunes MIDI Out to the unturned temperament.
     void SetTuningShiftOfRun(int shift);
     void EndWarmUpTuning(bool restore);
-    // On the UI thread: finishes the SysEx sends the device has completed.
-    void FinishCompletedSysEx();
 
     // Performs the events of phrase runs (scheduler thread): a note changes
     // the maps under m_pNoteLock and its key marker; then, while MIDI Out is
     // the sound source (read for every event), the word goes to the MIDI Out
-    // that was open when the run started (the run's tag is its generation),
-    // under the MIDI Out lock; never both locks at once. A note-off goes
-    // wherever its note-on went. Scheduler thread only.
+    // that was open when the run started (the run's tag is its generation);
+    // never under the note lock. A note-off goes wherever its note-on went.
+    // A run's prelude goes out as one batch. Scheduler thread only.
     class CPhraseTarget : public CPhraseScheduler::ITarget {
     public:
-        explicit CPhraseTarget(CPerformance* owner) : m_pOwner(owner) {}
+        explicit CPhraseTarget(Performance* owner) : m_pOwner(owner) {}
         void Perform(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
                      const uint8_t* sysEx) override;
         void PerformTuning(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
                            const uint8_t* sysEx, const std::array<double, 12>& cents) override;
+        void PerformPrelude(uint64_t runId, const CPhraseScheduler::RunRequest& run) override;
 
     private:
-        CPerformance* m_pOwner;
+        Performance* m_pOwner;
         // Notes the runs turned on at MIDI Out and have not turned off.
         std::bitset<256> m_onMidiOut;
     };
@@ -310,7 +405,6 @@ private:
     void MarkLiveNote(int note, bool midiOut);
     LiveNote TakeLiveNote(int note);  // and forgets it
     void EndNoteInMaps(int note);
-    void UnmarkKey(int note);  // the key marker and the pitch meter's target
     std::bitset<256> m_liveOnSynth;
     std::bitset<256> m_liveOnMidiOut;  // sent to the MIDI Out of m_nLiveOutGeneration
     uint64_t m_nLiveOutGeneration = 0;

@@ -1,9 +1,9 @@
-#include "view/ui/CViewAccessible.h"
+#include "keyboard/ui/CViewAccessible.h"
 
 #include <utility>
 
-#include "memory/NoteName.h"
-#include "view/ui/CRuziZidView.h"
+#include "base/NoteName.h"
+#include "keyboard/ui/KeyboardView.h"
 
 namespace {
 CViewAccessible::EventSink g_sink = &QAccessible::updateAccessibility;  // UI thread
@@ -15,10 +15,10 @@ CViewAccessible::EventSink CViewAccessible::SetEventSink(EventSink sink) {
 
 void CViewAccessible::Send(QAccessibleEvent* event) { g_sink(event); }
 
-CViewAccessible::CViewAccessible(CRuziZidView* view)
+CViewAccessible::CViewAccessible(KeyboardView* view)
     : QAccessibleWidget(view, QAccessible::Client) {}
 
-CRuziZidView* CViewAccessible::View() const { return static_cast<CRuziZidView*>(widget()); }
+KeyboardView* CViewAccessible::View() const { return static_cast<KeyboardView*>(widget()); }
 
 QString CViewAccessible::text(QAccessible::Text t) const {
     switch (t) {
@@ -48,7 +48,7 @@ QString CViewAccessible::DescriptionText(const QString& sounding, const QString&
 }
 
 QAccessibleInterface* CViewAccessible::Create(const QString&, QObject* object) {
-    if (auto* view = qobject_cast<CRuziZidView*>(object)) return new CViewAccessible(view);
+    if (auto* view = qobject_cast<KeyboardView*>(object)) return new CViewAccessible(view);
     return nullptr;
 }
 

@@ -1,29 +1,32 @@
-#include "app/ui/CRuziZidApp.h"
+#include "app/ui/Application.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 
 #include "app/CProfile.h"
-#include "app/CRuziZidDoc.h"
+#include "app/MemoriesDocument.h"
 #include "app/ui/CMainFrame.h"
-#include "view/ui/CRuziZidView.h"
+#include "performance/Performance.h"
+#include "keyboard/ui/KeyboardView.h"
 
-CRuziZidApp::CRuziZidApp(ViewFactory viewFactory, const QString& instanceName, QObject* parent)
-    : QObject(parent), m_viewFactory(std::move(viewFactory)), m_guard(instanceName) {
+Application::Application(PerformanceFactory performanceFactory, const QString& instanceName,
+                         QObject* parent)
+    : QObject(parent), m_performanceFactory(std::move(performanceFactory)), m_guard(instanceName) {
     m_pendingTimer.setInterval(200);
-    connect(&m_pendingTimer, &QTimer::timeout, this, &CRuziZidApp::OpenPendingDocument);
-    connect(&m_guard, &CInstanceGuard::activationRequested, this, &CRuziZidApp::OnSecondInstance);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &Application::OpenPendingDocument);
+    connect(&m_guard, &CInstanceGuard::activationRequested, this, &Application::OnSecondInstance);
 }
 
-CRuziZidApp::~CRuziZidApp() {
+Application::~Application() {
     // Later starts stop finding this program before its window goes.
     m_guard.StopListening();
-    delete m_pFrame;  // and with it the view, which closes its devices
+    delete m_pFrame;  // and with it the view, which closes the performance's devices
     m_pFrame = nullptr;
+    m_pPerformance.reset();
 }
 
-bool CRuziZidApp::InitInstance(const QString& documentPath) {
+bool Application::InitInstance(const QString& documentPath) {
     switch (m_guard.Acquire(documentPath)) {
         case CInstanceGuard::Result::First:
             break;
@@ -39,15 +42,16 @@ bool CRuziZidApp::InitInstance(const QString& documentPath) {
     QCoreApplication::setOrganizationName(CProfile::kOrganization);
     QCoreApplication::setApplicationName(CProfile::kApplication);
 
-    CRuziZidView* view = m_viewFactory ? m_viewFactory() : nullptr;
-    if (!view) {
+    if (m_performanceFactory) m_pPerformance = m_performanceFactory();
+    if (!m_pPerformance) {
         m_nExitCode = 1;
         return false;
     }
-    m_pDoc = new CRuziZidDoc(this);
+    auto* view = new KeyboardView(*m_pPerformance);
+    m_pDoc = new MemoriesDocument(this);
     m_pFrame = new CMainFrame(m_pDoc, view);
     view->OnCreate();
-    m_pDoc->SetMemories(&view->m_ppMemories);
+    m_pDoc->SetMemories(&m_pPerformance->Memories());
     m_pFrame->UpdateCommandStates();
     if (m_frameSetup) m_frameSetup(*m_pFrame, *view);
 
@@ -62,7 +66,7 @@ bool CRuziZidApp::InitInstance(const QString& documentPath) {
         m_pView = view;
         view->installEventFilter(this);
         // Also where the window system never has it painted.
-        QTimer::singleShot(kAfterShowLatest, this, &CRuziZidApp::RunAfterShow);
+        QTimer::singleShot(kAfterShowLatest, this, &Application::RunAfterShow);
     }
     m_pFrame->show();
     m_pFrame->activateWindow();
@@ -74,17 +78,17 @@ bool CRuziZidApp::InitInstance(const QString& documentPath) {
     return true;
 }
 
-bool CRuziZidApp::eventFilter(QObject* watched, QEvent* event) {
+bool Application::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pView && event->type() == QEvent::Paint) {
         watched->removeEventFilter(this);
         // Queued: the paint reaches the screen when this one returns.
-        QMetaObject::invokeMethod(this, &CRuziZidApp::RunAfterShow, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &Application::RunAfterShow, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void CRuziZidApp::RunAfterShow() {
-    CRuziZidView* view = std::exchange(m_pView, nullptr);
+void Application::RunAfterShow() {
+    KeyboardView* view = std::exchange(m_pView, nullptr);
     if (!view) return;
     view->removeEventFilter(this);
     if (m_bQuitRequested || !m_afterShow) return;
@@ -93,7 +97,7 @@ void CRuziZidApp::RunAfterShow() {
     if (m_pFrame) m_pFrame->UpdateCommandStates();
 }
 
-void CRuziZidApp::OnSecondInstance(const QString& documentPath) {
+void Application::OnSecondInstance(const QString& documentPath) {
     if (!m_pFrame) return;
     m_pFrame->ActivateFrame();
     if (documentPath.isEmpty()) return;
@@ -101,7 +105,7 @@ void CRuziZidApp::OnSecondInstance(const QString& documentPath) {
     OpenPendingDocument();
 }
 
-void CRuziZidApp::OpenPendingDocument() {
+void Application::OpenPendingDocument() {
     if (m_strPendingDocument.isEmpty() || !m_pFrame) {
         m_pendingTimer.stop();
         return;
@@ -116,7 +120,7 @@ void CRuziZidApp::OpenPendingDocument() {
     m_pFrame->OpenDocumentFile(std::exchange(m_strPendingDocument, QString()));
 }
 
-void CRuziZidApp::CloseOnRequest() {
+void Application::CloseOnRequest() {
     m_bQuitRequested = true;
     m_strPendingDocument.clear();
     // The innermost first. A bounded number of rounds: a widget that will

@@ -1,4 +1,4 @@
-#include "view/CMidiInDispatcher.h"
+#include "performance/CMidiInDispatcher.h"
 
 CMidiInDispatcher::~CMidiInDispatcher() { Stop(); }
 

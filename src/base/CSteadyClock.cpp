@@ -1,4 +1,4 @@
-#include "midi/CSteadyClock.h"
+#include "base/CSteadyClock.h"
 
 #include <chrono>
 

@@ -10,17 +10,17 @@
 #include <QCoreApplication>
 #include <vector>
 
-class CRuziZidView;
+class KeyboardView;
 
 class CViewAccessible : public QAccessibleWidget {
     Q_DECLARE_TR_FUNCTIONS(CViewAccessible)
 public:
-    explicit CViewAccessible(CRuziZidView* view);
+    explicit CViewAccessible(KeyboardView* view);
 
     QString text(QAccessible::Text t) const override;
 
     // The factory for QAccessible::installFactory: an interface for a
-    // CRuziZidView, null for anything else.
+    // KeyboardView, null for anything else.
     static QAccessibleInterface* Create(const QString& className, QObject* object);
     // Installs the factory once per process. UI thread.
     static void InstallFactory();
@@ -40,5 +40,5 @@ public:
     static QString DescriptionText(const QString& sounding, const QString& status);
 
 private:
-    CRuziZidView* View() const;
+    KeyboardView* View() const;
 };

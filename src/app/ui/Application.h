@@ -20,34 +20,37 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "app/ui/CInstanceGuard.h"
 
 class CMainFrame;
-class CRuziZidDoc;
-class CRuziZidView;
+class MemoriesDocument;
+class KeyboardView;
+class Performance;
 
-class CRuziZidApp : public QObject {
+class Application : public QObject {
     Q_OBJECT
 public:
-    // Makes the view with its devices: called once, after the guard, so that
-    // a later start opens no device.
-    using ViewFactory = std::function<CRuziZidView*()>;
+    // Makes the performance with its devices: called once, after the guard,
+    // so that a later start opens no device. The application owns it; the
+    // view plays it.
+    using PerformanceFactory = std::function<std::unique_ptr<Performance>()>;
     // Called once the frame and the view exist, before the document is
     // opened: where the commands of the dialogs are given their handlers
     // (CMainFrame::SetCommandHandler).
-    using FrameSetup = std::function<void(CMainFrame& frame, CRuziZidView& view)>;
+    using FrameSetup = std::function<void(CMainFrame& frame, KeyboardView& view)>;
 
-    explicit CRuziZidApp(ViewFactory viewFactory,
+    explicit Application(PerformanceFactory performanceFactory,
                          const QString& instanceName = CInstanceGuard::DefaultName(),
                          QObject* parent = nullptr);
-    ~CRuziZidApp() override;
+    ~Application() override;
 
     void SetFrameSetup(FrameSetup setup) { m_frameSetup = std::move(setup); }
     // Called once, from the event loop, after the view's first paint has
     // reached the screen: device work that would otherwise keep the window
     // from showing. Not called when the program ends before.
-    using AfterShow = std::function<void(CRuziZidView& view)>;
+    using AfterShow = std::function<void(KeyboardView& view)>;
     void SetAfterShow(AfterShow afterShow) { m_afterShow = std::move(afterShow); }
     // A window that has not been painted 2 s after it was shown gets it then.
     static constexpr int kAfterShowLatest = 2000;  // ms
@@ -58,7 +61,7 @@ public:
     int ExitCode() const { return m_nExitCode; }
 
     CMainFrame* MainFrame() const { return m_pFrame; }
-    CRuziZidDoc* Document() const { return m_pDoc; }
+    MemoriesDocument* Document() const { return m_pDoc; }
 
     // A later start asked for the window and named `documentPath` (or none).
     void OnSecondInstance(const QString& documentPath);
@@ -79,12 +82,13 @@ private:
     void OpenPendingDocument();
     void RunAfterShow();
 
-    ViewFactory m_viewFactory;
+    PerformanceFactory m_performanceFactory;
+    std::unique_ptr<Performance> m_pPerformance;  // outlives the frame and its view
     FrameSetup m_frameSetup;
     AfterShow m_afterShow;
-    QPointer<CRuziZidView> m_pView;  // until its first paint
+    QPointer<KeyboardView> m_pView;  // until its first paint
     CInstanceGuard m_guard;
-    CRuziZidDoc* m_pDoc = nullptr;
+    MemoriesDocument* m_pDoc = nullptr;
     CMainFrame* m_pFrame = nullptr;
     int m_nExitCode = 0;
     bool m_bQuitRequested = false;

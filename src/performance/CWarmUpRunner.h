@@ -23,11 +23,11 @@
 #include "memory/CPhraseScheduler.h"
 #include "memory/CWarmUpPlan.h"
 
-class CPerformance;
+class Performance;
 
 class CWarmUpRunner : public CPhraseScheduler::ITarget {
 public:
-    explicit CWarmUpRunner(CPerformance& performance);
+    explicit CWarmUpRunner(Performance& performance);
 
     // UI thread: starts `run` (the run of `plan`, without its target and its
     // end) for memory index `memory`; false when the scheduler refused it.
@@ -57,16 +57,18 @@ public:
     // finer than the message's whole cents.
     void PerformTuning(uint64_t runId, uint64_t tag, const CPhraseScheduler::Event& event,
                        const uint8_t* sysEx, const std::array<double, 12>& cents) override;
+    // The first step's tuning and program, as one batch.
+    void PerformPrelude(uint64_t runId, const CPhraseScheduler::RunRequest& run) override;
 
     // How long Stop waits for the scheduler at most: a send waits only for
-    // the MIDI Out lock, and a SysEx hold is given up after 2 s.
+    // the MIDI port's lock, held for one message or batch.
     static constexpr std::chrono::milliseconds kStopWait{10000};
 
 private:
     void OnRunEnd(uint64_t id);              // scheduler thread
     void Finish(uint64_t id, bool restore);  // UI thread
 
-    CPerformance& m_perf;
+    Performance& m_perf;
     std::atomic<bool> m_bRunning{false};
     std::atomic<int> m_nStep{-1};
     uint64_t m_nRun = 0;  // UI thread: the scheduler's id of the running warm-up

@@ -1,10 +1,10 @@
-#include "view/CWarmUpRunner.h"
+#include "performance/CWarmUpRunner.h"
 
-#include "view/CPerformance.h"
+#include "performance/Performance.h"
 
 using Kind = CPhraseScheduler::Event::Kind;
 
-CWarmUpRunner::CWarmUpRunner(CPerformance& performance) : m_perf(performance) {}
+CWarmUpRunner::CWarmUpRunner(Performance& performance) : m_perf(performance) {}
 
 bool CWarmUpRunner::Start(CWarmUpPlan plan, int memory, CPhraseScheduler::RunRequest run) {
     Stop(false);
@@ -26,19 +26,13 @@ void CWarmUpRunner::Stop(bool restoreTuning) {
     if (id == 0) return;
     CPhraseScheduler& scheduler = m_perf.Scheduler();
     scheduler.StopRun(id);
-    // The scheduler may be waiting for MIDI Out while a SysEx of this thread
-    // is in flight: its completion is finished here meanwhile. The run has
-    // ended once the scheduler no longer counts it, a moment after its end
-    // was reported; a scheduler that was shut down ends its runs without
-    // reporting them.
+    // The run has ended once the scheduler no longer counts it, a moment
+    // after its end was reported; a scheduler that was shut down ends its
+    // runs without reporting them.
     const auto deadline = std::chrono::steady_clock::now() + kStopWait;
     std::unique_lock<std::mutex> lk(m_endLock);
-    while (scheduler.IsRunning(id) && std::chrono::steady_clock::now() < deadline) {
-        lk.unlock();
-        m_perf.FinishCompletedSysEx();
-        lk.lock();
+    while (scheduler.IsRunning(id) && std::chrono::steady_clock::now() < deadline)
         m_ended.wait_for(lk, std::chrono::milliseconds(1));
-    }
     lk.unlock();
     Finish(id, restoreTuning);
 }
@@ -55,6 +49,10 @@ void CWarmUpRunner::Perform(uint64_t runId, uint64_t tag, const CPhraseScheduler
     m_perf.PostToUiThread([this, runId] {
         if (runId == m_nRun) m_perf.WarmUpChanged();
     });
+}
+
+void CWarmUpRunner::PerformPrelude(uint64_t runId, const CPhraseScheduler::RunRequest& run) {
+    m_perf.PhraseTarget().PerformPrelude(runId, run);
 }
 
 void CWarmUpRunner::PerformTuning(uint64_t runId, uint64_t tag,

@@ -1,8 +1,10 @@
 #pragma once
 // What the memory and record commands show, as plain functions of the
-// performance mode (0 Idle, 1 Play, 2 Record) and the memory selection, so
+// performance mode and the memory selection, so
 // that the view recomputes every action's state from one place.
 #include <QString>
+
+#include "performance/Mode.h"
 
 struct CommandState {
     bool enabled = false;
@@ -13,14 +15,14 @@ struct CommandState {
 // The mode line, status line 3 ("状態"): "演奏" in Idle,
 // "メモリ情報(3)  再生" in Play with memory index 2 and no name (the empty
 // name leaves two blanks), "メモリ情報(3) 練習 録音" in Record with the name
-// "練習". Any other mode value reads as Idle.
-QString MemoryStatusText(int mode, int memoryIndex, const QString& name);
+// "練習".
+QString MemoryStatusText(Mode mode, int memoryIndex, const QString& name);
 
 // Memory command n (0..7): enabled outside Record; checked when it is the
 // selected memory in Play or Record. The selection cannot change in Record,
 // so keeping the Play check there is the same as leaving it as it was.
-CommandState MemoryButtonState(int mode, int selectedMemory, int n);
+CommandState MemoryButtonState(Mode mode, int selectedMemory, int n);
 
 // Record command: disabled in Idle, enabled in Play and Record, checked in
 // Record.
-CommandState RecordButtonState(int mode);
+CommandState RecordButtonState(Mode mode);

@@ -1,4 +1,4 @@
-#include "memory/NoteName.h"
+#include "base/NoteName.h"
 
 namespace {
 const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
