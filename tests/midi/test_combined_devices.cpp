@@ -97,8 +97,8 @@ TEST_F(CombinedFixture, WhileHeldOnlyDeviceZerosNameIsThere) {
     EXPECT_EQ(name, QStringLiteral("FluidSynth (GM)"));
     EXPECT_FALSE(combined.OutName(1, &name));
     EXPECT_FALSE(combined.InName(0, &name));
-    EXPECT_EQ(combined.OpenOut(0, &notify), nullptr);
-    EXPECT_EQ(combined.OpenOut(1, &notify), nullptr);
+    EXPECT_EQ(combined.OpenOut(0), nullptr);
+    EXPECT_EQ(combined.OpenOut(1), nullptr);
     EXPECT_EQ(combined.OpenIn(0, &notify), nullptr);
     EXPECT_EQ(firstOpened, 0);
     EXPECT_FALSE(system.OutOpen());
@@ -107,7 +107,7 @@ TEST_F(CombinedFixture, WhileHeldOnlyDeviceZerosNameIsThere) {
     combined.Hold(false);
     EXPECT_EQ(combined.InCount(), 2u);
     EXPECT_EQ(combined.OutCount(), 3u);
-    const auto out = combined.OpenOut(0, &notify);
+    const auto out = combined.OpenOut(0);
     const auto in = combined.OpenIn(0, &notify);
     EXPECT_NE(out, nullptr);
     EXPECT_EQ(firstOpened, 1);

@@ -26,7 +26,6 @@ int Silence(void* output, void*, unsigned int frames, double, unsigned int, void
 class NoNotices : public IMidiNotify {
 public:
     void PostMidiInData(uint32_t) override {}
-    void PostMidiOutDone(MidiHeader*) override {}
 };
 
 TEST(DeviceListsJack, AStreamOpensOneClientOfItsOwn) {
