@@ -2,7 +2,7 @@
 """Checks the direction of every #include "..." under src/.
 
 Layers, lowest first: core (src/<folder>/*), devices (src/<folder>/device/),
-ui (src/<folder>/ui/) and app (src/app/ui/, src/app/main.cpp). An include may
+ui (src/<folder>/ui/) and app (src/app/ui/, src/main.cpp). An include may
 go sideways or down, never up: core includes no devices, ui or app file
 (src/app/*.h outside ui/ counts as app too), devices include no ui or app
 file. Between the folders below the widgets (src/midi, src/midi/device, ...:
@@ -21,7 +21,7 @@ INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 def layer(rel):
     parts = rel.split("/")
     folders = parts[:-1]
-    if folders[0] == "app":
+    if not folders or folders[0] == "app":  # main.cpp, and the application
         return "app"
     if "ui" in folders[1:]:
         return "ui"
@@ -53,10 +53,8 @@ def main():
                         faults.append(f"{rel}:{number}: {layer(rel)} includes {layer(target)} "
                                       f"file {target}")
                     a, b = os.path.dirname(rel), os.path.dirname(target)
-                    below_widgets = layer(rel) in ("core", "devices") and layer(target) in (
-                        "core", "devices")
-                    if a != b and below_widgets:
-                        edges.setdefault(a, {}).setdefault(b, f"{rel}:{number}")
+                    if a != b:
+                        edges.setdefault(a or "src", {}).setdefault(b or "src", f"{rel}:{number}")
     # A circle: a folder that reaches itself again through the includes.
     seen_circles = set()
     for start in sorted(edges):

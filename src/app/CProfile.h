@@ -19,7 +19,7 @@
 //   InputApi=jack               (pitch/PitchMeterSettings.h)
 //   ...
 //   [FileDialogs]               where each kind of file dialog starts
-//   Document=/home/me/scales    (app/ui/FileDialogs.h)
+//   Document=/home/me/scales    (base/ui/FileDialogs.h)
 //   Smf=/home/me/midi
 //   [Recovery]                  the document a recovery copy was made of
 //   Document=/home/me/a.kvx     (app/CRecoveryCopy.h)

@@ -32,7 +32,7 @@
 #include "pitch/CPushAudioCapture.h"
 #include "pitch/ui/CPitchMeterSettingsDialog.h"
 #include "pitch/ui/CPitchMeterWindow.h"
-#include "pitch/ui/PitchMeterCommand.h"
+#include "app/ui/PitchMeterCommand.h"
 
 namespace test_accessible_names {
 

@@ -8,7 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 
-#include "app/ui/DialogLayout.h"
+#include "base/ui/DialogLayout.h"
 
 namespace test_dialog_layout {
 

@@ -34,7 +34,7 @@
 #include "midi/CLoopbackMidiDevices.h"
 #include "midi/device/CFluidSynthOut.h"
 #include "pitch/CPushAudioCapture.h"
-#include "pitch/ui/PitchMeterCommand.h"
+#include "app/ui/PitchMeterCommand.h"
 #include "sound/CSteppedWaveOutDevice.h"
 #include "sound/InstrumentNames.h"
 #include "sound/WaveOutMessages.h"

@@ -13,11 +13,11 @@
 
 #include "app/CommandIds.h"
 #include "app/FrameFixture.h"
-#include "app/ui/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "common/MessageRecorder.h"
 #include "pitch/CPushAudioCapture.h"
 #include "pitch/ui/CPitchMeterWindow.h"
-#include "pitch/ui/PitchMeterCommand.h"
+#include "app/ui/PitchMeterCommand.h"
 #include "tuning/ui/CTemperamentSelect.h"
 
 namespace test_file_dialogs {

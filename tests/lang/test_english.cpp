@@ -38,7 +38,7 @@
 #include "performance/MemoryCommands.h"
 #include "midi/NoteEvent.h"
 #include "pitch/CPushAudioCapture.h"
-#include "pitch/ui/PitchMeterCommand.h"
+#include "app/ui/PitchMeterCommand.h"
 #include "tuning/DataFiles.h"
 #include "tuning/ScalaTemperament.h"
 

@@ -52,7 +52,7 @@ TEST_F(DeviceDialogTest, ControlsAndTexts) {
         EXPECT_EQ(d.InList()->itemData(0).value<uint32_t>(), 0xFFFFFFFFu);
         EXPECT_EQ(d.InList()->itemData(2).value<uint32_t>(), 1u);
     });
-    CMidiDeviceDialog::RunCommand(*view);
+    CMidiDeviceDialog::RunCommand(view->Perf(), *view);
 }
 
 // OK stores the selections; Cancel keeps the numbers. Either way the ports
@@ -76,7 +76,7 @@ TEST_F(DeviceDialogTest, OkStoresCancelKeepsBothReconnect) {
             d.OutList()->setCurrentIndex(1);
             WidgetInput::MouseClick(c.ok ? d.OkButton() : d.CancelButton());
         });
-        CMidiDeviceDialog::RunCommand(*view);
+        CMidiDeviceDialog::RunCommand(view->Perf(), *view);
         EXPECT_EQ(view->Perf().m_nMidiInDevice, c.in);
         EXPECT_EQ(view->Perf().m_nMidiOutDevice, c.out);
         EXPECT_EQ(view->Perf().m_strMidiOut, c.outText);
@@ -105,7 +105,7 @@ TEST_F(DeviceDialogTest, ClosingReopensALostAudioDevice) {
 
     DriveNextDialog<CMidiDeviceDialog>(
         [](CMidiDeviceDialog& d) { WidgetInput::MouseClick(d.CancelButton()); });
-    CMidiDeviceDialog::RunCommand(*view);
+    CMidiDeviceDialog::RunCommand(view->Perf(), *view);
     EXPECT_FALSE(view->Perf().Audio().OnNullDevice());
     EXPECT_TRUE(audio->IsOpen());
     EXPECT_TRUE(view->Perf().Audio().IsRunning());
@@ -124,7 +124,7 @@ TEST_F(DeviceDialogTest, ShrunkListSelectsNothing) {
         outIndex = d.OutList()->currentIndex();
         d.accept();
     });
-    CMidiDeviceDialog::RunCommand(*view);
+    CMidiDeviceDialog::RunCommand(view->Perf(), *view);
     EXPECT_EQ(inIndex, -1);
     EXPECT_EQ(outIndex, -1);
     EXPECT_EQ(view->Perf().m_nMidiInDevice, 1u);
@@ -144,7 +144,7 @@ TEST_F(DeviceDialogTest, NoInputDevice) {
         inIndex = d.InList()->currentIndex();
         WidgetInput::KeyClick(d.OkButton(), Qt::Key_Return);
     });
-    CMidiDeviceDialog::RunCommand(*view);
+    CMidiDeviceDialog::RunCommand(view->Perf(), *view);
     EXPECT_EQ(inEntries, QStringList({QStringLiteral("なし")}));
     EXPECT_EQ(inIndex, 0);
     EXPECT_EQ(view->Perf().m_nMidiInDevice, 0xFFFFFFFFu);
@@ -172,7 +172,7 @@ TEST_F(DeviceDialogTest, NoneClosesTheInputAndAPortOpensItAgain) {
             d.InList()->setCurrentIndex(row.pick);
             WidgetInput::MouseClick(d.OkButton());
         });
-        CMidiDeviceDialog::RunCommand(*view);
+        CMidiDeviceDialog::RunCommand(view->Perf(), *view);
         EXPECT_EQ(view->Perf().m_nMidiInDevice, row.stored);
         EXPECT_EQ(devices.InOpen(), row.inOpen);
         EXPECT_EQ(devices.InStarted(), row.inOpen);
@@ -182,7 +182,7 @@ TEST_F(DeviceDialogTest, NoneClosesTheInputAndAPortOpensItAgain) {
             shown = d.InList()->currentIndex();
             d.reject();
         });
-        CMidiDeviceDialog::RunCommand(*view);
+        CMidiDeviceDialog::RunCommand(view->Perf(), *view);
         EXPECT_EQ(shown, row.shownNext);
         EXPECT_EQ(devices.InOpen(), row.inOpen);
     }
@@ -195,7 +195,7 @@ TEST_F(DeviceDialogTest, NoOutputDeviceLeavesTheListEmpty) {
         outCount = d.OutList()->count();
         d.accept();
     });
-    CMidiDeviceDialog::RunCommand(*view);
+    CMidiDeviceDialog::RunCommand(view->Perf(), *view);
     EXPECT_EQ(outCount, 0);
     EXPECT_EQ(view->Perf().m_nMidiOutDevice, 0u);
     EXPECT_EQ(view->Perf().m_strMidiOut, QStringLiteral("デハイスなし"));
@@ -208,7 +208,7 @@ TEST_F(DeviceDialogTest, CancelEndsARecording) {
     ASSERT_EQ(view->Perf().CurrentMode(), Mode::Record);
     DriveNextDialog<CMidiDeviceDialog>(
         [&](CMidiDeviceDialog& d) { WidgetInput::KeyClick(d.OkButton(), Qt::Key_Escape); });
-    CMidiDeviceDialog::RunCommand(*view);
+    CMidiDeviceDialog::RunCommand(view->Perf(), *view);
     EXPECT_EQ(view->Perf().CurrentMode(), Mode::Play);
     EXPECT_TRUE(devices.OutOpen());
 }

@@ -304,7 +304,7 @@ protected:
     }
     void RunDialog(std::function<void(CMidiDeviceDialog&)> act) {
         DriveNextDialog<CMidiDeviceDialog>(std::move(act));
-        CMidiDeviceDialog::RunCommand(*view);
+        CMidiDeviceDialog::RunCommand(view->Perf(), *view);
     }
 };
 

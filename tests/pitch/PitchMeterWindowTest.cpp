@@ -27,7 +27,7 @@
 #include "pitch/ui/CPitchMeterWindow.h"
 #include "pitch/ui/CPitchNeedle.h"
 #include "pitch/ui/CPitchTrace.h"
-#include "pitch/ui/PitchMeterCommand.h"
+#include "app/ui/PitchMeterCommand.h"
 
 namespace pitch_meter_window_test {
 

@@ -7,7 +7,7 @@
 
 #include "app/ProductVersion.h"
 #include "app/ui/CLinkStatic.h"
-#include "app/ui/DialogLayout.h"
+#include "base/ui/DialogLayout.h"
 
 CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("カンヴォクサ のバージョン情報"));

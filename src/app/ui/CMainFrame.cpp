@@ -20,7 +20,7 @@
 #include "base/MessageBox.h"
 #include "app/ui/CSmfCommands.h"
 #include "app/ui/CommandTable.h"
-#include "app/ui/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "memory/CMemoryReader.h"
 #include "performance/MemoryCommands.h"
 #include "keyboard/ui/KeyboardView.h"

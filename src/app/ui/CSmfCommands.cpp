@@ -9,7 +9,7 @@
 
 #include "app/MemoriesDocument.h"
 #include "base/MessageBox.h"
-#include "app/ui/FileDialogs.h"
+#include "base/ui/FileDialogs.h"
 #include "base/WholeFile.h"
 #include "memory/SmfFile.h"
 #include "memory/SmfMemory.h"

@@ -31,7 +31,7 @@ void ConnectDialogCommands(CMainFrame& frame, KeyboardView& view) {
     frame.SetCommandHandler(CommandId::WarmUp, [v, f] { CWarmUpDialog::RunCommand(f, *v); });
     frame.SetCommandHandler(CommandId::MidiDevice, [v, f] {
         v->Perf().StopWarmUp();
-        CMidiDeviceDialog::RunCommand(*v);
+        CMidiDeviceDialog::RunCommand(v->Perf(), *v);
         // The dialog may have ended a recording.
         f->UpdateCommandStates();
     });

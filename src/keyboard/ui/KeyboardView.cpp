@@ -92,7 +92,7 @@ void KeyboardView::OnCreate() {
     // Before the render thread starts, so that its first note already has it.
     m_performance.SetBaseFrequency(CProfile().ReadBaseFrequency());
     m_performance.Create();
-    CMidiDeviceDialog::ApplyTuningMethod(*this);
+    CMidiDeviceDialog::ApplyTuningMethod(m_performance);
     m_font = CreateStatusFont();
     m_bCreated = true;
     update();

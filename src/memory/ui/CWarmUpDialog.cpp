@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "app/ui/DialogLayout.h"
+#include "base/ui/DialogLayout.h"
 #include "base/NoteName.h"
 #include "keyboard/ui/KeyboardView.h"
 

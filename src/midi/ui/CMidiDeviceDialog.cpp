@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "app/CProfile.h"
-#include "app/ui/DialogLayout.h"
+#include "base/ui/DialogLayout.h"
 #include "midi/MidiDevice.h"
 #include "midi/device/CFluidSynthOut.h"
-#include "keyboard/ui/KeyboardView.h"
+#include "performance/Performance.h"
 
 CMidiDeviceDialog::CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice, IMidiDevices* devices,
                                      QWidget* parent)
@@ -145,30 +145,36 @@ void CMidiDeviceDialog::accept() {
     QDialog::accept();
 }
 
-void CMidiDeviceDialog::RunCommand(KeyboardView& view) {
+void CMidiDeviceDialog::RunCommand(Performance& performance, QWidget& keyboard) {
+    // The settings changed: MIDI In's dispatch takes its copy of them, and
+    // the status area is drawn again.
+    const auto redraw = [&] {
+        performance.PublishPlaybackSettings();
+        keyboard.update();
+    };
     {
-        uint32_t in = view.Perf().MidiInDevice(), out = view.Perf().MidiOutDevice();
-        CMidiDeviceDialog dlg(&in, &out, view.Perf().MidiDevices(), &view);
+        uint32_t in = performance.MidiInDevice(), out = performance.MidiOutDevice();
+        CMidiDeviceDialog dlg(&in, &out, performance.MidiDevices(), &keyboard);
         dlg.exec();  // OK and Cancel alike go on below
-        view.Perf().SetMidiDeviceNumbers(in, out);
+        performance.SetMidiDeviceNumbers(in, out);
     }
-    view.DrawView();
+    redraw();
     // Reopening resets MIDI Out, which silences its sounding notes; a
     // recording ends and is stored, as with the disconnect command.
-    view.Perf().Disconnect();
-    if (view.Perf().IsRecording()) view.Perf().OnRecord();
-    view.Perf().Connect();
+    performance.Disconnect();
+    if (performance.IsRecording()) performance.OnRecord();
+    performance.Connect();
     // Reconnecting opens the General MIDI synthesizer's audio afresh; the
     // built-in source's stream, if it fell back to the null device, tries
     // its real device again too.
-    if (view.Perf().Audio().ReopenDevice()) view.DrawView();
-    ApplyTuningMethod(view);
+    if (performance.Audio().ReopenDevice()) redraw();
+    ApplyTuningMethod(performance);
 }
 
-void CMidiDeviceDialog::ApplyTuningMethod(KeyboardView& view) {
+void CMidiDeviceDialog::ApplyTuningMethod(Performance& performance) {
     QString name;
-    IMidiDevices* devices = view.Perf().MidiDevices();
-    const bool named = devices && devices->OutName(view.Perf().MidiOutDevice(), &name);
-    view.Perf().SetMidiOutTuningMethod(
+    IMidiDevices* devices = performance.MidiDevices();
+    const bool named = devices && devices->OutName(performance.MidiOutDevice(), &name);
+    performance.SetMidiOutTuningMethod(
         TuningMethod(named ? CProfile().ReadTuningMethod(ProfileName(name)) : 0));
 }

@@ -19,7 +19,7 @@
 #include <QString>
 #include <cstdint>
 
-class KeyboardView;
+class Performance;
 class IMidiDevices;
 class QComboBox;
 class QPushButton;
@@ -30,14 +30,14 @@ public:
     CMidiDeviceDialog(uint32_t* inDevice, uint32_t* outDevice, IMidiDevices* devices,
                       QWidget* parent = nullptr);
 
-    // Command 32775 (OnSelectMidiDevice) on the view: runs the dialog; then,
-    // after OK and Cancel alike, sets the MIDI Out text, redraws the status
-    // area, disconnects, ends a recording, connects again, and takes the
-    // device's tuning method.
-    static void RunCommand(KeyboardView& view);
-    // Sets the view's tuning method to the one stored for its MIDI Out
-    // device (at the view's creation and after every closing of the dialog).
-    static void ApplyTuningMethod(KeyboardView& view);
+    // The MIDI device command: runs the dialog over the keyboard's window;
+    // then, after OK and Cancel alike, sets the MIDI Out text, redraws the
+    // status area, disconnects, ends a recording, connects again, and takes
+    // the device's tuning method.
+    static void RunCommand(Performance& performance, QWidget& keyboard);
+    // Sets the performance's tuning method to the one stored for its MIDI
+    // Out device (at the start and after every closing of the dialog).
+    static void ApplyTuningMethod(Performance& performance);
 
     void accept() override;
 

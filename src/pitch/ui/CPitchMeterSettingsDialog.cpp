@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/ui/DialogLayout.h"
+#include "base/ui/DialogLayout.h"
 #include <cmath>
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "base/MessageBox.h"
-#include "app/ui/DialogLayout.h"
-#include "app/ui/FileDialogs.h"
+#include "base/ui/DialogLayout.h"
+#include "base/ui/FileDialogs.h"
 #include "base/NoteName.h"
 #include "pitch/CTargetSource.h"
 #include "pitch/PitchTarget.h"

@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/ui/DialogLayout.h"
+#include "base/ui/DialogLayout.h"
 #include "sound/InstrumentNames.h"
 #include "performance/Performance.h"
 #include "keyboard/ui/KeyboardView.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "base/MessageBox.h"
-#include "app/ui/DialogLayout.h"
+#include "base/ui/DialogLayout.h"
 #include "tuning/BaseFrequency.h"
 #include "keyboard/ui/KeyboardView.h"
 

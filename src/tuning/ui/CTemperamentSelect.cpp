@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "base/MessageBox.h"
-#include "app/ui/DialogLayout.h"
-#include "app/ui/FileDialogs.h"
+#include "base/ui/DialogLayout.h"
+#include "base/ui/FileDialogs.h"
 #include "memory/CPhrase.h"
 #include "midi/NoteEvent.h"
 #include "tuning/DataFiles.h"

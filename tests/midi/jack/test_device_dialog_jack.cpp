@@ -29,7 +29,7 @@ void ChooseIn(KeyboardView& view, const QString& suffix) {
         d.InList()->setCurrentIndex(entry);
         d.accept();
     });
-    CMidiDeviceDialog::RunCommand(view);
+    CMidiDeviceDialog::RunCommand(view.Perf(), view);
 }
 
 TEST(DeviceDialogJack, NoneClosesTheInputAndThePortOpensItAgain) {

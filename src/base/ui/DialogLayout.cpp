@@ -1,4 +1,4 @@
-#include "app/ui/DialogLayout.h"
+#include "base/ui/DialogLayout.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -21,7 +21,7 @@
 #include "midi/device/CFluidSynthOut.h"
 #include "midi/device/CRtMidiDevices.h"
 #include "performance/Performance.h"
-#include "pitch/ui/PitchMeterCommand.h"
+#include "app/ui/PitchMeterCommand.h"
 #include "sound/AudioApi.h"
 #include "sound/WaveOutMessages.h"
 #include "sound/device/WaveOutDeviceFactory.h"

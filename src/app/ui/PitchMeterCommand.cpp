@@ -1,4 +1,4 @@
-#include "pitch/ui/PitchMeterCommand.h"
+#include "app/ui/PitchMeterCommand.h"
 
 #include <QTimer>
 
