@@ -1,28 +1,24 @@
 #include "pitch/PitchReading.h"
 
-namespace {
-
-QByteArray Number(double v, int decimals) {
+QByteArray CsvNumber(double v, int decimals) {
     QByteArray text = QByteArray::number(v, 'f', decimals);
     // -0.001 would print as "-0.00".
     if (text.startsWith('-') && text.count('0') == text.size() - 2) text.remove(0, 1);
     return text;
 }
 
-}  // namespace
-
 QByteArray PitchCsvHeader() { return "time_ms,frequency_hz,cents,target_note,confidence\n"; }
 
 QByteArray PitchCsvRow(const PitchReading& r) {
-    QByteArray row = Number(r.timeMs, 1);
+    QByteArray row = CsvNumber(r.timeMs, 1);
     row += ',';
-    row += r.Voiced() ? Number(r.frequency, 3) : QByteArray("0");
+    row += r.Voiced() ? CsvNumber(r.frequency, 3) : QByteArray("0");
     row += ',';
-    if (r.Voiced() && r.HasTarget()) row += Number(r.cents, 2);
+    if (r.Voiced() && r.HasTarget()) row += CsvNumber(r.cents, 2);
     row += ',';
     if (r.HasTarget()) row += QByteArray::number(r.targetNote);
     row += ',';
-    row += Number(r.confidence, 3);
+    row += CsvNumber(r.confidence, 3);
     row += '\n';
     return row;
 }

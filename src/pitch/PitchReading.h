@@ -31,5 +31,8 @@ struct PitchReading {
 
 // The header line and one row, each ending in "\n"; numbers always with a
 // point, whatever the locale.
+// A number in a CSV file, fixed to `decimals` places, "0.000" rather than
+// "-0.000" for a value that rounds to zero (-0.0004 with 3 places).
+QByteArray CsvNumber(double v, int decimals);
 QByteArray PitchCsvHeader();
 QByteArray PitchCsvRow(const PitchReading& r);

@@ -4,17 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "pitch/PitchReading.h"
+
 namespace {
 
-QByteArray Number(double v, int decimals) {
-    QByteArray text = QByteArray::number(v, 'f', decimals);
-    // -0.001 would print as "-0.00".
-    if (text.startsWith('-') && text.count('0') == text.size() - 2) text.remove(0, 1);
-    return text;
-}
-
 QByteArray Optional(double v, int decimals) {
-    return std::isfinite(v) ? Number(v, decimals) : QByteArray();
+    return std::isfinite(v) ? CsvNumber(v, decimals) : QByteArray();
 }
 
 }  // namespace
@@ -41,11 +36,11 @@ QByteArray GradeCsvRow(const QDateTime& runStart, PracticeMode mode, const NoteG
     row += QByteArray::number(t.step) + ',' + QByteArray::number(t.startNote) + ',' +
            QByteArray::number(t.repetition) + ',' + QByteArray::number(t.noteIndex) + ',' +
            QByteArray::number(t.note) + ',';
-    row += Number(t.frequency, 3) + ',';
+    row += CsvNumber(t.frequency, 3) + ',';
     row += Optional(g.meanCents, 2) + ',' + Optional(g.spreadCents, 2) + ',';
-    row += Number(g.withinGreen, 3) + ',';
+    row += CsvNumber(g.withinGreen, 3) + ',';
     row += Optional(g.settleMs, 1) + ',';
-    row += Number(g.coverage, 3) + ',';
+    row += CsvNumber(g.coverage, 3) + ',';
     if (g.verdict != GradeVerdict::Ungraded) row += g.verdict == GradeVerdict::Passed ? '1' : '0';
     row += '\n';
     return row;
